@@ -1,0 +1,149 @@
+// Design records and record allocation: the in-memory design shared by the
+// whole program. Records are plain heap records; indices into a graph's arrays
+// are ints with -1 for none.
+#pragma once
+
+#include <cstdint>
+
+struct Graph;
+struct Instance;
+struct EdgeMark;  // drawing record of a highlighted wire (ui); freed with the graph
+
+enum { NAME_LEN = 80 };  // inline names hold up to 79 characters
+
+// Optional via information of a cell or an instance; nothing here creates one.
+struct ViaInfo {
+  int via_count;
+  uint8_t hide_outline;
+};
+
+// Treenode types.
+enum { TN_BASIC = 1, TN_SCHEMATIC = 2, TN_PARAMETERISED = 3 };
+
+// One cell of the design hierarchy.
+struct Treenode {
+  char name[NAME_LEN];
+  int id;
+  int type;
+  int n_parents;
+  int n_instances;
+  uint8_t stamp;
+  double width;
+  double height;
+  Graph *graph;
+  Instance *first_instance;
+  Instance *last_instance;
+  Instance **parents;
+  ViaInfo *vias;
+};
+
+// A placed use of a cell inside another cell's schematic.
+struct Instance {
+  char name[NAME_LEN];
+  int8_t orientation;
+  int8_t sign;
+  int number;
+  int nw_node;
+  int se_node;
+  Treenode *descriptor;
+  Treenode *owner;
+  Instance *next;
+  ViaInfo *vias;
+};
+
+// A point of a schematic.
+struct GraphNode {
+  char *name;
+  uint8_t links;
+  uint32_t flags;
+  int edge[4];  // north, east, south, west
+  double x;
+  double y;
+  int ext;
+  Instance *instance;
+};
+
+// A wire, frame or box-outline segment; from is the west or north end.
+struct GraphEdge {
+  char *name;
+  int from;
+  int to;
+  char *width;
+  int attr;
+  char *layer;
+  uint32_t flags;
+  EdgeMark *mark;
+};
+
+// The schematic of one Treenode.
+struct Graph {
+  int n_nodes;
+  int n_edges;
+  int n_bordernodes;
+  int node_hint;
+  int bn_hint;
+  int edge_hint;
+  int *bordernodes;
+  GraphNode *nodes;
+  GraphEdge *edges;
+  Treenode *owner;
+};
+
+// Directions and link bits.
+enum { DIR_NORTH = 0, DIR_EAST = 1, DIR_SOUTH = 2, DIR_WEST = 3 };
+enum : uint8_t { LINK_NORTH = 1, LINK_EAST = 2, LINK_SOUTH = 4, LINK_WEST = 8 };
+
+// Node flag word.
+enum : uint32_t {
+  GN_PIN_KIND = 0x1f,          // pin kinds on an instance outline
+  GN_PIN_SIGNAL = 0x7,         // signal pins counted in side widths
+  GN_PIN_IN = 0x1,
+  GN_PIN_OUT = 0x2,
+  GN_PIN_WIRE_END = 0x4,       // made where a wire ends on a parameterised instance
+  GN_EQUATION = 0x40,
+  GN_KEEP_ON_PLACE = 0x100 | 0x200 | 0x8000,
+  GN_BORDER_KIND = 0x7c00,     // connector of the cell's own frame
+  GN_BORDER_SIGNAL = 0x1c00,
+  GN_BORDER_IN = 0x400,
+  GN_BORDER_OUT = 0x800,
+  GN_BORDER_WIRE_END = 0x1000,
+  GN_NET_CLASS = 0xf8000,
+  GN_CORNER = 0x2000000,
+  GN_WIRE = 0x4000000,
+  GN_END_SQUARE = 0x8000000,
+  GN_COMMENT = 0x10000000,
+  GN_NEW = 0x20000000,
+  GN_FREE = 0x40000000
+};
+
+// Edge flag word.
+enum : uint32_t {
+  GE_NET_CLASS = 0xf8000,
+  GE_OUTLINE_SCHEMATIC = 0x100000,
+  GE_OUTLINE_BASIC = 0x200000,
+  GE_OUTLINE_PARAM = 0x400000,
+  GE_FRAME = 0x800000,
+  GE_WIRE = 0x4000000,
+  GE_NEW = 0x20000000,
+  GE_FREE = 0x40000000
+};
+
+extern const char *const FREE_RECORD_NAME;  // "__dummy__"
+
+Treenode *create_treenode();
+Graph *create_graph(Treenode *tn, int n_nodes, int n_edges, int n_bordernodes);
+Instance *create_instance(Treenode *descriptor, Treenode *owner);
+int create_gn(Graph *g);
+int create_ge(Graph *g);
+int create_bn_slot(Graph *g);
+void init_ge(Graph *g, int e);
+int delete_gn(Graph *g, int n);
+int delete_ge(Graph *g, int e);
+void set_gn_name(Graph *g, int n, const char *text);
+void set_ge_name(Graph *g, int e, const char *text);
+void set_ge_width(Graph *g, int e, const char *text);
+int free_graph(Graph *g);
+int unlink_instance(Treenode *owner, Instance *inst);
+Instance *get_instance(Treenode *tn, int number);
+Treenode *get_root_treenode(Treenode *tn);
+Treenode *create_schematic(const char *name);

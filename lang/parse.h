@@ -1,0 +1,59 @@
+// Parse front end: the two entries and the parse results they leave behind.
+//
+// Every name, parameter list, wire width, wire type and equation is parsed
+// through parse_string / parse_string_keep; the results are program-wide
+// variables that the caller reads right after the call and copies what it keeps.
+#pragma once
+
+enum {
+  PARSE_MAX_ENTRIES = 32  // slots of parse_idents, parse_index, param_names, ...
+};
+
+// The unread rest of the text being parsed; the scanners advance it.
+extern const char *scan_input;
+
+// Identifier table: identifier number n is in slot n (NULL for an empty slot).
+extern char *parse_idents[PARSE_MAX_ENTRIES];
+extern int parse_nidents;
+
+// Parameter list of the name parsed last, one text per parameter or argument.
+extern char *parse_index[PARSE_MAX_ENTRIES];
+extern int parse_nindex;
+
+// Base name of the fixed or schematic name parsed last (NULL: none).
+extern char *parse_base_name2;
+// Base name of the instance name parsed last.
+extern char *parse_base_name;
+// Code text of the width expression, or template code of the wire type, parsed last.
+extern char *parse_code;
+
+// The schematic's parameters: copies made by every kind-2 parse.
+extern char *param_names[PARSE_MAX_ENTRIES];
+extern int param_count;
+extern char *param_index_exprs[PARSE_MAX_ENTRIES];
+extern int param_nindex;
+
+// Equation table, owned by the wire-width calculus: column names, the
+// coefficients of the equation parsed last, and the number of columns in use.
+extern char **ctn_var_names;
+extern int *ctn_coefs;
+extern int ctn_coef_count;
+
+// Parse kinds.
+enum {
+  PARSE_INSTANCE_NAME = 1,   // instance names with parameter expressions
+  PARSE_SCHEMATIC_PARAMS = 2,// schematic names, kept as the schematic's parameters
+  PARSE_FIXED_NAME = 3,      // fixed names
+  PARSE_WIDTH = 4,           // wire-width expressions
+  PARSE_WIRE_TYPE = 5,       // wire-type templates
+  PARSE_SCHEMATIC_NAME = 6,  // schematic names
+  PARSE_EQUATION = 7,        // equations
+  PARSE_INFIX_NAME = 8       // instance names rendered as infix text
+};
+
+// Clears the identifier table, the parameter list and the equation
+// coefficients, then parses text as the given kind. 1 on success, else 0.
+int parse_string(const char *text, int kind);
+
+// The same, but keeps the identifier table and the equation table.
+int parse_string_keep(const char *text, int kind);

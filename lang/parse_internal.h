@@ -1,0 +1,35 @@
+// Shared by the seven grammars and scanners; not for use outside lang/.
+#pragma once
+
+#include <cstdarg>
+
+// Each language resets its scanner (nothing buffered from an earlier parse)
+// and runs its parser over scan_input. Result: 0 accepted, 1 syntax error,
+// 2 stack overflow, -1 a 32-entry limit.
+int mc_run();  // instance names with parameter expressions
+int sc_run();  // schematic names
+int fd_run();  // fixed names
+int ws_run();  // wire-width expressions
+int tp_run();  // wire-type templates
+int eq_run();  // equations
+int sm_run();  // instance names rendered as infix text
+
+// One character of scan_input for a scanner's YY_INPUT: 1 and the character,
+// or 0 at the end of the text.
+int lang_read_char(char *buf);
+
+// The number (0..31) of an identifier in parse_idents, entering it when new;
+// -1 after printing the limit message when the table is full.
+int lang_ident_number(const char *name);
+
+// Appends text (a heap text, taken over) to parse_index: 0, or -1 after
+// printing the limit message and freeing text when the list is full.
+int lang_append_param(char *text);
+
+// Heap texts. Running out of memory prints a message on standard error and
+// ends the program with status 2, as the scanners' fatal errors do.
+char *lang_strdup(const char *text);
+char *lang_format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Replaces *slot by text (taken over), freeing the old text.
+void lang_set_text(char **slot, char *text);
