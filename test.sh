@@ -67,7 +67,7 @@ for dir in build build-asan; do
   echo "== ctest ($dir)"
   ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 300 \
     >"$TMPD/ctest-$dir.log" 2>&1 || status=1
-  grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$TMPD/ctest-$dir.log" || true
+  grep -vE '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed| +Start +[0-9]+:)' "$TMPD/ctest-$dir.log" || true
   count "$TMPD/ctest-$dir.log"
 done
 
