@@ -468,10 +468,11 @@ TEST(RootTreenode, FollowsFirstParent) {
   EXPECT_EQ(get_root_treenode(nullptr), nullptr);
   destroy_test_cell(other.tn);
   other.tn = nullptr;
-  destroy_test_cell(mid.tn);  // instances first, so no parents entry dangles
-  mid.tn = nullptr;
+  // Owners go before the cells they instantiate, so no descriptor dangles.
   destroy_test_cell(root.tn);
   root.tn = nullptr;
+  destroy_test_cell(mid.tn);
+  mid.tn = nullptr;
 }
 
 // A design that instantiates itself must not hang the walk.
