@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "graphics.h"
@@ -197,6 +198,30 @@ bool point_visible_in_window(Display *dpy, Window w, int x, int y) {
   return !point_covered(dpy, w, x, y);
 }
 
+// The width label of a wire (its slash is drawn by the caller) and, while
+// the switch is on, its name.
+void draw_wire_texts(Display *dpy, Drawable d, const GraphEdge &edge, int x1, int y1, int x2, int y2,
+                     unsigned long pixel) {
+  bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
+  if (!long_enough) return;
+  const char *width = edge.width != nullptr ? edge.width : "";
+  bool width_one = std::strcmp(width, "1") == 0;
+  int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+  if (!width_one) {
+    XSetForeground(dpy, draw_gc, pixel);
+    XSetFont(dpy, draw_gc, font_times12->fid);
+    draw_text(dpy, d, mx + 3, my - 4, width);
+  }
+  if (show_wire_names && edge.name != nullptr && std::strcmp(edge.name, FREE_RECORD_NAME) != 0) {
+    int tw = width_one ? 0 : text_width(font_times12, width);
+    XSetFont(dpy, draw_gc, font_times12->fid);
+    XSetForeground(dpy, draw_gc, color_white.pixel);
+    XSetBackground(dpy, draw_gc, color_dark_slate_grey.pixel);
+    draw_image_text(dpy, d, mx + tw + 8, my - 4, edge.name);
+    XSetForeground(dpy, draw_gc, pixel);
+  }
+}
+
 void draw_direction_triangle(Display *dpy, Drawable d, int x, int y, int side, bool output) {
   // Offsets inside the side: the base and the apex of the triangle.
   int base = output ? 12 : 4, apex = output ? 4 : 12;
@@ -226,6 +251,90 @@ void draw_direction_triangle(Display *dpy, Drawable d, int x, int y, int side, b
   p[3] = p[0];
   XSetForeground(dpy, draw_gc, color_grey.pixel);
   XFillPolygon(dpy, d, draw_gc, p, 4, Convex, CoordModeOrigin);
+}
+
+// Every wire of g in style 4, as draw_ge draws them one by one, but with the
+// lines (and width slashes) in one batch and each junction dot once: a full
+// redraw then costs few requests and no GC change per wire.
+void draw_wires_normal(Drawable d, Graph *g) {
+  Display *dpy = canvas_display();
+  const int n_nodes = g->n_nodes;
+  std::vector<int> px(static_cast<size_t>(n_nodes)), py(static_cast<size_t>(n_nodes));
+  std::vector<char> mapped(static_cast<size_t>(n_nodes), 0), dotted(static_cast<size_t>(n_nodes), 0);
+  auto map = [&](int n) {
+    if (!mapped[static_cast<size_t>(n)]) {
+      px[static_cast<size_t>(n)] = x_to_pixel(d, g->nodes[n].x);
+      py[static_cast<size_t>(n)] = y_to_pixel(d, g->nodes[n].y);
+      mapped[static_cast<size_t>(n)] = 1;
+    }
+  };
+  std::vector<XSegment> lines;
+  std::vector<XArc> dots;
+  std::vector<int> extras;  // wires with more to draw than a line and dots
+  auto seg = [&](int xa, int ya, int xb, int yb) {
+    XSegment s;
+    s.x1 = static_cast<short>(xa), s.y1 = static_cast<short>(ya);
+    s.x2 = static_cast<short>(xb), s.y2 = static_cast<short>(yb);
+    lines.push_back(s);
+  };
+  for (int e = 0; e < g->n_edges; ++e) {
+    const GraphEdge &edge = g->edges[e];
+    if (!(edge.flags & GE_WIRE)) continue;
+    if (edge.width != nullptr && std::strcmp(edge.width, "0") == 0) continue;
+    if (edge.mark != nullptr && edge.mark->hidden) continue;
+    if (!valid_node(g, edge.from) || !valid_node(g, edge.to)) continue;
+    map(edge.from);
+    map(edge.to);
+    int x1 = px[static_cast<size_t>(edge.from)], y1 = py[static_cast<size_t>(edge.from)];
+    int x2 = px[static_cast<size_t>(edge.to)], y2 = py[static_cast<size_t>(edge.to)];
+    seg(x1, y1, x2, y2);
+    bool extra = false;
+    for (int n : {edge.from, edge.to}) {
+      const GraphNode &node = g->nodes[n];
+      if (node.instance == nullptr && !((node.flags & GN_WIRE) && node.links == 15) && !dotted[static_cast<size_t>(n)]) {
+        dotted[static_cast<size_t>(n)] = 1;
+        XArc a;
+        a.x = static_cast<short>(px[static_cast<size_t>(n)] - 4), a.y = static_cast<short>(py[static_cast<size_t>(n)] - 4);
+        a.width = a.height = 7;
+        a.angle1 = 0, a.angle2 = 360 * 64;
+        dots.push_back(a);
+      }
+      if (((node.flags & (GN_BORDER_IN | GN_BORDER_OUT)) && node.instance == nullptr) || end_marked(node)) extra = true;
+    }
+    const char *width = edge.width != nullptr ? edge.width : "";
+    bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
+    if (long_enough && std::strcmp(width, "1") != 0) {
+      int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+      seg(mx - 3, my - 3, mx + 3, my + 3);
+      extra = true;
+    }
+    if (long_enough && show_wire_names) extra = true;
+    if (extra) extras.push_back(e);
+  }
+  set_color(dpy, color_yellow.pixel, GXcopy);
+  XSetLineAttributes(dpy, draw_gc, 2, LineSolid, CapNotLast, JoinRound);
+  if (!lines.empty()) XDrawSegments(dpy, d, draw_gc, lines.data(), static_cast<int>(lines.size()));
+  if (!dots.empty()) XFillArcs(dpy, d, draw_gc, dots.data(), static_cast<int>(dots.size()));
+  XSetFont(dpy, draw_gc, font_times12->fid);
+  for (int e : extras) {
+    const GraphEdge &edge = g->edges[e];
+    int x1 = px[static_cast<size_t>(edge.from)], y1 = py[static_cast<size_t>(edge.from)];
+    int x2 = px[static_cast<size_t>(edge.to)], y2 = py[static_cast<size_t>(edge.to)];
+    for (int n : {edge.from, edge.to}) {
+      const GraphNode &node = g->nodes[n];
+      if ((node.flags & (GN_BORDER_IN | GN_BORDER_OUT)) && node.instance == nullptr)
+        draw_pin_direction(d, g, n, px[static_cast<size_t>(n)], py[static_cast<size_t>(n)], get_bn_side(g, n));
+    }
+    draw_wire_texts(dpy, d, edge, x1, y1, x2, y2, color_yellow.pixel);
+    if (end_marked(g->nodes[edge.from]) || end_marked(g->nodes[edge.to])) {
+      set_thin_lines(dpy);
+      if (end_marked(g->nodes[edge.from])) draw_end_marker(dpy, d, x1, y1, true);
+      if (end_marked(g->nodes[edge.to])) draw_end_marker(dpy, d, x2, y2, false);
+      set_color(dpy, color_yellow.pixel, GXcopy);
+      XSetLineAttributes(dpy, draw_gc, 2, LineSolid, CapNotLast, JoinRound);
+    }
+  }
+  set_thin_lines(dpy);
 }
 
 }  // namespace
@@ -360,23 +469,13 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
         draw_pin_direction(d, g, end_nodes[i], ex[i], ey[i], get_bn_side(g, end_nodes[i]));
     }
     const char *width = edge.width != nullptr ? edge.width : "";
-    bool width_one = std::strcmp(width, "1") == 0;
     bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
-    int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
-    if (!width_one && long_enough) {
+    if (long_enough && std::strcmp(width, "1") != 0) {
+      int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
       XSetForeground(dpy, draw_gc, pixel);
       XDrawLine(dpy, d, draw_gc, mx - 3, my - 3, mx + 3, my + 3);
-      XSetFont(dpy, draw_gc, font_times12->fid);
-      draw_text(dpy, d, mx + 3, my - 4, width);
     }
-    if (show_wire_names && long_enough && edge.name != nullptr &&
-        std::strcmp(edge.name, FREE_RECORD_NAME) != 0) {
-      int tw = width_one ? 0 : text_width(font_times12, width);
-      XSetFont(dpy, draw_gc, font_times12->fid);
-      XSetForeground(dpy, draw_gc, color_white.pixel);
-      XSetBackground(dpy, draw_gc, color_dark_slate_grey.pixel);
-      draw_image_text(dpy, d, mx + tw + 8, my - 4, edge.name);
-    }
+    draw_wire_texts(dpy, d, edge, x1, y1, x2, y2, pixel);
   }
   set_thin_lines(dpy);
   if (end_marked(from)) draw_end_marker(dpy, d, x1, y1, true);
@@ -534,8 +633,7 @@ void draw_schematic(Drawable d, Treenode *dag) {
   for (int e = 0; e < g->n_edges; ++e)
     if (g->edges[e].flags & GE_FRAME) draw_ge(d, g, e, STYLE_NORMAL, nullptr);
   for (Instance *i = dag->first_instance; i != nullptr; i = i->next) draw_instance(d, i, STYLE_NORMAL, nullptr);
-  for (int e = 0; e < g->n_edges; ++e)
-    if (g->edges[e].flags & GE_WIRE) draw_ge(d, g, e, STYLE_NORMAL, nullptr);
+  draw_wires_normal(d, g);
   for (int n = 0; n < g->n_nodes; ++n)
     if (g->nodes[n].flags & (GN_COMMENT | GN_EQUATION)) draw_text_node(d, g, n, STYLE_NORMAL);
   if (show_vias) draw_total_vias(d, dag);
