@@ -14,12 +14,10 @@
 #include "parse_internal.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 int eq_lex();
-void eq_restart(FILE *input);
 void eq_error(const char *message);
 
 // Sign and factor of the term being reduced; each term sets them itself
@@ -30,39 +28,25 @@ static int eq_factor = 1;
 // The columns grow in steps of this many.
 enum { EQ_COLUMN_STEP = 32 };
 
+// Grows both arrays by one step of zero-filled columns; null arrays are
+// created.
+static void eq_grow_table() {
+  size_t old_size = ctn_var_names == nullptr ? 0 : static_cast<size_t>(ctn_coef_count);
+  size_t new_size = old_size + EQ_COLUMN_STEP;
+  ctn_var_names = static_cast<char **>(lang_realloc(ctn_var_names, new_size * sizeof(char *)));
+  ctn_coefs = static_cast<int *>(lang_realloc(ctn_coefs, new_size * sizeof(int)));
+  memset(ctn_var_names + old_size, 0, EQ_COLUMN_STEP * sizeof(char *));
+  memset(ctn_coefs + old_size, 0, EQ_COLUMN_STEP * sizeof(int));
+}
+
 // Creates the table with its "const" column when the run has none yet.
 static void eq_ensure_table() {
-  if (ctn_var_names != nullptr && ctn_coefs != nullptr)
+  if (ctn_var_names != nullptr)
     return;
-  ctn_var_names = static_cast<char **>(calloc(EQ_COLUMN_STEP, sizeof(char *)));
-  ctn_coefs = static_cast<int *>(calloc(EQ_COLUMN_STEP, sizeof(int)));
-  if (ctn_var_names == nullptr || ctn_coefs == nullptr) {
-    fprintf(stderr, "out of memory\n");
-    exit(2);
-  }
+  eq_grow_table();
   ctn_var_names[0] = lang_strdup("const");
   ctn_coefs[0] = 0;
   ctn_coef_count = 1;
-}
-
-// Grows both arrays by one step of zero-filled columns.
-static void eq_grow_table() {
-  size_t old_size = static_cast<size_t>(ctn_coef_count);
-  size_t new_size = old_size + EQ_COLUMN_STEP;
-  char **names = static_cast<char **>(realloc(ctn_var_names, new_size * sizeof(char *)));
-  if (names == nullptr) {
-    fprintf(stderr, "out of memory\n");
-    exit(2);
-  }
-  ctn_var_names = names;
-  int *coefs = static_cast<int *>(realloc(ctn_coefs, new_size * sizeof(int)));
-  if (coefs == nullptr) {
-    fprintf(stderr, "out of memory\n");
-    exit(2);
-  }
-  ctn_coefs = coefs;
-  memset(ctn_var_names + old_size, 0, EQ_COLUMN_STEP * sizeof(char *));
-  memset(ctn_coefs + old_size, 0, EQ_COLUMN_STEP * sizeof(int));
 }
 
 // The column of a variable, added at the end when the run has not met it.
@@ -79,13 +63,9 @@ static int eq_column(const char *name) {
 
 // The value of a digit string; false when it does not fit in an int.
 static bool eq_number(const char *digits, int *value) {
-  long long v = 0;
-  for (const char *p = digits; *p != '\0'; p++) {
-    v = v * 10 + (*p - '0');
-    if (v > INT_MAX)
-      return false;
-  }
-  *value = static_cast<int>(v);
+  if (!lang_number_fits(digits))
+    return false;
+  *value = static_cast<int>(strtol(digits, nullptr, 10));
   return true;
 }
 
@@ -202,8 +182,3 @@ index_list:
 
 // Syntax errors and a full stack are reported through the result alone.
 void eq_error(const char *) {}
-
-int eq_run() {
-  eq_restart(nullptr);
-  return eq_parse();
-}

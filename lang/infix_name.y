@@ -13,15 +13,11 @@
 #include "parse.h"
 #include "parse_internal.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 int sm_lex();
-void sm_restart(FILE *input);
 void sm_error(const char *message);
 
-// Set when a 32-entry table overflowed, so that sm_run reports -1.
-static int sm_limit_hit;
 
 // Returns text, built from the operands, after freeing them.
 static char *sm_take(char *text, char *left, char *right) {
@@ -47,16 +43,10 @@ name:
 
 arglist:
     arglist ',' expr {
-      if (lang_append_param($3) < 0) {
-        sm_limit_hit = 1;
-        YYABORT;
-      }
+      if (lang_append_param($3) < 0) YYABORT;
     }
   | expr {
-      if (lang_append_param($1) < 0) {
-        sm_limit_hit = 1;
-        YYABORT;
-      }
+      if (lang_append_param($1) < 0) YYABORT;
     }
   ;
 
@@ -101,7 +91,6 @@ primary:
   | IDENT {
       if (lang_ident_number($1) < 0) {
         free($1);
-        sm_limit_hit = 1;
         YYABORT;
       }
       $$ = $1;
@@ -112,10 +101,3 @@ primary:
 
 // Syntax errors and a full stack are reported through the result alone.
 void sm_error(const char *) {}
-
-int sm_run() {
-  sm_restart(nullptr);
-  sm_limit_hit = 0;
-  int result = sm_parse();
-  return sm_limit_hit ? -1 : result;
-}

@@ -12,15 +12,11 @@
 #include "parse.h"
 #include "parse_internal.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 int ws_lex();
-void ws_restart(FILE *input);
 void ws_error(const char *message);
 
-// Set when the identifier table overflowed, so that ws_run reports -1.
-static int ws_limit_hit;
 
 // "A;B;op": both operands, then the operator letter. Frees the operands.
 static char *ws_binary(char *left, char *right, char op) {
@@ -90,10 +86,7 @@ primary:
   | IDENT {
       int number = lang_ident_number($1);
       free($1);
-      if (number < 0) {
-        ws_limit_hit = 1;
-        YYABORT;
-      }
+      if (number < 0) YYABORT;
       $$ = lang_format("%%;%02d", number);
     }
   ;
@@ -102,10 +95,3 @@ primary:
 
 // Syntax errors and a full stack are reported through the result alone.
 void ws_error(const char *) {}
-
-int ws_run() {
-  ws_restart(nullptr);
-  ws_limit_hit = 0;
-  int result = ws_parse();
-  return ws_limit_hit ? -1 : result;
-}

@@ -15,15 +15,11 @@
 #include "parse.h"
 #include "parse_internal.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 int tp_lex();
-void tp_restart(FILE *input);
 void tp_error(const char *message);
 
-// Set when the identifier table overflowed, so that tp_run reports -1.
-static int tp_limit_hit;
 
 // Returns text, built from the two operands, after freeing them.
 static char *tp_take(char *text, char *left, char *right) {
@@ -114,10 +110,7 @@ primary:
   | IDENT {
       int number = lang_ident_number($1);
       free($1);
-      if (number < 0) {
-        tp_limit_hit = 1;
-        YYABORT;
-      }
+      if (number < 0) YYABORT;
       $$ = lang_format("%%;%02d", number);
     }
   ;
@@ -126,10 +119,3 @@ primary:
 
 // Syntax errors and a full stack are reported through the result alone.
 void tp_error(const char *) {}
-
-int tp_run() {
-  tp_restart(nullptr);
-  tp_limit_hit = 0;
-  int result = tp_parse();
-  return tp_limit_hit ? -1 : result;
-}
