@@ -124,6 +124,14 @@ int lang_append_param(char *text) {
   return 0;
 }
 
+int lang_run_parser(int (*parse)()) {
+  lang_limit_reached = false;
+  int result = parse();
+  if (lang_limit_reached) result = -1;
+  lang_limit_reached = false;
+  return result;
+}
+
 // ---- the entries -------------------------------------------------------------
 
 // Frees every occupied slot, whatever the count says, so that a count
@@ -146,10 +154,7 @@ static int run_parser(const char *text, int kind) {
     clear_slots(param_names, &param_count);
     clear_slots(param_index_exprs, &param_nindex);
   }
-  lang_limit_reached = false;
-  int result = kind_parsers[kind]();
-  if (lang_limit_reached) result = -1;
-  lang_limit_reached = false;
+  int result = lang_run_parser(kind_parsers[kind]);
   if (kind == PARSE_SCHEMATIC_PARAMS) {
     // Also after a failure: the schematic's parameters are what the parse found.
     copy_slots(param_names, &param_count, parse_idents, parse_nidents);

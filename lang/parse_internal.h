@@ -27,11 +27,14 @@ int lang_ident_number(const char *name);
 // printing the limit message and freeing text when the list is full.
 int lang_append_param(char *text);
 
-// Set by lang_ident_number and lang_append_param when a limit ends the parse;
-// cleared by the entries before every parse. A grammar action that sees -1
-// frees its own texts and uses YYABORT (which frees what the parser holds);
-// the entry then reports the parser's result as -1.
+// Set by lang_ident_number and lang_append_param when a limit ends the parse.
+// A grammar action that sees -1 frees its own texts and uses YYABORT (which
+// frees what the parser holds); lang_run_parser then reports -1.
 extern bool lang_limit_reached;
+
+// Runs a generated parser (xx_parse) with the limit flag cleared and returns
+// its result, or -1 when a limit ended it. For the end of each xx_run.
+int lang_run_parser(int (*parse)());
 
 // Whether a digit string (as the scanners match it, leading zeros allowed)
 // fits a 32-bit signed int. Scanners return a token that no rule accepts for
