@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app.h"
+#include "pending.h"
 #include "render_standins.h"
 #include "records.h"
 

@@ -13,6 +13,7 @@
 
 #include "app.h"
 #include "graphics.h"
+#include "pending.h"
 #include "render_standins.h"
 #include "records.h"
 

@@ -1,11 +1,6 @@
 // Temporary stand-ins while the modules they belong to are being built.
 #include "render_standins.h"
 
-Instance *trace_stack[100] = {};
-int trace_depth = 0;
-
-void reset_view(int) {}
-void draw_symbol_view_cb(Widget, XtPointer, XtPointer) {}
 
 // design navigation, not landed yet
 int get_first_pin(const Instance *) { return -1; }

@@ -7,10 +7,6 @@ struct Treenode;
 struct Instance;
 struct Graph;
 
-void reset_view(int mode);
-void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer call);
-extern Instance *trace_stack[100];
-extern int trace_depth;
 
 // design navigation, not landed yet
 int get_first_pin(const Instance *inst);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@ std::string start_bare_xvfb() {
   if (xvfb_pid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
+    freopen("/dev/null", "w", stderr);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-fp",
            "built-ins", static_cast<char *>(nullptr));
     _exit(127);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/StringDefs.h>
 #include <X11/Xutil.h>
 
 #include <cmath>

@@ -1,0 +1,50 @@
+// Stand-ins for the modules not built yet (see pending.h). Each does the
+// least that keeps start-up in order; delete it when the real one lands.
+#include "pending.h"
+
+#include "app.h"
+
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+
+// Stand-in for the menu bar: an empty bar, so that the main window keeps its
+// layout.
+Widget create_menu_bar(Widget parent, const char *name) {
+  Widget bar = XmCreateMenuBar(parent, const_cast<char *>(name), nullptr, 0);
+  XtManageChild(bar);
+  return bar;
+}
+
+// Stand-in for the menu-sensitivity listener.
+void set_menu_mode_cb(int, void *) {}
+
+// Stand-ins for the environment panel and the console capture.
+void create_env_panel(Widget) {}
+FILE *stdout_reopened = nullptr;
+FILE *stderr_reopened = nullptr;
+
+// Stand-in for the loader: reads nothing.
+Treenode *read_dag(const char *, int) { return nullptr; }
+
+// Stand-in for the view reset: only its last step, the unzoomed canvas that
+// fills the visible part of the scrolled window.
+void reset_view(int) {
+  Widget clip = nullptr;
+  XtVaGetValues(work_area_w, XmNclipWindow, &clip, nullptr);
+  Dimension width = 0, height = 0;
+  XtVaGetValues(clip, XmNwidth, &width, XmNheight, &height, nullptr);
+  XtVaSetValues(draw_area_w, XmNwidth, width, XmNheight, height, nullptr);
+}
+
+// Stand-in for the symbol view: the view keeps its black background.
+void draw_symbol_view_cb(Widget, XtPointer, XtPointer) {}
+
+// Stand-ins for the busy indicator: none is ever started.
+pid_t busy_pid = 0;
+void start_busy_indicator(Widget) {}
+void stop_busy_indicator(Widget) {}
+
+// Stand-in for the hierarchy path panel, which does not exist yet.
+void reset_hierarchy_path() {}
+Instance *trace_stack[100] = {};
+int trace_depth = 0;
