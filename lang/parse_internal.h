@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 // Each language resets its scanner (nothing buffered from an earlier parse)
 // and runs its parser over scan_input. Result: 0 accepted, 1 syntax error,
@@ -45,6 +46,8 @@ bool lang_number_fits(const char *digits);
 // scanners' fatal errors do.
 char *lang_strdup(const char *text);
 char *lang_format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Resizes a heap block as realloc does (a null block: a new one); never null.
+void *lang_realloc(void *block, size_t size);
 
 // Replaces *slot by text (taken over, may be NULL), freeing the old text.
 void lang_set_text(char **slot, char *text);
