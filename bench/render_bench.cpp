@@ -68,21 +68,15 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  Widget shell = XtVaAppInitialize(&app_context, "Vorna", nullptr, 0, &argc, argv, nullptr, nullptr);
-  if (shell == nullptr) {
-    std::fputs("render_bench: no display\n", stderr);
-    return 1;
-  }
-  toplevel = shell;
-  const Dimension W = 1200, H = 1000;
-  draw_area_w = XtVaCreateManagedWidget("draw_area", xmDrawingAreaWidgetClass, shell, XmNwidth, W, XmNheight, H,
-                                        XmNbackground, BlackPixelOfScreen(XtScreen(shell)), nullptr);
-  XtRealizeWidget(shell);
+  // The real editor's start-up, without its main loop: the canvas is the
+  // editor's own "draw_area" at its unzoomed size.
+  vorna_startup(argc, argv);
   Display *dpy = XtDisplay(draw_area_w);
   Window win = XtWindow(draw_area_w);
-  XSync(dpy, False);
-  init_graphics();
+  Dimension W = 0, H = 0;
+  XtVaGetValues(draw_area_w, XmNwidth, &W, XmNheight, &H, nullptr);
   set_window_size(win, W, H);
+  XSync(dpy, False);
 
   int n_wires = 0;
   Treenode *top = make_schematic(&n_wires);

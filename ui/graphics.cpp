@@ -10,7 +10,6 @@
 
 #include "app.h"
 #include "pending.h"
-#include "render_standins.h"
 #include "records.h"
 
 GC draw_gc = nullptr;

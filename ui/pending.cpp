@@ -23,6 +23,9 @@ void create_env_panel(Widget) {}
 FILE *stdout_reopened = nullptr;
 FILE *stderr_reopened = nullptr;
 
+// Stand-in for the instance type: no library is known.
+int get_instance_type(const Instance *) { return -1; }
+
 // Stand-in for the loader: reads nothing.
 Treenode *read_dag(const char *, int) { return nullptr; }
 

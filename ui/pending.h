@@ -19,6 +19,10 @@ void create_env_panel(Widget env_area);
 extern FILE *stdout_reopened;  // standard streams reopened onto the capture files
 extern FILE *stderr_reopened;
 
+// Hierarchy walker and treenode table (db): 1 basic cell, 2 dag, -1 neither.
+struct Instance;
+int get_instance_type(const Instance *inst);
+
 // Hierarchical loading (db/loader.h).
 Treenode *read_dag(const char *name, int mode);
 
@@ -35,6 +39,5 @@ void stop_busy_indicator(Widget w);
 
 // Hierarchy path panel (ui/trace).
 void reset_hierarchy_path();
-struct Instance;
 extern Instance *trace_stack[100];  // the instances descended into
 extern int trace_depth;

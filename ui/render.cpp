@@ -14,7 +14,7 @@
 #include "app.h"
 #include "graphics.h"
 #include "pending.h"
-#include "render_standins.h"
+#include "navigation.h"
 #include "records.h"
 
 int show_vias = 0;

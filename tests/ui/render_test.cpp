@@ -131,6 +131,69 @@ TEST_F(RenderTest, TinyBoxes) {
   EXPECT_EQ(pix.at(80, 85), color_black.pixel);
 }
 
+TEST_F(RenderTest, PinsDotsTrianglesAndLabels) {
+  Pix pix(200);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("sub");
+  const builder::Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "in"},
+                               {DIR_EAST, 0.5, GN_PIN_OUT, "out"},
+                               {DIR_SOUTH, 0.5, 8, "a[3]:b"},
+                               {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
+  int pn[4];
+  Instance *inst = builder::instance(top, cell, pix.w(50), pix.w(50), pix.w(150), pix.w(150), pins, 4, pn);
+  draw_instance(pix.pm, inst, STYLE_NORMAL, nullptr);
+  Graph *g = top->graph;
+  auto px = [&](int n) { return x_to_pixel(pix.pm, g->nodes[n].x); };
+  auto py = [&](int n) { return y_to_pixel(pix.pm, g->nodes[n].y); };
+  // North: green dot on the side, input triangle pointing inward below it.
+  EXPECT_EQ(pix.at(px(pn[0]), 47), color_green.pixel);
+  EXPECT_EQ(pix.at(px(pn[0]), 56), color_grey.pixel);
+  // East: output triangle, base 12 pixels inside.
+  EXPECT_EQ(pix.at(150 - 6, py(pn[1])), color_grey.pixel);
+  EXPECT_EQ(pix.at(150 + 1, py(pn[1])), color_green.pixel);
+  // South: a kind-8 pin has a blue dot, no triangle, and its label "b:a".
+  EXPECT_EQ(pix.at(px(pn[2]), 152), color_blue.pixel);
+  EXPECT_EQ(pix.at(px(pn[2]), 150 - 8), color_dark_slate_grey.pixel);
+  int white = 0;
+  for (int y = 150; y < 170; ++y)
+    for (int x = px(pn[2]) + 2; x < px(pn[2]) + 40; ++x) white += pix.at(x, y) == color_white.pixel;
+  EXPECT_GT(white, 5);
+  // West: kinds 16 and 1 together: green, with the input triangle.
+  EXPECT_EQ(pix.at(49, py(pn[3])), color_green.pixel);
+  EXPECT_EQ(pix.at(50 + 6, py(pn[3]) + 2), color_grey.pixel);
+  // No label for the plain pins of an instance that is not a basic cell.
+  int north_white = 0;
+  for (int y = 35; y < 49; ++y)
+    for (int x = px(pn[0]) + 2; x < px(pn[0]) + 30; ++x) north_white += pix.at(x, y) == color_white.pixel;
+  EXPECT_EQ(north_white, 0);
+}
+
+TEST_F(RenderTest, WireToAnInputConnectorGetsItsTriangleAndNoDotAtThePin) {
+  Pix pix(200);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("sub");
+  Graph *g = top->graph;
+  // A connector on the west side of the frame, splitting frame edge 1.
+  int bn = builder::node(g, 0.0, pix.w(100), GN_BORDER_IN, "in");
+  g->edges[1].to = bn;
+  g->nodes[bn].links = LINK_NORTH;
+  g->nodes[bn].edge[DIR_NORTH] = 1;
+  builder::edge(g, bn, 3, GE_FRAME, nullptr);
+  int slot = create_bn_slot(g);
+  g->bordernodes[slot] = bn;
+  const builder::Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
+  int pn;
+  builder::instance(top, cell, pix.w(100), pix.w(60), pix.w(160), pix.w(140), &pin, 1, &pn);
+  ASSERT_EQ(y_to_pixel(pix.pm, g->nodes[pn].y), 100);
+  builder::wire(g, bn, pn);
+  draw_schematic(pix.pm, top);
+  int xb = x_to_pixel(pix.pm, 0.0);
+  EXPECT_EQ(pix.at(xb + 6, 102), color_grey.pixel);      // the input triangle
+  EXPECT_EQ(pix.at(xb + 20, 100), color_yellow.pixel);   // the wire
+  EXPECT_EQ(pix.at(100, 97), color_green.pixel);         // the pin's dot, not a junction
+  EXPECT_EQ(pix.at(100 - 6, 102), color_black.pixel);    // no triangle outside the box
+}
+
 struct WireCase {
   const char *width;
   int length;
