@@ -7,6 +7,7 @@
 #include "event_handlers.h"
 #include "harness.h"
 #include "pending.h"
+#include "records.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
@@ -36,6 +37,8 @@ TEST(Startup, BuildsTheMainWindowTree) {
   harness::Capture out;
   harness::start_editor();
   EXPECT_EQ(out.text(), "");  // a start-up without words prints nothing
+  ASSERT_NE(current_dag, nullptr);  // an empty unnamed schematic
+  EXPECT_STREQ(current_dag->name, "");
 
   struct Node {
     const char *name;
