@@ -3,6 +3,7 @@
 #include "pending.h"
 
 #include "app.h"
+#include "records.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
@@ -18,10 +19,12 @@ Widget create_menu_bar(Widget parent, const char *name) {
 // Stand-in for the menu-sensitivity listener.
 void set_menu_mode_cb(int, void *) {}
 
-// Stand-in for graphics set-up. The real one ends with current_dag :=
-// create_schematic("") and reset_view(0); until the design records land the
-// current design stays NULL.
-void init_graphics() { reset_view(0); }
+// Stand-in for graphics set-up: only its last two steps, the empty unnamed
+// schematic and the view reset.
+void init_graphics() {
+  current_dag = create_schematic("");
+  reset_view(0);
+}
 
 // Stand-ins for the environment panel and the console capture.
 void create_env_panel(Widget) {}
