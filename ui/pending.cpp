@@ -3,6 +3,7 @@
 #include "pending.h"
 
 #include "app.h"
+#include "records.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
