@@ -194,6 +194,61 @@ TEST_F(RenderTest, WireToAnInputConnectorGetsItsTriangleAndNoDotAtThePin) {
   EXPECT_EQ(pix.at(100 - 6, 102), color_black.pixel);    // no triangle outside the box
 }
 
+// A full redraw batches its requests; it must show exactly what drawing
+// item by item in the documented order shows.
+TEST_F(RenderTest, FullRedrawEqualsItemByItemDrawing) {
+  const unsigned size = 300;
+  Pix batched(size), single(size);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("sub");
+  Graph *g = top->graph;
+  const builder::Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "n"},   {DIR_EAST, 0.3, GN_PIN_OUT, "e[2]:x"},
+                               {DIR_EAST, 0.7, 8, "s"},             {DIR_SOUTH, 0.5, GN_PIN_OUT, "o"},
+                               {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
+  int a[5], b[5];
+  builder::instance(top, cell, 0.15, 0.15, 0.4, 0.45, pins, 5, a);
+  Instance *second = builder::instance(top, cell, 0.6, 0.5, 0.85, 0.8, pins, 5, b);
+  second->orientation = 3;
+  // Wires with bends, a bus with its label, a crossing and an end marker.
+  int w1 = builder::wire_node(g, 0.5, g->nodes[a[1]].y);
+  int w2 = builder::wire_node(g, 0.5, g->nodes[b[4]].y);
+  builder::wire(g, a[1], w1, "8");
+  builder::wire(g, w1, w2, "8");
+  builder::wire(g, w2, b[4], "8");
+  int c1 = builder::wire_node(g, 0.45, 0.9), c2 = builder::wire_node(g, 0.55, 0.9);
+  builder::wire(g, c1, c2);
+  g->nodes[c2].flags |= GN_END_SQUARE;
+  int z1 = builder::wire_node(g, 0.1, 0.95), z2 = builder::wire_node(g, 0.9, 0.95);
+  builder::wire(g, z1, z2, "0");
+  builder::node(g, 0.1, 0.08, GN_COMMENT, "a comment");
+
+  draw_schematic(batched.pm, top);
+
+  for (int e = 0; e < g->n_edges; ++e)
+    if (g->edges[e].flags & GE_FRAME) draw_ge(single.pm, g, e, STYLE_NORMAL, nullptr);
+  for (Instance *i = top->first_instance; i != nullptr; i = i->next) draw_instance(single.pm, i, STYLE_NORMAL, nullptr);
+  for (int e = 0; e < g->n_edges; ++e)
+    if (g->edges[e].flags & GE_WIRE) draw_ge(single.pm, g, e, STYLE_NORMAL, nullptr);
+  for (int n = 0; n < g->n_nodes; ++n)
+    if (g->nodes[n].flags & (GN_COMMENT | GN_EQUATION)) draw_text_node(single.pm, g, n, STYLE_NORMAL);
+
+  XImage *x = XGetImage(dpy(), batched.pm, 0, 0, size, size, AllPlanes, ZPixmap);
+  XImage *y = XGetImage(dpy(), single.pm, 0, 0, size, size, AllPlanes, ZPixmap);
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(y, nullptr);
+  int differ = 0, drawn = 0;
+  for (int py = 0; py < static_cast<int>(size); ++py)
+    for (int px = 0; px < static_cast<int>(size); ++px) {
+      unsigned long p = XGetPixel(x, px, py);
+      differ += p != XGetPixel(y, px, py);
+      drawn += p != color_black.pixel;
+    }
+  XDestroyImage(x);
+  XDestroyImage(y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn, 2000);
+}
+
 struct WireCase {
   const char *width;
   int length;
