@@ -79,10 +79,19 @@ std::string format(const char *fmt, ...) {
   return out;
 }
 
+// X coordinates are 16-bit: a point of a deeply zoomed canvas beyond that
+// range would wrap around and draw a line across the canvas. Clamped, an
+// axis-parallel line keeps its visible part exactly.
+short clamp_coord(int v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// Whether a small shape around v can be drawn without wrapping.
+bool in_coord_range(int v) { return v > -32000 && v < 32000; }
+
 bool valid_node(const Graph *g, int n) { return g != nullptr && n >= 0 && n < g->n_nodes; }
 bool valid_edge(const Graph *g, int e) { return g != nullptr && e >= 0 && e < g->n_edges; }
 
 void fill_dot(Display *dpy, Drawable d, int x, int y) {
+  if (!in_coord_range(x) || !in_coord_range(y)) return;
   XFillArc(dpy, d, draw_gc, x - 4, y - 4, 7, 7, 0, 360 * 64);
 }
 
@@ -278,6 +287,7 @@ struct InstanceShapes {
 // of that circle: a batch of rectangles costs the server a fraction of a
 // batch of arcs.
 void add_dot(std::vector<XRectangle> *out, int x, int y) {
+  if (!in_coord_range(x) || !in_coord_range(y)) return;
   XRectangle r;
   r.x = static_cast<short>(x - 2), r.y = static_cast<short>(y - 3), r.width = 4, r.height = 6;
   out->push_back(r);
@@ -439,8 +449,8 @@ void draw_wires_normal(Drawable d, Graph *g) {
   std::vector<int> extras;  // wires with more to draw than a line and dots
   auto seg = [&](int xa, int ya, int xb, int yb) {
     XSegment s;
-    s.x1 = static_cast<short>(xa), s.y1 = static_cast<short>(ya);
-    s.x2 = static_cast<short>(xb), s.y2 = static_cast<short>(yb);
+    s.x1 = clamp_coord(xa), s.y1 = clamp_coord(ya);
+    s.x2 = clamp_coord(xb), s.y2 = clamp_coord(yb);
     lines.push_back(s);
   };
   for (int e = 0; e < g->n_edges; ++e) {
@@ -615,7 +625,7 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
   }
   set_color(dpy, pixel, GXcopy);
   XSetLineAttributes(dpy, draw_gc, line_width, LineSolid, CapNotLast, JoinRound);
-  XDrawLine(dpy, d, draw_gc, x1, y1, x2, y2);
+  XDrawLine(dpy, d, draw_gc, clamp_coord(x1), clamp_coord(y1), clamp_coord(x2), clamp_coord(y2));
 
   if (wire) {
     const GraphNode *ends[2] = {&from, &to};

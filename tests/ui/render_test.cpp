@@ -292,6 +292,24 @@ TEST_F(RenderTest, NoJunctionDotAtACrossing) {
   EXPECT_EQ(pix.at(60, 47), color_black.pixel);
 }
 
+TEST_F(RenderTest, FarEndOfAZoomedWireDoesNotWrapAround) {
+  // Beyond the 16-bit range of X coordinates a pixel must not wrap to the
+  // other side of the canvas.
+  Pix pix(100);
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int a = builder::wire_node(g, pix.w(50), pix.w(50));
+  int b = builder::wire_node(g, 400.0, pix.w(50));  // about pixel 39200
+  int e = builder::wire(g, a, b);
+  draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
+  EXPECT_EQ(pix.at(80, 50), color_yellow.pixel);
+  EXPECT_EQ(pix.at(20, 50), color_black.pixel);
+  Pix batched(100);
+  draw_schematic(batched.pm, top);
+  EXPECT_EQ(batched.at(80, 50), color_yellow.pixel);
+  EXPECT_EQ(batched.at(20, 50), color_black.pixel);
+}
+
 TEST_F(RenderTest, CommentsAndEquations) {
   Pix pix(200);
   Treenode *top = create_schematic("top");
