@@ -130,20 +130,45 @@ enum : uint32_t {
 
 extern const char *const FREE_RECORD_NAME;  // "__dummy__"
 
+// Copies a cell or instance name into an inline name field. A name longer
+// than NAME_LEN - 1 characters is refused with a message, never cut short
+// (a cut name could silently become another cell's name): -1, dst unchanged.
+int copy_record_name(char *dst, const char *src);
+
+// Zero-filled records; NULL when memory is exhausted.
 Treenode *create_treenode();
+// A graph with these capacities, every record free, attached to tn.
 Graph *create_graph(Treenode *tn, int n_nodes, int n_edges, int n_bordernodes);
+// Appended to the owner's list and, with a descriptor, to its parents.
 Instance *create_instance(Treenode *descriptor, Treenode *owner);
+
+// Record allocation: hands out a free record (nodes and edges flagged
+// GN_NEW / GE_NEW); the last record of every array always stays free.
 int create_gn(Graph *g);
 int create_ge(Graph *g);
 int create_bn_slot(Graph *g);
+// Puts an edge record into the free state, releasing the texts it owns.
 void init_ge(Graph *g, int e);
+// Return a record to the free state; -1 for an index outside the array.
 int delete_gn(Graph *g, int n);
 int delete_ge(Graph *g, int e);
+
+// Heap copies; the edge setters ignore NULL and an unchanged text.
 void set_gn_name(Graph *g, int n, const char *text);
 void set_ge_name(Graph *g, int e, const char *text);
 void set_ge_width(Graph *g, int e, const char *text);
+
+// Frees the graph with all it owns and detaches it from its owner; -1 for NULL.
 int free_graph(Graph *g);
+// Removes and frees an instance of owner, renumbering the later ones; -1 when
+// the owner has no instances or inst is not one of them.
 int unlink_instance(Treenode *owner, Instance *inst);
+// The first instance with that number, else NULL.
 Instance *get_instance(Treenode *tn, int number);
+// The top of the hierarchy above tn, following the first parent; a cell on a
+// cycle of parents is its own root.
 Treenode *get_root_treenode(Treenode *tn);
+// A new schematic cell (type 3 when its name has parameters, else 2) with the
+// unit-square frame: corners 0 NW, 1 NE, 2 SE, 3 SW; edges 0 north, 1 west,
+// 2 south, 3 east. NULL for a NULL or too long name, or when memory is exhausted.
 Treenode *create_schematic(const char *name);

@@ -2,7 +2,9 @@
 #include "parse.h"
 #include "parse_internal.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 const char *scan_input = nullptr;
 
@@ -23,6 +25,142 @@ char **ctn_var_names = nullptr;
 int *ctn_coefs = nullptr;
 int ctn_coef_count = 0;
 
-// Placeholder until the languages land: every kind fails.
-int parse_string(const char *, int) { return 0; }
-int parse_string_keep(const char *, int) { return 0; }
+bool lang_limit_reached = false;
+
+// The parser of each kind, indexed by kind. A kind whose language is not
+// built in has none and fails without parsing.
+static int (*const kind_parsers[])() = {
+    nullptr,  // 0: no language
+    mc_run,   // 1: instance names
+    sc_run,   // 2: schematic names, kept as the schematic's parameters
+    fd_run,   // 3: fixed names
+    nullptr,  // 4: wire-width expressions
+    nullptr,  // 5: wire-type templates
+    sc_run,   // 6: schematic names
+    nullptr,  // 7: equations
+    nullptr,  // 8: instance names rendered as infix text
+};
+static const int kind_count = static_cast<int>(sizeof kind_parsers / sizeof kind_parsers[0]);
+
+// ---- helpers shared by the grammars ----------------------------------------
+
+[[noreturn]] static void out_of_memory() {
+  fputs("fatal error - out of memory in parser\n", stderr);
+  exit(2);
+}
+
+char *lang_strdup(const char *text) {
+  char *copy = strdup(text ? text : "");
+  if (!copy) out_of_memory();
+  return copy;
+}
+
+char *lang_format(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char *text = nullptr;
+  int n = vasprintf(&text, fmt, ap);
+  va_end(ap);
+  if (n < 0 || !text) out_of_memory();
+  return text;
+}
+
+void lang_set_text(char **slot, char *text) {
+  if (*slot == text) return;
+  free(*slot);
+  *slot = text;
+}
+
+int lang_read_char(char *buf) {
+  if (!scan_input || *scan_input == '\0') return 0;
+  buf[0] = *scan_input++;
+  return 1;
+}
+
+bool lang_number_fits(const char *digits) {
+  while (*digits == '0') digits++;
+  size_t len = strlen(digits);
+  if (len != 10) return len < 10;
+  return strcmp(digits, "2147483647") <= 0;
+}
+
+// A count that code outside this module has set is clamped before it is
+// used as an index.
+static int slot_count(int count) {
+  if (count < 0) return 0;
+  return count > PARSE_MAX_ENTRIES ? PARSE_MAX_ENTRIES : count;
+}
+
+int lang_ident_number(const char *name) {
+  int n = slot_count(parse_nidents);
+  for (int i = 0; i < n; i++)
+    if (parse_idents[i] && strcmp(parse_idents[i], name) == 0) return i;
+  if (n == PARSE_MAX_ENTRIES) {
+    fputs("Parse Error: Too many Identifiers.\n", stdout);
+    lang_limit_reached = true;
+    return -1;
+  }
+  lang_set_text(&parse_idents[n], lang_strdup(name));
+  parse_nidents = n + 1;
+  return n;
+}
+
+int lang_append_param(char *text) {
+  int n = slot_count(parse_nindex);
+  if (n == PARSE_MAX_ENTRIES) {
+    fputs("Parse Error: Too many Parameters.\n", stdout);
+    free(text);
+    lang_limit_reached = true;
+    return -1;
+  }
+  lang_set_text(&parse_index[n], text);
+  parse_nindex = n + 1;
+  return 0;
+}
+
+// ---- the entries -------------------------------------------------------------
+
+// Frees every occupied slot, whatever the count says, so that a count
+// changed elsewhere never leaks or double-frees a text.
+static void clear_slots(char **slots, int *count) {
+  for (int i = 0; i < PARSE_MAX_ENTRIES; i++) lang_set_text(&slots[i], nullptr);
+  *count = 0;
+}
+
+static void copy_slots(char **to, int *to_count, char *const *from, int from_count) {
+  int n = slot_count(from_count);
+  for (int i = 0; i < n; i++) to[i] = from[i] ? lang_strdup(from[i]) : nullptr;
+  *to_count = n;
+}
+
+static int run_parser(const char *text, int kind) {
+  scan_input = text ? text : "";  // no text parses as the empty one
+  if (kind < 0 || kind >= kind_count || !kind_parsers[kind]) return 0;
+  if (kind == PARSE_SCHEMATIC_PARAMS) {
+    clear_slots(param_names, &param_count);
+    clear_slots(param_index_exprs, &param_nindex);
+  }
+  lang_limit_reached = false;
+  int result = kind_parsers[kind]();
+  if (lang_limit_reached) result = -1;
+  lang_limit_reached = false;
+  if (kind == PARSE_SCHEMATIC_PARAMS) {
+    // Also after a failure: the schematic's parameters are what the parse found.
+    copy_slots(param_names, &param_count, parse_idents, parse_nidents);
+    copy_slots(param_index_exprs, &param_nindex, parse_index, parse_nindex);
+  }
+  return result == 0 ? 1 : 0;
+}
+
+int parse_string(const char *text, int kind) {
+  clear_slots(parse_idents, &parse_nidents);
+  clear_slots(parse_index, &parse_nindex);
+  if (ctn_coefs)
+    for (int i = 0; i < ctn_coef_count; i++) ctn_coefs[i] = 0;
+  return run_parser(text, kind);
+}
+
+int parse_string_keep(const char *text, int kind) {
+  clear_slots(parse_index, &parse_nindex);
+  return run_parser(text, kind);
+}

@@ -26,10 +26,22 @@ int lang_ident_number(const char *name);
 // printing the limit message and freeing text when the list is full.
 int lang_append_param(char *text);
 
-// Heap texts. Running out of memory prints a message on standard error and
-// ends the program with status 2, as the scanners' fatal errors do.
+// Set by lang_ident_number and lang_append_param when a limit ends the parse;
+// cleared by the entries before every parse. A grammar action that sees -1
+// frees its own texts and uses YYABORT (which frees what the parser holds);
+// the entry then reports the parser's result as -1.
+extern bool lang_limit_reached;
+
+// Whether a digit string (as the scanners match it, leading zeros allowed)
+// fits a 32-bit signed int. Scanners return a token that no rule accepts for
+// a number that does not, so the parse fails before any caller converts it.
+bool lang_number_fits(const char *digits);
+
+// Heap texts (malloc'd, released with free). Running out of memory prints a
+// message on standard error and ends the program with status 2, as the
+// scanners' fatal errors do.
 char *lang_strdup(const char *text);
 char *lang_format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Replaces *slot by text (taken over), freeing the old text.
+// Replaces *slot by text (taken over, may be NULL), freeing the old text.
 void lang_set_text(char **slot, char *text);

@@ -1,0 +1,116 @@
+/* Instance names: 'add', 'add[n+1,2]' or a lone reference '<w>'. Each
+   argument becomes a postfix code text; identifiers are numbered. */
+%code top {
+#define yyalloc mc_yyalloc
+#define yysymbol_kind_t mc_yysymbol_kind_t
+}
+%{
+#include <cstdlib>
+
+#include "parse.h"
+#include "parse_internal.h"
+
+int mc_lex(void);
+void mc_error(const char *message);
+
+// The code text of a two-operand operator; the operands are consumed.
+static char *binary(char *a, char *b, char op) {
+  char *code = lang_format("%s;%s;%c", a, b, op);
+  free(a);
+  free(b);
+  return code;
+}
+
+// The code text of a one-operand function; the operand is consumed.
+static char *unary(char *a, char op) {
+  char *code = lang_format("%s;%c", a, op);
+  free(a);
+  return code;
+}
+%}
+
+%define api.prefix {mc_}
+%define api.token.prefix {TOK_}
+%union { char *text; }
+%destructor { free($$); } <text>
+
+%token <text> IDENT NUMBER
+%token LOWER UPPER LOG MAX MIN SQRT
+%token EQ "==" NE "!=" LE "<=" GE ">="
+%token AT "@"   /* scanned, but no rule accepts it */
+%token BIGNUM   /* a number beyond 32 bits: no rule accepts it */
+%type <text> expr sum term power primary
+%expect 0
+
+%%
+
+name
+  : IDENT                     { lang_set_text(&parse_base_name, $1); }
+  | IDENT '[' arglist ']'     { lang_set_text(&parse_base_name, $1); }
+  | '<' IDENT '>'             {
+                                int n = lang_ident_number($2);
+                                free($2);
+                                if (n < 0) YYABORT;
+                              }
+  ;
+
+arglist
+  : arglist ',' expr          { if (lang_append_param($3) < 0) YYABORT; }
+  | expr                      { if (lang_append_param($1) < 0) YYABORT; }
+  ;
+
+expr
+  : expr "==" sum             { $$ = binary($1, $3, 'e'); }
+  | expr "!=" sum             { $$ = binary($1, $3, 'n'); }
+  | expr '<' sum              { $$ = binary($1, $3, 's'); }
+  | expr '>' sum              { $$ = binary($1, $3, 'g'); }
+  | expr "<=" sum             { $$ = binary($1, $3, 'v'); }
+  | expr ">=" sum             { $$ = binary($1, $3, 'w'); }
+  | sum                       { $$ = $1; }
+  | '<' IDENT '>'             {
+                                int n = lang_ident_number($2);
+                                free($2);
+                                if (n < 0) YYABORT;
+                                $$ = lang_format("&;%02d", n);
+                              }
+  ;
+
+sum
+  : sum '+' term              { $$ = binary($1, $3, '+'); }
+  | sum '-' term              { $$ = binary($1, $3, '-'); }
+  | term                      { $$ = $1; }
+  ;
+
+term
+  : term '*' power            { $$ = binary($1, $3, '*'); }
+  | term '%' power            { $$ = binary($1, $3, 'm'); }
+  | term '/' power            { $$ = binary($1, $3, '/'); }
+  | power                     { $$ = $1; }
+  ;
+
+power
+  : primary '^' primary       { $$ = binary($1, $3, '^'); }
+  | primary                   { $$ = $1; }
+  ;
+
+primary
+  : LOWER '(' expr ')'        { $$ = unary($3, 'd'); }
+  | UPPER '(' expr ')'        { $$ = unary($3, 'u'); }
+  | LOG '(' expr ')'          { $$ = unary($3, 'l'); }
+  | SQRT '(' expr ')'         { $$ = unary($3, 'q'); }
+  | MAX '(' expr ',' expr ')' { $$ = binary($3, $5, 'a'); }
+  | MIN '(' expr ',' expr ')' { $$ = binary($3, $5, 'i'); }
+  | '(' expr ')'              { $$ = $2; }
+  | NUMBER                    { $$ = lang_format("#;%s", $1); free($1); }
+  | IDENT                     {
+                                int n = lang_ident_number($1);
+                                free($1);
+                                if (n < 0) YYABORT;
+                                $$ = lang_format("%%;%02d", n);
+                              }
+  ;
+
+%%
+
+// Callers test the result; a failed instance name prints nothing.
+void mc_error(const char *) {}
