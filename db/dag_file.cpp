@@ -229,9 +229,9 @@ int read_instance() {
 int read_graph() {
   if (rd.cell->graph != nullptr) return fail("second graph record"), -1;
   int nb, nn, ne, owner_id;
-  if (!next_int(&nb, 1) || !next_int(&nn, 1) || !next_int(&ne, 1) || !next_int(&owner_id))
-    return -1;
+  if (!next_int(&nb, 1) || !next_int(&nn, 1) || !next_int(&ne, 1)) return -1;
   if (!counts_fit(nb, nn, ne)) return fail("record count larger than the file"), -1;
+  if (!next_int(&owner_id)) return -1;
   Graph *g = create_graph(rd.cell, nn, ne, nb);
   if (g == nullptr) {
     printf("error in read_graph: create_graph failed\n");
