@@ -34,11 +34,11 @@ static int (*const kind_parsers[])() = {
     mc_run,   // 1: instance names
     sc_run,   // 2: schematic names, kept as the schematic's parameters
     fd_run,   // 3: fixed names
-    nullptr,  // 4: wire-width expressions
-    nullptr,  // 5: wire-type templates
+    ws_run,   // 4: wire-width expressions
+    tp_run,   // 5: wire-type templates
     sc_run,   // 6: schematic names
-    nullptr,  // 7: equations
-    nullptr,  // 8: instance names rendered as infix text
+    eq_run,   // 7: equations
+    sm_run,   // 8: instance names rendered as infix text
 };
 static const int kind_count = static_cast<int>(sizeof kind_parsers / sizeof kind_parsers[0]);
 
@@ -63,6 +63,12 @@ char *lang_format(const char *fmt, ...) {
   va_end(ap);
   if (n < 0 || !text) out_of_memory();
   return text;
+}
+
+void *lang_realloc(void *block, size_t size) {
+  void *grown = realloc(block, size);
+  if (!grown) out_of_memory();
+  return grown;
 }
 
 void lang_set_text(char **slot, char *text) {
@@ -118,6 +124,14 @@ int lang_append_param(char *text) {
   return 0;
 }
 
+int lang_run_parser(int (*parse)()) {
+  lang_limit_reached = false;
+  int result = parse();
+  if (lang_limit_reached) result = -1;
+  lang_limit_reached = false;
+  return result;
+}
+
 // ---- the entries -------------------------------------------------------------
 
 // Frees every occupied slot, whatever the count says, so that a count
@@ -140,10 +154,7 @@ static int run_parser(const char *text, int kind) {
     clear_slots(param_names, &param_count);
     clear_slots(param_index_exprs, &param_nindex);
   }
-  lang_limit_reached = false;
-  int result = kind_parsers[kind]();
-  if (lang_limit_reached) result = -1;
-  lang_limit_reached = false;
+  int result = lang_run_parser(kind_parsers[kind]);
   if (kind == PARSE_SCHEMATIC_PARAMS) {
     // Also after a failure: the schematic's parameters are what the parse found.
     copy_slots(param_names, &param_count, parse_idents, parse_nidents);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 // Each language resets its scanner (nothing buffered from an earlier parse)
 // and runs its parser over scan_input. Result: 0 accepted, 1 syntax error,
@@ -26,11 +27,14 @@ int lang_ident_number(const char *name);
 // printing the limit message and freeing text when the list is full.
 int lang_append_param(char *text);
 
-// Set by lang_ident_number and lang_append_param when a limit ends the parse;
-// cleared by the entries before every parse. A grammar action that sees -1
-// frees its own texts and uses YYABORT (which frees what the parser holds);
-// the entry then reports the parser's result as -1.
+// Set by lang_ident_number and lang_append_param when a limit ends the parse.
+// A grammar action that sees -1 frees its own texts and uses YYABORT (which
+// frees what the parser holds); lang_run_parser then reports -1.
 extern bool lang_limit_reached;
+
+// Runs a generated parser (xx_parse) with the limit flag cleared and returns
+// its result, or -1 when a limit ended it. For the end of each xx_run.
+int lang_run_parser(int (*parse)());
 
 // Whether a digit string (as the scanners match it, leading zeros allowed)
 // fits a 32-bit signed int. Scanners return a token that no rule accepts for
@@ -42,6 +46,8 @@ bool lang_number_fits(const char *digits);
 // scanners' fatal errors do.
 char *lang_strdup(const char *text);
 char *lang_format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Resizes a heap block as realloc does (a null block: a new one); never null.
+void *lang_realloc(void *block, size_t size);
 
 // Replaces *slot by text (taken over, may be NULL), freeing the old text.
 void lang_set_text(char **slot, char *text);

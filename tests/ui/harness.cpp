@@ -1,0 +1,455 @@
+// Test harness for the editor in a real X server; see harness.h and README.md.
+#include "harness.h"
+
+#include "app.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
+#include <X11/StringDefs.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace harness {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The editor's own connection when it runs in this process, else one of ours.
+Display *display() {
+  if (toplevel != nullptr) return XtDisplay(toplevel);
+  static Display *own = nullptr;
+  if (own == nullptr) own = XOpenDisplay(nullptr);
+  if (own == nullptr) throw std::runtime_error("cannot open the display");
+  return own;
+}
+
+long elapsed_ms(Clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+void collect(Widget w, const char *name, std::vector<Widget> *out, bool first_only) {
+  if (w == nullptr || (first_only && !out->empty())) return;
+  if (std::strcmp(XtName(w), name) == 0) {
+    out->push_back(w);
+    if (first_only) return;
+  }
+  if (XtIsComposite(w)) {
+    auto *cw = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < cw->composite.num_children; i++) {
+      collect(cw->composite.children[i], name, out, first_only);
+    }
+  }
+  if (XtIsWidget(w)) {
+    for (Cardinal i = 0; i < w->core.num_popups; i++) {
+      collect(w->core.popup_list[i], name, out, first_only);
+    }
+  }
+}
+
+// The widget's window and its position in it (gadgets live in their
+// parent's window).
+Window window_of(Widget w, int *x, int *y) {
+  *x = 0;
+  *y = 0;
+  while (!XtIsWidget(w)) {
+    *x += w->core.x;
+    *y += w->core.y;
+    w = XtParent(w);
+  }
+  return XtWindow(w);
+}
+
+Rgb rgb_from_image(XImage *image, int x, int y) {
+  unsigned long p = XGetPixel(image, x, y);
+  auto channel = [p](unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) shift++;
+    unsigned long max = mask >> shift;
+    return static_cast<int>(((p & mask) >> shift) * 255 / max);
+  };
+  return Rgb{channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+}
+
+void fake_key(KeyCode code, bool down) {
+  XTestFakeKeyEvent(display(), code, down ? True : False, CurrentTime);
+}
+
+struct DialogAnswer {
+  std::string dialog;
+  std::string button;
+  Clock::time_point deadline;
+};
+
+void dialog_poll(XtPointer data, XtIntervalId *) {
+  auto *job = static_cast<DialogAnswer *>(data);
+  Widget dialog = find_widget(job->dialog.c_str());
+  Widget button = dialog != nullptr ? find_widget_in(dialog, job->button.c_str()) : nullptr;
+  if (button != nullptr && is_shown(button)) {
+    click(button, width(button) / 2, height(button) / 2);
+    delete job;
+  } else if (Clock::now() > job->deadline) {
+    delete job;
+  } else {
+    XtAppAddTimeOut(app_context, 50, dialog_poll, job);
+  }
+}
+
+}  // namespace
+
+// ---- start-up and the event loop -------------------------------------------
+
+void start_editor(const std::vector<std::string> &words) {
+  if (toplevel != nullptr) throw std::logic_error("start_editor: the editor runs already");
+  // The toolkit keeps argv: it must outlive the process's editor.
+  static std::vector<std::string> storage;
+  static std::vector<char *> argv;
+  storage.assign(1, "vorna");
+  storage.insert(storage.end(), words.begin(), words.end());
+  for (auto &s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  vorna_startup(static_cast<int>(storage.size()), argv.data());
+  wait_until([] { return is_shown(toplevel); });
+  settle();
+}
+
+void ensure_editor() {
+  if (toplevel == nullptr) start_editor();
+}
+
+void settle() {
+  for (int round = 0; round < 100; round++) {
+    XSync(display(), False);
+    if ((XtAppPending(app_context) & (XtIMXEvent | XtIMTimer)) == 0) return;
+    while ((XtAppPending(app_context) & XtIMXEvent) != 0) XtAppProcessEvent(app_context, XtIMXEvent);
+    while ((XtAppPending(app_context) & XtIMTimer) != 0) XtAppProcessEvent(app_context, XtIMTimer);
+  }
+}
+
+void run_for(int ms) {
+  auto start = Clock::now();
+  while (elapsed_ms(start) < ms) {
+    XSync(display(), False);
+    if (XtAppPending(app_context) != 0) {
+      XtAppProcessEvent(app_context, XtIMAll);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+}
+
+bool wait_until(const std::function<bool()> &done, int timeout_ms) {
+  auto start = Clock::now();
+  while (!done()) {
+    if (elapsed_ms(start) > timeout_ms) return false;
+    run_for(5);
+  }
+  return true;
+}
+
+void after(int ms, std::function<void()> fn) {
+  auto *job = new std::function<void()>(std::move(fn));
+  XtAppAddTimeOut(
+      app_context, static_cast<unsigned long>(ms),
+      [](XtPointer data, XtIntervalId *) {
+        auto *f = static_cast<std::function<void()> *>(data);
+        (*f)();
+        delete f;
+      },
+      job);
+}
+
+void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms) {
+  auto *job = new DialogAnswer{dialog_name, button_name,
+                               Clock::now() + std::chrono::milliseconds(timeout_ms)};
+  XtAppAddTimeOut(app_context, 50, dialog_poll, job);
+}
+
+// ---- widgets ------------------------------------------------------------------
+
+Widget find_widget(const char *name) { return find_widget_in(toplevel, name); }
+
+Widget find_widget_in(Widget root, const char *name) {
+  std::vector<Widget> found;
+  collect(root, name, &found, true);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<Widget> find_widgets(const char *name) {
+  std::vector<Widget> found;
+  collect(toplevel, name, &found, false);
+  return found;
+}
+
+Dimension width(Widget w) { return resource<Dimension>(w, XtNwidth); }
+Dimension height(Widget w) { return resource<Dimension>(w, XtNheight); }
+
+void root_position(Widget w, int *x, int *y) {
+  Position rx = 0, ry = 0;
+  XtTranslateCoords(w, 0, 0, &rx, &ry);
+  *x = rx;
+  *y = ry;
+}
+
+bool is_shown(Widget w) {
+  if (w == nullptr || !XtIsRealized(w)) return false;
+  if (!XtIsShell(w) && !XtIsManaged(w)) return false;
+  int x, y;
+  XWindowAttributes attr;
+  if (XGetWindowAttributes(display(), window_of(w, &x, &y), &attr) == 0) return false;
+  return attr.map_state == IsViewable;
+}
+
+// ---- pixels -------------------------------------------------------------------
+
+Rgb pixel_rgb(Window win, int x, int y) {
+  XImage *image = XGetImage(display(), win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("XGetImage failed");
+  Rgb rgb = rgb_from_image(image, 0, 0);
+  XDestroyImage(image);
+  return rgb;
+}
+
+Rgb pixel_rgb(Widget w, int x, int y) {
+  int ox, oy;
+  Window win = window_of(w, &ox, &oy);
+  return pixel_rgb(win, ox + x, oy + y);
+}
+
+Rgb named_rgb(const char *name) {
+  XColor exact, screen;
+  Display *dpy = display();
+  XLookupColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), name, &exact, &screen);
+  return Rgb{screen.red >> 8, screen.green >> 8, screen.blue >> 8};
+}
+
+long count_pixels_not(Widget w, Rgb colour) {
+  int ox, oy;
+  Window win = window_of(w, &ox, &oy);
+  XImage *image = XGetImage(display(), win, ox, oy, width(w), height(w), AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("XGetImage failed");
+  long n = 0;
+  for (int y = 0; y < image->height; y++) {
+    for (int x = 0; x < image->width; x++) {
+      if (!(rgb_from_image(image, x, y) == colour)) n++;
+    }
+  }
+  XDestroyImage(image);
+  return n;
+}
+
+// ---- pointer and keys (XTest) --------------------------------------------------
+
+void move_pointer(Widget w, int x, int y) {
+  int rx, ry;
+  root_position(w, &rx, &ry);
+  XTestFakeMotionEvent(display(), -1, rx + x, ry + y, CurrentTime);
+  settle();
+}
+
+void press_button(int button) {
+  XTestFakeButtonEvent(display(), static_cast<unsigned>(button), True, CurrentTime);
+  settle();
+}
+
+void release_button(int button) {
+  XTestFakeButtonEvent(display(), static_cast<unsigned>(button), False, CurrentTime);
+  settle();
+}
+
+void click(Widget w, int x, int y, int button) {
+  move_pointer(w, x, y);
+  press_button(button);
+  release_button(button);
+}
+
+void press_key(KeySym key, const std::vector<KeySym> &modifiers) {
+  Display *dpy = display();
+  for (KeySym m : modifiers) fake_key(XKeysymToKeycode(dpy, m), true);
+  KeyCode code = XKeysymToKeycode(dpy, key);
+  fake_key(code, true);
+  fake_key(code, false);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+    fake_key(XKeysymToKeycode(dpy, *it), false);
+  }
+  settle();
+}
+
+void type_text(const std::string &text) {
+  Display *dpy = display();
+  for (unsigned char c : text) {
+    KeySym sym = c == '\n' ? XK_Return : static_cast<KeySym>(c);
+    KeyCode code = XKeysymToKeycode(dpy, sym);
+    bool shifted = XkbKeycodeToKeysym(dpy, code, 0, 0) != sym;
+    press_key(sym, shifted ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});
+  }
+}
+
+void focus(Widget w) {
+  int x, y;
+  XSetInputFocus(display(), window_of(w, &x, &y), RevertToParent, CurrentTime);
+  settle();
+}
+
+// ---- output -------------------------------------------------------------------
+
+Capture::Capture(int fd) : fd_(fd), saved_(-1), file_(std::tmpfile()) {
+  if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
+  std::fflush(nullptr);
+  saved_ = dup(fd_);
+  dup2(fileno(file_), fd_);
+}
+
+Capture::~Capture() {
+  std::fflush(nullptr);
+  dup2(saved_, fd_);
+  close(saved_);
+  std::fclose(file_);
+}
+
+std::string Capture::text() {
+  std::fflush(nullptr);
+  std::string out;
+  char buf[4096];
+  off_t end = lseek(fileno(file_), 0, SEEK_END);
+  for (off_t pos = 0; pos < end;) {
+    ssize_t n = pread(fileno(file_), buf, sizeof buf, pos);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    pos += n;
+  }
+  return out;
+}
+
+// ---- the real binary ------------------------------------------------------------
+
+namespace {
+
+// Reads what is there; false at the end of the pipe.
+bool read_some(int fd, std::string *out) {
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) out->append(buf, static_cast<size_t>(n));
+  return n > 0 || (n < 0 && errno == EINTR);
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string> &words, const std::vector<std::string> &env) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  std::string path = std::string(VORNA_BIN_DIR) + "/vorna";
+  std::vector<std::string> args{path};
+  args.insert(args.end(), words.begin(), words.end());
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    for (const auto &e : env) {
+      auto eq = e.find('=');
+      if (eq == std::string::npos) {
+        unsetenv(e.c_str());
+      } else {
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
+    }
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  out_fd_ = out[0];
+  err_fd_ = err[0];
+}
+
+Process::~Process() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(out_fd_);
+  close(err_fd_);
+}
+
+Window Process::wait_for_window(int timeout_ms) {
+  Display *dpy = display();
+  auto start = Clock::now();
+  while (elapsed_ms(start) < timeout_ms) {
+    Window root_return, parent, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(dpy, DefaultRootWindow(dpy), &root_return, &parent, &children, &n);
+    Window found = 0;
+    for (unsigned i = 0; i < n && found == 0; i++) {
+      XClassHint hint;
+      XWindowAttributes attr;
+      if (XGetClassHint(dpy, children[i], &hint) == 0) continue;
+      bool ours = std::strcmp(hint.res_class, "Vorna") == 0;
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+      if (ours && XGetWindowAttributes(dpy, children[i], &attr) != 0 &&
+          attr.map_state == IsViewable) {
+        found = children[i];
+      }
+    }
+    if (children != nullptr) XFree(children);
+    if (found != 0) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+Run Process::finish(int timeout_ms) {
+  Run run;
+  auto start = Clock::now();
+  // Both pipes are drained while waiting, so that a long report cannot block
+  // the process.
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[2] = {{out_open ? out_fd_ : -1, POLLIN, 0}, {err_open ? err_fd_ : -1, POLLIN, 0}};
+    long left = timeout_ms - elapsed_ms(start);
+    if (left <= 0) {
+      run.timed_out = true;
+      kill(pid_, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left)) <= 0) continue;
+    if (out_open && fds[0].revents != 0) out_open = read_some(out_fd_, &run.out);
+    if (err_open && fds[1].revents != 0) err_open = read_some(err_fd_, &run.err);
+  }
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = 0;
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+Run run_vorna(const std::vector<std::string> &words, const std::vector<std::string> &env,
+              int timeout_ms) {
+  Process p(words, env);
+  return p.finish(timeout_ms);
+}
+
+}  // namespace harness

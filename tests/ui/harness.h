@@ -1,0 +1,137 @@
+// Test harness for the editor in a real X server with the real Motif.
+// A test starts the whole editor in its own process (start_editor), drives it
+// through XTest as a designer would, and checks widgets, pixels and output.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// ---- start-up and the event loop -------------------------------------------
+
+// Builds the whole editor (start-up without the main loop) with these
+// command-line words; once per process. Waits until the main window is shown.
+void start_editor(const std::vector<std::string> &words = {});
+
+// start_editor() with no words unless the editor runs already.
+void ensure_editor();
+
+// Handles every pending event until the server has nothing more to send.
+void settle();
+// Handles events for about `ms` milliseconds.
+void run_for(int ms);
+// Handles events until `done` is true or `timeout_ms` passed; returns `done`.
+bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
+// Runs `fn` from the toolkit after `ms` milliseconds, also inside the nested
+// event loop of a modal dialog.
+void after(int ms, std::function<void()> fn);
+// Clicks `button_name` of the dialog `dialog_name` as soon as the dialog is
+// shown: polls from a timer, so it answers from inside a modal dialog's
+// nested loop. Gives up after `timeout_ms`.
+void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms = 5000);
+
+// ---- widgets ------------------------------------------------------------------
+
+// The first widget of that name below the top-level shell (children first,
+// then pop-up shells), or NULL.
+Widget find_widget(const char *name);
+// Every widget of that name, in tree order.
+std::vector<Widget> find_widgets(const char *name);
+// Widget `name` below `root`.
+Widget find_widget_in(Widget root, const char *name);
+
+// A resource value, read with XtVaGetValues into a T (Dimension for sizes,
+// Pixel for colours, Boolean, Widget, ...).
+template <typename T>
+T resource(Widget w, const char *name) {
+  T value{};
+  XtVaGetValues(w, name, &value, nullptr);
+  return value;
+}
+Dimension width(Widget w);
+Dimension height(Widget w);
+// Position of the widget's top-left corner on the root window.
+void root_position(Widget w, int *x, int *y);
+bool is_shown(Widget w);  // realized, managed and its window viewable
+
+// ---- pixels -------------------------------------------------------------------
+
+struct Rgb {
+  int r, g, b;  // 0-255
+  bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+// The colour of one pixel of a window, read with XGetImage.
+Rgb pixel_rgb(Window win, int x, int y);
+Rgb pixel_rgb(Widget w, int x, int y);  // widget-relative (gadgets too)
+// The named colour as the server makes it.
+Rgb named_rgb(const char *name);
+// How many pixels of the widget's area are not `colour`.
+long count_pixels_not(Widget w, Rgb colour);
+
+// ---- pointer and keys (XTest) --------------------------------------------------
+
+void move_pointer(Widget w, int x, int y);  // widget-relative
+void press_button(int button);
+void release_button(int button);
+void click(Widget w, int x, int y, int button = 1);
+// Presses and releases a key, with modifier keys held around it.
+void press_key(KeySym key, const std::vector<KeySym> &modifiers = {});
+void type_text(const std::string &text);
+// Gives the keyboard focus to the widget's window.
+void focus(Widget w);
+
+// ---- output -------------------------------------------------------------------
+
+// Redirects a descriptor (1 standard output, 2 standard error) into a
+// temporary file while it lives; text() returns what was written so far.
+class Capture {
+ public:
+  explicit Capture(int fd = 1);
+  ~Capture();
+  Capture(const Capture &) = delete;
+  Capture &operator=(const Capture &) = delete;
+  std::string text();
+
+ private:
+  int fd_;
+  int saved_;
+  FILE *file_;
+};
+
+// ---- the real binary ------------------------------------------------------------
+
+struct Run {
+  int status = -1;      // exit status, or -1 when killed by a signal
+  int signal = 0;       // the signal that ended it
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+// Runs build/bin/vorna with these words; `env` entries "NAME=value" set and
+// "NAME" alone unset variables. Kills it after timeout_ms.
+Run run_vorna(const std::vector<std::string> &words, const std::vector<std::string> &env = {},
+              int timeout_ms = 20000);
+
+// A running editor process, for checks from outside through the X server.
+class Process {
+ public:
+  Process(const std::vector<std::string> &words, const std::vector<std::string> &env = {});
+  ~Process();  // kills it if it still runs
+  Process(const Process &) = delete;
+  Process &operator=(const Process &) = delete;
+  int pid() const { return pid_; }
+  // Waits for its top-level window of class "Vorna" to be viewable; 0 if none.
+  Window wait_for_window(int timeout_ms = 10000);
+  Run finish(int timeout_ms = 10000);  // waits for the end, collecting output
+
+ private:
+  int pid_;
+  int out_fd_;
+  int err_fd_;
+};
+
+}  // namespace harness

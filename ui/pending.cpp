@@ -1,0 +1,56 @@
+// Stand-ins for the modules not built yet (see pending.h). Each does the
+// least that keeps start-up in order; delete it when the real one lands.
+#include "pending.h"
+
+#include "app.h"
+
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+
+// Stand-in for the menu bar: an empty bar, so that the main window keeps its
+// layout.
+Widget create_menu_bar(Widget parent, const char *name) {
+  Widget bar = XmCreateMenuBar(parent, const_cast<char *>(name), nullptr, 0);
+  XtManageChild(bar);
+  return bar;
+}
+
+// Stand-in for the menu-sensitivity listener.
+void set_menu_mode_cb(int, void *) {}
+
+// Stand-in for graphics set-up. The real one ends with current_dag :=
+// create_schematic("") and reset_view(0); until the design records land the
+// current design stays NULL.
+void init_graphics() { reset_view(0); }
+
+// Stand-ins for the environment panel and the console capture.
+void create_env_panel(Widget) {}
+FILE *stdout_reopened = nullptr;
+FILE *stderr_reopened = nullptr;
+
+// Stand-in for the loader: reads nothing.
+Treenode *read_dag(const char *, int) { return nullptr; }
+
+// Stand-in for the view reset: only its last step, the unzoomed canvas that
+// fills the visible part of the scrolled window.
+void reset_view(int) {
+  Widget clip = nullptr;
+  XtVaGetValues(work_area_w, XmNclipWindow, &clip, nullptr);
+  Dimension width = 0, height = 0;
+  XtVaGetValues(clip, XmNwidth, &width, XmNheight, &height, nullptr);
+  XtVaSetValues(draw_area_w, XmNwidth, width, XmNheight, height, nullptr);
+}
+
+// Stand-ins for rendering: the canvas keeps its black background.
+void redraw_schematic(Treenode *, int) {}
+void draw_area_resize_cb(Widget, XtPointer, XtPointer) {}
+void draw_area_expose_cb(Widget, XtPointer, XtPointer) {}
+void draw_symbol_view_cb(Widget, XtPointer, XtPointer) {}
+
+// Stand-ins for the busy indicator: none is ever started.
+pid_t busy_pid = 0;
+void start_busy_indicator(Widget) {}
+void stop_busy_indicator(Widget) {}
+
+// Stand-in for the hierarchy path panel, which does not exist yet.
+void reset_hierarchy_path() {}

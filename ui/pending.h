@@ -1,0 +1,45 @@
+// Functions that start-up needs from modules not built yet. Each has a tiny
+// stand-in in pending.cpp; whoever lands the real module deletes its entry
+// here and in pending.cpp and includes the real header where it is used.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <cstdio>
+#include <sys/types.h>
+
+struct Treenode;
+
+// Menu bar and menu sensitivity (ui/menus).
+Widget create_menu_bar(Widget parent, const char *name);
+void set_menu_mode_cb(int mode, void *client);
+
+// Graphics resources (ui/graphics).
+void init_graphics();
+
+// Environment panel and console capture (ui/env_panel).
+void create_env_panel(Widget env_area);
+extern FILE *stdout_reopened;  // standard streams reopened onto the capture files
+extern FILE *stderr_reopened;
+
+// Hierarchical loading (db/loader.h).
+Treenode *read_dag(const char *name, int mode);
+
+// View and zoom (ui/view).
+void reset_view(int mode);
+
+// Schematic rendering (ui/render).
+void redraw_schematic(Treenode *dag, int mode);
+void draw_area_resize_cb(Widget w, XtPointer client, XtPointer call);
+void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call);
+
+// Symbol view (ui/symbol_view).
+void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer call);
+
+// Busy indicator (ui/circuit).
+extern pid_t busy_pid;  // 0 while no indicator was started
+void start_busy_indicator(Widget w);
+void stop_busy_indicator(Widget w);
+
+// Hierarchy path panel (ui/trace).
+void reset_hierarchy_path();
