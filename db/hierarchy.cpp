@@ -285,7 +285,7 @@ int link_descriptors() {
 }
 
 int get_instance_type(const char *name) {
-  if (hash_tbl_cell != nullptr && LookupHashTbl(name, LIB_CELL) != nullptr) return 1;
+  if (LookupHashTbl(name, LIB_CELL) != nullptr) return 1;
   if (LookupHashTbl(name, LIB_DAG) != nullptr) return 2;
   printf("Get Instance Type: No Matching Dag File found for %s\n", name);
   return -1;
