@@ -13,6 +13,7 @@
 #include "graph_builder.h"
 #include "graphics.h"
 #include "harness.h"
+#include "loader.h"
 #include "records.h"
 #include "render.h"
 
@@ -74,6 +75,51 @@ TEST_F(RenderTest, StartUpDrawsTheEmptyFrameInWhite) {
   EXPECT_EQ(pixel_at(canvas(), xm, y0 + 1), color_white.pixel);
   EXPECT_EQ(pixel_at(canvas(), xm, y0 + 3), color_black.pixel);
   EXPECT_EQ(pixel_at(canvas(), xm, ym), color_black.pixel);
+}
+
+// A cell file read with the reader, drawn on the canvas as "-scem_load"
+// draws it: what a designer sees of its frame, instance and wires.
+TEST_F(RenderTest, CellFileOnTheCanvas) {
+  setenv("DAGDIR", VORNA_TEST_DATA_DIR, 1);
+  setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
+  Treenode *dag = read_dag("render_cell", 0);
+  ASSERT_NE(dag, nullptr);
+  int zero_wires = 0;
+  for (int e = 0; e < dag->graph->n_edges; ++e)
+    zero_wires += (dag->graph->edges[e].flags & GE_WIRE) && std::string(dag->graph->edges[e].width) == "0";
+  ASSERT_EQ(zero_wires, 1);
+  current_dag = dag;
+  redraw_schematic(dag, 5);
+  harness::settle();
+  Window c = canvas();
+  auto X = [&](double x) { return x_to_pixel(c, x); };
+  auto Y = [&](double y) { return y_to_pixel(c, y); };
+  // Frame: white, 3 pixels wide, on all four sides.
+  EXPECT_EQ(pixel_at(c, X(0.3), Y(0.0)), color_white.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.3), Y(1.0)), color_white.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.0), Y(0.3)), color_white.pixel);
+  EXPECT_EQ(pixel_at(c, X(1.0), Y(0.3)), color_white.pixel);
+  // The inv instance in (0.4, 0.4)-(0.6, 0.6): tomato double outline, dark
+  // slate grey fill.
+  int x1 = X(0.4), y1 = Y(0.4), x2 = X(0.6), y2 = Y(0.6);
+  EXPECT_EQ(pixel_at(c, x1, y1 + 5), color_tomato.pixel);
+  EXPECT_EQ(pixel_at(c, x1 + 1, y1 + 5), color_tomato.pixel);
+  EXPECT_EQ(pixel_at(c, x1 + 3, y1 + 3), color_dark_slate_grey.pixel);
+  EXPECT_EQ(pixel_at(c, x2, y2 - 5), color_tomato.pixel);
+  // Yellow wires from the input connector to the pin and from the pin out.
+  EXPECT_EQ(pixel_at(c, X(0.2), Y(0.5)), color_yellow.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.8), Y(0.5)), color_yellow.pixel);
+  // The pins of a basic cell's instance: green dots.
+  EXPECT_EQ(pixel_at(c, x1 - 1, Y(0.5) + 1), color_green.pixel);
+  // The bus of width 4 at y 0.2 with its slash; the wire of width 0 at
+  // y 0.8 is not drawn at all.
+  EXPECT_EQ(pixel_at(c, X(0.3), Y(0.2)), color_yellow.pixel);
+  int mx = (X(0.2) + X(0.8)) / 2;
+  EXPECT_EQ(pixel_at(c, mx - 2, Y(0.2) - 2), color_yellow.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.5), Y(0.8)), color_black.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.2), Y(0.8)), color_black.pixel);  // nor its dots
+  // The input triangle just inside the west connector.
+  EXPECT_EQ(pixel_at(c, X(0.0) + 6, Y(0.5) + 2), color_grey.pixel);
 }
 
 TEST_F(RenderTest, InstanceFillOutlineAndLabel) {
