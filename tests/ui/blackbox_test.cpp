@@ -108,4 +108,26 @@ TEST(Blackbox, MainWindowIsNineTenthsOfTheScreenWithABlackCanvas) {
   XCloseDisplay(dpy);
 }
 
+TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
+  Display *dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  harness::Process editor({});
+  Window win = editor.wait_for_window();
+  ASSERT_NE(win, 0u) << "no main window";
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = win;
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, win, False, NoEventMask, &e);
+  XSync(dpy, False);
+  harness::Run run = editor.finish();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  XCloseDisplay(dpy);
+}
+
 }  // namespace

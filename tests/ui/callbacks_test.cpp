@@ -182,7 +182,6 @@ TEST_F(CallbackRegistry, AFunctionMayRemoveItselfWhileItsListFires) {
 }
 
 TEST(CallbackRegistryDeath, FailedAllocationEndsWithStatus1) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         fail_allocations = true;

@@ -6,6 +6,8 @@
 #include "app.h"
 #include "event_handlers.h"
 #include "harness.h"
+#include "pending.h"
+#include "records.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
@@ -18,7 +20,11 @@
 #include <Xm/SelectioB.h>
 #include <Xm/Text.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,8 @@ TEST(Startup, BuildsTheMainWindowTree) {
   harness::Capture out;
   harness::start_editor();
   EXPECT_EQ(out.text(), "");  // a start-up without words prints nothing
+  ASSERT_NE(current_dag, nullptr);  // an empty unnamed schematic
+  EXPECT_STREQ(current_dag->name, "");
 
   struct Node {
     const char *name;
@@ -250,13 +258,54 @@ TEST(Startup, ToolkitErrorAbandonsTheActionAndTheLoopGoesOn) {
 }
 
 TEST(StartupDeath, ToolkitErrorOutsideTheLoopEndsWithStatus1) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         harness::start_editor();
         XtAppErrorMsg(app_context, "probe", "probe", "Test", "boom", nullptr, nullptr);
       },
       ::testing::ExitedWithCode(1), "boom");
+}
+
+TEST(StartupDeath, ExitKillsTheBusyIndicatorAndEndsWithStatus0) {
+  pid_t indicator = fork();
+  ASSERT_GE(indicator, 0);
+  if (indicator == 0) {
+    pause();
+    _exit(3);
+  }
+  EXPECT_EXIT(
+      {
+        harness::start_editor();
+        busy_pid = indicator;
+        vorna_exit();
+      },
+      ::testing::ExitedWithCode(0), "");
+  int status = 0;
+  ASSERT_EQ(waitpid(indicator, &status, 0), indicator);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+TEST(StartupDeath, ExitClosesTheConsoleCaptureAndEndsWithStatus0) {
+  char name[] = "/tmp/vorna_capture_probe.XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EXIT(
+      {
+        harness::start_editor();
+        stdout_reopened = std::fopen(name, "w");
+        std::fputs("kept", stdout_reopened);
+        vorna_exit();
+      },
+      ::testing::ExitedWithCode(0), "");
+  FILE *f = std::fopen(name, "r");
+  char buf[16] = {};
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, f), 4u);
+  EXPECT_STREQ(buf, "kept");
+  std::fclose(f);
+  unlink(name);
 }
 
 // The harness answers a modal dialog from a timer inside its nested loop.
