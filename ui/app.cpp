@@ -4,6 +4,7 @@
 #include "callbacks.h"
 #include "event_handlers.h"
 #include "graphics.h"
+#include "loader.h"
 #include "pending.h"
 #include "render.h"
 

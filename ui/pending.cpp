@@ -24,12 +24,6 @@ void create_env_panel(Widget) {}
 FILE *stdout_reopened = nullptr;
 FILE *stderr_reopened = nullptr;
 
-// Stand-in for the instance type: no library is known.
-int get_instance_type(const Instance *) { return -1; }
-
-// Stand-in for the loader: reads nothing.
-Treenode *read_dag(const char *, int) { return nullptr; }
-
 // Stand-in for the view reset: only its last step, the unzoomed canvas that
 // fills the visible part of the scrolled window.
 void reset_view(int) {

@@ -19,12 +19,7 @@ void create_env_panel(Widget env_area);
 extern FILE *stdout_reopened;  // standard streams reopened onto the capture files
 extern FILE *stderr_reopened;
 
-// Hierarchy walker and treenode table (db): 1 basic cell, 2 dag, -1 neither.
 struct Instance;
-int get_instance_type(const Instance *inst);
-
-// Hierarchical loading (db/loader.h).
-Treenode *read_dag(const char *name, int mode);
 
 // View and zoom (ui/view).
 void reset_view(int mode);

@@ -13,6 +13,7 @@
 
 #include "app.h"
 #include "graphics.h"
+#include "hierarchy.h"
 #include "pending.h"
 #include "navigation.h"
 #include "records.h"
