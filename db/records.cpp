@@ -62,10 +62,10 @@ struct NodeArray {
   static bool is_free(const Graph *g, int i) { return g->nodes[i].flags == GN_FREE; }
   static void grow(Graph *g, int cap) {
     g->nodes = static_cast<GraphNode *>(grow_block(g->nodes, cap, sizeof(GraphNode)));
-    for (int i = g->n_nodes; i < cap; i++) set_free_node(&g->nodes[i]);
+    for (int i = g->n_nodes > 0 ? g->n_nodes : 0; i < cap; i++) set_free_node(&g->nodes[i]);
     g->n_nodes = cap;
   }
-  static int &capacity(Graph *g) { return g->n_nodes; }
+  static int capacity(const Graph *g) { return g->n_nodes; }
   static int &hint(Graph *g) { return g->node_hint; }
 };
 
@@ -73,10 +73,10 @@ struct EdgeArray {
   static bool is_free(const Graph *g, int i) { return g->edges[i].flags == GE_FREE; }
   static void grow(Graph *g, int cap) {
     g->edges = static_cast<GraphEdge *>(grow_block(g->edges, cap, sizeof(GraphEdge)));
-    for (int i = g->n_edges; i < cap; i++) set_free_edge(&g->edges[i]);
+    for (int i = g->n_edges > 0 ? g->n_edges : 0; i < cap; i++) set_free_edge(&g->edges[i]);
     g->n_edges = cap;
   }
-  static int &capacity(Graph *g) { return g->n_edges; }
+  static int capacity(const Graph *g) { return g->n_edges; }
   static int &hint(Graph *g) { return g->edge_hint; }
 };
 
@@ -84,16 +84,16 @@ struct SlotArray {
   static bool is_free(const Graph *g, int i) { return g->bordernodes[i] == -1; }
   static void grow(Graph *g, int cap) {
     g->bordernodes = static_cast<int *>(grow_block(g->bordernodes, cap, sizeof(int)));
-    for (int i = g->n_bordernodes; i < cap; i++) g->bordernodes[i] = -1;
+    for (int i = g->n_bordernodes > 0 ? g->n_bordernodes : 0; i < cap; i++) g->bordernodes[i] = -1;
     g->n_bordernodes = cap;
   }
-  static int &capacity(Graph *g) { return g->n_bordernodes; }
+  static int capacity(const Graph *g) { return g->n_bordernodes; }
   static int &hint(Graph *g) { return g->bn_hint; }
 };
 
 template <class A>
 int first_free_from(const Graph *g, int from) {
-  int cap = A::capacity(const_cast<Graph *>(g));
+  int cap = A::capacity(g);
   for (int i = from < 0 ? 0 : from; i < cap; i++)
     if (A::is_free(g, i)) return i;
   return cap;
@@ -105,11 +105,8 @@ int first_free_from(const Graph *g, int from) {
 // is replaced by a search, and an array without any free record grows.
 template <class A>
 int allocate(Graph *g) {
-  int &cap = A::capacity(g);
-  if (cap <= 0) {
-    cap = 0;
-    A::grow(g, 10);
-  }
+  if (A::capacity(g) <= 0) A::grow(g, 10);
+  int cap = A::capacity(g);
   int h = A::hint(g);
   if (h < 0 || h >= cap || !A::is_free(g, h)) h = first_free_from<A>(g, 0);
   if (h >= cap - 1) {

@@ -3,7 +3,10 @@
 
 #include "callbacks.h"
 #include "event_handlers.h"
+#include "graphics.h"
+#include "loader.h"
 #include "pending.h"
+#include "render.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>

@@ -19,20 +19,10 @@ Widget create_menu_bar(Widget parent, const char *name) {
 // Stand-in for the menu-sensitivity listener.
 void set_menu_mode_cb(int, void *) {}
 
-// Stand-in for graphics set-up: only its last two steps, the empty unnamed
-// schematic and the view reset.
-void init_graphics() {
-  current_dag = create_schematic("");
-  reset_view(0);
-}
-
 // Stand-ins for the environment panel and the console capture.
 void create_env_panel(Widget) {}
 FILE *stdout_reopened = nullptr;
 FILE *stderr_reopened = nullptr;
-
-// Stand-in for the loader: reads nothing.
-Treenode *read_dag(const char *, int) { return nullptr; }
 
 // Stand-in for the view reset: only its last step, the unzoomed canvas that
 // fills the visible part of the scrolled window.
@@ -44,10 +34,7 @@ void reset_view(int) {
   XtVaSetValues(draw_area_w, XmNwidth, width, XmNheight, height, nullptr);
 }
 
-// Stand-ins for rendering: the canvas keeps its black background.
-void redraw_schematic(Treenode *, int) {}
-void draw_area_resize_cb(Widget, XtPointer, XtPointer) {}
-void draw_area_expose_cb(Widget, XtPointer, XtPointer) {}
+// Stand-in for the symbol view: the view keeps its black background.
 void draw_symbol_view_cb(Widget, XtPointer, XtPointer) {}
 
 // Stand-ins for the busy indicator: none is ever started.
@@ -57,3 +44,5 @@ void stop_busy_indicator(Widget) {}
 
 // Stand-in for the hierarchy path panel, which does not exist yet.
 void reset_hierarchy_path() {}
+Instance *trace_stack[100] = {};
+int trace_depth = 0;

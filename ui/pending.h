@@ -14,24 +14,15 @@ struct Treenode;
 Widget create_menu_bar(Widget parent, const char *name);
 void set_menu_mode_cb(int mode, void *client);
 
-// Graphics resources (ui/graphics).
-void init_graphics();
-
 // Environment panel and console capture (ui/env_panel).
 void create_env_panel(Widget env_area);
 extern FILE *stdout_reopened;  // standard streams reopened onto the capture files
 extern FILE *stderr_reopened;
 
-// Hierarchical loading (db/loader.h).
-Treenode *read_dag(const char *name, int mode);
+struct Instance;
 
 // View and zoom (ui/view).
 void reset_view(int mode);
-
-// Schematic rendering (ui/render).
-void redraw_schematic(Treenode *dag, int mode);
-void draw_area_resize_cb(Widget w, XtPointer client, XtPointer call);
-void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call);
 
 // Symbol view (ui/symbol_view).
 void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer call);
@@ -43,3 +34,5 @@ void stop_busy_indicator(Widget w);
 
 // Hierarchy path panel (ui/trace).
 void reset_hierarchy_path();
+extern Instance *trace_stack[100];  // the instances descended into
+extern int trace_depth;

@@ -195,6 +195,41 @@ std::string graph_report(const Graph *g, Report &r) {
   return r.out.str();
 }
 
+// Follows one side of an instance box from corner a in direction d; every
+// node on the way is a pin of the instance and every edge an outline edge.
+// The corner reached, or -1.
+int outline_side(const Graph *g, const Instance *inst, int a, int d, Report &r) {
+  int n = a;
+  for (int steps = 0; steps <= g->n_nodes; steps++) {
+    int e = (g->nodes[n].links & (1 << d)) ? g->nodes[n].edge[d] : -1;
+    if (!edge_ok(g, e) || !(g->edges[e].flags & (GE_OUTLINE_SCHEMATIC | GE_OUTLINE_BASIC |
+                                                  GE_OUTLINE_PARAM))) {
+      r.fail("instance outline breaks at node ", n, " going ", d);
+      return -1;
+    }
+    n = g->edges[e].to;
+    if (!node_ok(g, n) || g->nodes[n].instance != inst) {
+      r.fail("instance outline edge ", e, " leads to node ", n, " of another owner");
+      return -1;
+    }
+    if (g->nodes[n].flags & GN_CORNER) return n;
+    if (!(g->nodes[n].flags & GN_PIN_KIND)) r.fail("outline node ", n, " is not a pin");
+  }
+  r.fail("instance outline from node ", a, " never reaches a corner");
+  return -1;
+}
+
+void check_outline(const Graph *g, const Instance *inst, Report &r) {
+  int nw = inst->nw_node, se = inst->se_node;
+  int ne = outline_side(g, inst, nw, DIR_EAST, r);
+  int sw = outline_side(g, inst, nw, DIR_SOUTH, r);
+  if (ne < 0 || sw < 0) return;
+  if (g->nodes[ne].links != 12) r.fail("north-east corner ", ne, " has links ", int(g->nodes[ne].links));
+  if (g->nodes[sw].links != 3) r.fail("south-west corner ", sw, " has links ", int(g->nodes[sw].links));
+  if (outline_side(g, inst, ne, DIR_SOUTH, r) != se) r.fail("east side does not end at ", se);
+  if (outline_side(g, inst, sw, DIR_EAST, r) != se) r.fail("south side does not end at ", se);
+}
+
 void check_instances(const Treenode *tn, Report &r) {
   const Graph *g = tn->graph;
   int count = 0;
@@ -210,6 +245,8 @@ void check_instances(const Treenode *tn, Report &r) {
       if (!node_ok(g, i->se_node) || g->nodes[i->se_node].links != 9 ||
           g->nodes[i->se_node].instance != i)
         r.fail("instance ", count, " has a bad south-east corner ", i->se_node);
+      else if (node_ok(g, i->nw_node) && g->nodes[i->nw_node].links == 6)
+        check_outline(g, i, r);
     }
     if (const Treenode *d = i->descriptor) {
       int held = 0;

@@ -7,6 +7,7 @@
 
 #include "graph_check.h"
 #include "records.h"
+#include "test_graphs.h"
 
 // The checker is only worth running if it sees a broken graph: each case
 // breaks one invariant of a fresh schematic.
@@ -48,6 +49,36 @@ TEST(GraphCheck, ReportsEachBrokenInvariant) {
     Treenode *tn = create_schematic("cell");
     ASSERT_EQ(check_cell(tn), "");
     k.breakit(tn->graph);
+    std::string report = check_cell(tn);
+    EXPECT_NE(report.find(k.expect), std::string::npos) << report;
+    destroy_test_cell(tn);
+  }
+}
+
+TEST(GraphCheck, ReportsBrokenInstanceOutlines) {
+  struct Case {
+    const char *what;
+    void (*breakit)(Graph *, Instance *, int pin);
+    const char *expect;
+  };
+  const Case cases[] = {
+      {"pin lost its kind", [](Graph *g, Instance *, int p) { g->nodes[p].flags = GN_WIRE; },
+       "is not a pin"},
+      {"pin of another instance", [](Graph *g, Instance *, int p) { g->nodes[p].instance = nullptr; },
+       "of another owner"},
+      {"outline edge turned into a wire",
+       [](Graph *g, Instance *i, int) { g->edges[g->nodes[i->nw_node].edge[DIR_EAST]].flags = GE_WIRE; },
+       "outline breaks"},
+      {"corner links", [](Graph *g, Instance *i, int) { g->nodes[i->se_node].links = 13; },
+       "south-east corner"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Treenode *tn = create_schematic("cell");
+    Instance *inst = add_box(tn, nullptr, 0.2, 0.2, 0.6, 0.6);
+    int pin = add_pin(inst, DIR_NORTH, 0.4);
+    ASSERT_EQ(check_cell(tn), "");
+    k.breakit(tn->graph, inst, pin);
     std::string report = check_cell(tn);
     EXPECT_NE(report.find(k.expect), std::string::npos) << report;
     destroy_test_cell(tn);

@@ -1,0 +1,691 @@
+// Cell file format: reader and writer.
+#include "dag_file.h"
+
+#include "hierarchy.h"
+#include "library.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+const char *const DAG_VERSION = "Version_1.20";
+const char *const DAG_VERSION_OLD = "Version_1.14";
+
+// ===========================================================================
+// Reader
+//
+// The whole file is read into memory and parsed in place. Numbers follow the
+// rules of scanf's "%ld\n" and "%lf\n" (leading white space skipped, and the
+// white space after a number, blank lines included, swallowed), but a number
+// line must hold nothing else. Texts are whole lines of any length.
+
+namespace {
+
+struct Reader {
+  std::string buf;     // the file, NUL-terminated by std::string
+  size_t pos = 0;
+  int line = 0;        // newlines consumed before pos
+  int item_line = 0;   // line of the item read last
+  bool skip_ws = false;  // the last item was a number
+  int version = 120;
+  Treenode *cell = nullptr;
+  bool failed = false;
+};
+
+Reader rd;
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Prints "error in read_dag_file: <what> in line <n>" once per file.
+bool fail(const char *what) {
+  if (!rd.failed) printf("error in read_dag_file: %s in line %d\n", what, rd.item_line);
+  rd.failed = true;
+  return false;
+}
+
+void skip_white() {
+  const char *b = rd.buf.data();
+  while (rd.pos < rd.buf.size() && is_space(b[rd.pos])) {
+    if (b[rd.pos] == '\n') rd.line++;
+    rd.pos++;
+  }
+}
+
+// The next line as [*start, *start + *len), the newline consumed. false at the
+// end of the file with nothing to read.
+bool next_line(const char **start, size_t *len) {
+  if (rd.skip_ws) skip_white();
+  rd.skip_ws = false;
+  rd.item_line = rd.line + 1;
+  if (rd.pos >= rd.buf.size()) return false;
+  const char *b = rd.buf.data() + rd.pos;
+  size_t left = rd.buf.size() - rd.pos;
+  const char *nl = static_cast<const char *>(memchr(b, '\n', left));
+  size_t n = nl != nullptr ? static_cast<size_t>(nl - b) : left;
+  *start = b;
+  *len = n;
+  rd.pos += n;
+  if (nl != nullptr) {
+    rd.pos++;
+    rd.line++;
+  }
+  return true;
+}
+
+// A text line, NUL-terminated in place (the newline is overwritten: the buffer
+// is read only once). Holds no NUL byte of its own.
+bool next_text(char **text, size_t *len_out = nullptr) {
+  const char *s;
+  size_t len;
+  if (!next_line(&s, &len)) return fail("end of file inside a record");
+  if (memchr(s, '\0', len) != nullptr) return fail("NUL byte");
+  char *t = const_cast<char *>(s);
+  t[len] = '\0';
+  *text = t;
+  if (len_out != nullptr) *len_out = len;
+  return true;
+}
+
+// A name line of at most NAME_LEN - 1 characters.
+bool next_name(char *dst) {
+  char *t;
+  size_t len;
+  if (!next_text(&t, &len)) return false;
+  if (len >= NAME_LEN) return fail("name longer than 79 characters");
+  memcpy(dst, t, len + 1);
+  return true;
+}
+
+// Start of a number: skips white space; false at the end of the file.
+bool number_start() {
+  skip_white();
+  rd.item_line = rd.line + 1;
+  if (rd.pos >= rd.buf.size()) return fail("end of file inside a record");
+  return true;
+}
+
+// After a number: only blanks up to the end of its line.
+bool number_end(const char *end, const char *what) {
+  const char *b = rd.buf.data();
+  const char *stop = b + rd.buf.size();
+  while (end < stop && (*end == ' ' || *end == '\t' || *end == '\r')) end++;
+  if (end < stop && *end != '\n') return fail(what);
+  rd.pos = static_cast<size_t>(end - b);
+  rd.skip_ws = true;
+  return true;
+}
+
+bool next_long(long *v, long lo, long hi) {
+  if (!number_start()) return false;
+  const char *s = rd.buf.data() + rd.pos;
+  char *end;
+  errno = 0;
+  long x = strtol(s, &end, 10);
+  if (end == s || errno == ERANGE) return fail("integer expected");
+  if (!number_end(end, "integer expected")) return false;
+  if (x < lo || x > hi) return fail("integer out of range");
+  *v = x;
+  return true;
+}
+
+bool next_int(int *v, long lo = INT_MIN, long hi = INT_MAX) {
+  long x;
+  if (!next_long(&x, lo, hi)) return false;
+  *v = static_cast<int>(x);
+  return true;
+}
+
+// An index into an array of n records, or -1 for none.
+bool next_index(int *v, int n) {
+  long x;
+  if (!next_long(&x, LONG_MIN, LONG_MAX)) return false;
+  if (x < -1 || x >= n) return fail("index out of range");
+  *v = static_cast<int>(x);
+  return true;
+}
+
+bool next_flags(uint32_t *v) {
+  long x;
+  if (!next_long(&x, INT32_MIN, UINT32_MAX)) return false;
+  *v = static_cast<uint32_t>(x);
+  return true;
+}
+
+bool next_byte(long *v) { return next_long(v, -128, 255); }
+
+bool next_double(double *v) {
+  if (!number_start()) return false;
+  const char *s = rd.buf.data() + rd.pos;
+  char *end;
+  double x = strtod(s, &end);
+  if (end == s || !std::isfinite(x)) return fail("number expected");
+  if (!number_end(end, "number expected")) return false;
+  *v = x;
+  return true;
+}
+
+// Lines a count of records needs at the least, against the lines the rest
+// of the file can hold (every line but the last takes two bytes or more).
+bool counts_fit(long b, long n, long e) {
+  long long need = static_cast<long long>(b) + 11LL * n + 7LL * e;
+  long long room = static_cast<long long>(rd.buf.size() - rd.pos) / 2 + 1;
+  return need <= room;
+}
+
+// The "t" record after its letter; the cell, not yet entered under a key.
+Treenode *read_treenode() {
+  Treenode *tn = create_treenode();
+  if (tn == nullptr) {
+    printf("error in read_treenode: create_treenode failed\n");
+    return nullptr;
+  }
+  int id;
+  double w, h;
+  if (!next_name(tn->name) || !next_int(&id) || !next_int(&tn->type) || !next_double(&w) ||
+      !next_double(&h)) {
+    free_treenode(tn);
+    return nullptr;
+  }
+  tn->width = w;
+  tn->height = h;
+  return tn;
+}
+
+int read_instance() {
+  char name[NAME_LEN];
+  if (!next_name(name)) return -1;
+  Instance *inst = create_instance(nullptr, rd.cell);
+  if (inst == nullptr) {
+    printf("error in read_instance: create_instance failed\n");
+    return -1;
+  }
+  memcpy(inst->name, name, sizeof name);
+  long sign, orientation;
+  int number;
+  if (!next_int(&number)) return -1;
+  // Node entries refer to instances by these numbers: they must be the
+  // record order, as the writer gives them.
+  if (number != rd.cell->n_instances - 1) return fail("instance number out of order"), -1;
+  if (!next_byte(&sign) || !next_long(&orientation, 0, 7) || !next_int(&inst->nw_node) ||
+      !next_int(&inst->se_node))
+    return -1;
+  inst->number = number;
+  inst->sign = static_cast<int8_t>(sign);
+  inst->orientation = static_cast<int8_t>(orientation);
+  return 0;
+}
+
+int read_graph() {
+  if (rd.cell->graph != nullptr) return fail("second graph record"), -1;
+  int nb, nn, ne, owner_id;
+  if (!next_int(&nb, 1) || !next_int(&nn, 1) || !next_int(&ne, 1)) return -1;
+  if (!counts_fit(nb, nn, ne)) return fail("record count larger than the file"), -1;
+  if (!next_int(&owner_id)) return -1;
+  Graph *g = create_graph(rd.cell, nn, ne, nb);
+  if (g == nullptr) {
+    printf("error in read_graph: create_graph failed\n");
+    return -1;
+  }
+  g->bn_hint = nb;
+  for (int i = 0; i < nb; i++) {
+    if (!next_index(&g->bordernodes[i], nn)) return -1;
+    if (g->bordernodes[i] < 0 && g->bn_hint == nb) g->bn_hint = i;
+  }
+  g->node_hint = nn;
+  for (int i = 0; i < nn; i++) {
+    GraphNode &n = g->nodes[i];
+    char *name;
+    long links;
+    int inst;
+    if (!next_text(&name)) return -1;
+    set_gn_name(g, i, name);
+    if (!next_flags(&n.flags) || !next_byte(&links) || !next_double(&n.x) ||
+        !next_double(&n.y))
+      return -1;
+    n.links = static_cast<uint8_t>(links);
+    for (int &slot : n.edge)
+      if (!next_index(&slot, ne)) return -1;
+    if (!next_int(&n.ext) || !next_index(&inst, rd.cell->n_instances)) return -1;
+    n.instance = inst >= 0 ? get_instance(rd.cell, inst) : nullptr;
+    if (inst >= 0 && n.instance == nullptr) return fail("index out of range"), -1;
+    if ((n.flags & GN_FREE) != 0 && g->node_hint == nn) g->node_hint = i;
+  }
+  g->edge_hint = ne;
+  for (int i = 0; i < ne; i++) {
+    GraphEdge &e = g->edges[i];
+    char *text;
+    if (!next_index(&e.from, nn) || !next_index(&e.to, nn) || !next_flags(&e.flags) ||
+        !next_text(&text))
+      return -1;
+    set_ge_width(g, i, text);
+    if (!next_int(&e.attr) || !next_text(&text)) return -1;
+    set_ge_name(g, i, text);
+    if (rd.version == 120) {
+      if (!next_text(&text)) return -1;
+      if (strcmp(text, "-") != 0) {
+        free(e.layer);
+        e.layer = strdup(text);
+        if (e.layer == nullptr) {
+          printf("Out of memory\n");
+          exit(1);
+        }
+      }
+    } else {
+      long dropped;
+      if (!next_long(&dropped, LONG_MIN, LONG_MAX)) return -1;
+    }
+    if ((e.flags & GE_FREE) != 0 && g->edge_hint == ne) g->edge_hint = i;
+  }
+  return 0;
+}
+
+// Corner indices of the instances, known to be in range only once the graph
+// has been read.
+bool instances_fit_graph() {
+  const Graph *g = rd.cell->graph;
+  for (const Instance *i = rd.cell->first_instance; i != nullptr; i = i->next) {
+    if (g == nullptr) return fail("instance without graph");
+    if (i->nw_node < -1 || i->nw_node >= g->n_nodes || i->se_node < -1 ||
+        i->se_node >= g->n_nodes)
+      return fail("instance corner out of range");
+  }
+  return true;
+}
+
+// Parses rd.buf; the cell entered under key, or NULL.
+Treenode *parse_file(const char *file, const char *key) {
+  const char *s;
+  size_t len;
+  if (!next_line(&s, &len)) len = 0, s = "";
+  std::string first(s, len);
+  if (first == DAG_VERSION) {
+    rd.version = 120;
+  } else {
+    printf("Dag-File %s hat nicht die neueste Versionsnummer !  <%s>\n", file, DAG_VERSION);
+    if (first != DAG_VERSION_OLD) {
+      printf("Version zu alt: kann nicht mehr gelesen werden -> bitte wegschmeissen\n");
+      return nullptr;
+    }
+    rd.version = 114;
+  }
+  bool entered = false;
+  bool ok = true;
+  for (;;) {
+    if (!next_line(&s, &len)) break;
+    if (strspn(s, " \t\r") >= len) continue;  // a blank line between records
+    char c = s[0];
+    int r;
+    if (c == 't' && rd.cell == nullptr) {
+      Treenode *tn = read_treenode();
+      if (tn != nullptr) {
+        int id;
+        enter_treenode(key, &tn, &id);
+        tn->id = id;
+        rd.cell = tn;
+        entered = true;
+      }
+      r = tn != nullptr ? 0 : -1;
+    } else if (c == 'i' && rd.cell != nullptr) {
+      r = read_instance();
+    } else if (c == 'g' && rd.cell != nullptr) {
+      r = read_graph();
+    } else {
+      // Unknown letters, a second "t", and "i" or "g" before the "t".
+      printf("error in read_dag_file:  %x in line %d\n", static_cast<int>(static_cast<signed char>(c)),
+             rd.item_line);
+      rd.failed = true;
+      ok = false;
+      break;
+    }
+    if (r != 0) {
+      printf("read_dag_file failed: %s\n", key);
+      ok = false;
+      break;
+    }
+  }
+  if (ok && rd.cell != nullptr && !instances_fit_graph()) {
+    printf("read_dag_file failed: %s\n", key);
+    ok = false;
+  }
+  if (!ok) {
+    // Nothing of a bad file stays behind.
+    if (entered) remove_treenode(key);
+    if (rd.cell != nullptr) free_treenode(rd.cell);
+    return nullptr;
+  }
+  return rd.cell;
+}
+
+Treenode *read_into_reader(const char *file, const char *key) {
+  rd.pos = 0;
+  rd.line = 0;
+  rd.item_line = 0;
+  rd.skip_ws = false;
+  rd.version = 120;
+  rd.cell = nullptr;
+  rd.failed = false;
+  Treenode *tn = parse_file(file, key);
+  rd.cell = nullptr;
+  std::string().swap(rd.buf);
+  return tn;
+}
+
+// The whole regular file at path into rd.buf; false when it cannot be read.
+bool load_file(const char *path) {
+  // O_NONBLOCK: a FIFO in a library directory must not hang the editor.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  rd.buf.clear();
+  rd.buf.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == rd.buf.size()) rd.buf.resize(got + 65536);  // the file may have grown
+    ssize_t n = read(fd, rd.buf.data() + got, rd.buf.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  rd.buf.resize(got);
+  return true;
+}
+
+}  // namespace
+
+Treenode *read_dag_buffer(const char *data, size_t size, const char *path, const char *key) {
+  Treenode *tn;
+  if (find_treenode(key, &tn)) return tn;
+  rd.buf.assign(data, size);
+  return read_into_reader(path, key);
+}
+
+Treenode *read_dag_file(const char *file, const char *key, int type) {
+  Treenode *tn;
+  if (find_treenode(key, &tn)) return tn;
+  int lib = type == LIB_CELL || type == LIB_POWER || type == LIB_SPEC ? type : LIB_DAG;
+  const char *dir = library_dir(lib);
+  if (dir == nullptr) {
+    printf("Read Dag: Environment Variable %s undefined\n", library_var(lib));
+    return nullptr;
+  }
+  std::string path = std::string(dir) + "/" + file + ".dag";
+  if (!load_file(path.c_str())) {
+    printf("cannot open file %s\n", path.c_str());
+    return nullptr;
+  }
+  return read_into_reader(file, key);
+}
+
+// ===========================================================================
+// Writer
+//
+// A library file is replaced atomically: the new contents go to a temporary
+// file in the same directory, which is checked, synced and renamed over the
+// old one, so that a failed write leaves the old file as it was.
+
+namespace {
+
+struct Writer {
+  FILE *out = nullptr;
+  int mode = 0;
+  std::string target;  // the cell file
+  std::string temp;    // the file being written
+  bool in_library = false;  // temp is renamed to target at the end
+  std::vector<int> renumber;
+  int counter = 0;
+  std::string cell_name;
+  bool failed = false;
+};
+
+Writer wr;
+
+int mode_library(int mode) {
+  switch (mode) {
+    case 2: return LIB_CELL;
+    case 3: return LIB_POWER;
+    case 7: return LIB_SPEC;
+    default: return LIB_DAG;
+  }
+}
+
+// Writes a text as one line that reads back: without leading white space or
+// line breaks, and fallback when nothing is left.
+void put_text(const char *s, const char *fallback) {
+  if (s != nullptr && s[0] != '\0' && !is_space(s[0]) && strpbrk(s, "\n\r") == nullptr) {
+    fputs(s, wr.out);
+    putc('\n', wr.out);
+    return;
+  }
+  std::string t;
+  if (s != nullptr) {
+    while (*s != '\0' && is_space(*s)) s++;
+    for (; *s != '\0'; s++) t.push_back(*s == '\n' || *s == '\r' ? ' ' : *s);
+  }
+  fprintf(wr.out, "%s\n", t.empty() ? fallback : t.c_str());
+}
+
+bool legal_cell_name(const char *name) {
+  return name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
+         strchr(name, '/') == nullptr && !is_space(name[0]) &&
+         strpbrk(name, "\n\r") == nullptr;
+}
+
+mode_t creation_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Opens a temporary file next to the cell file; false when it cannot be created.
+bool open_in_library(const std::string &path) {
+  wr.target = path;
+  struct stat lst;
+  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    // Keep the link: write the file it points to.
+    if (char *real = realpath(path.c_str(), nullptr)) {
+      wr.target = real;
+      free(real);
+    }
+  }
+  std::string tmpl = wr.target + ".XXXXXX";
+  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  mode_t perm = stat(wr.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : creation_mode();
+  if (fchmod(fd, perm) != 0 || (wr.out = fdopen(fd, "w")) == nullptr) {
+    close(fd);
+    unlink(tmpl.c_str());
+    return false;
+  }
+  wr.temp = tmpl;
+  wr.in_library = true;
+  return true;
+}
+
+// The fallback "/tmp/<name>.dag", made exclusively and never through a link;
+// a unique name when that one is taken.
+bool open_fallback(const char *name) {
+  std::string path = std::string("/tmp/") + name + ".dag";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    path = std::string("/tmp/") + name + ".XXXXXX.dag";
+    fd = mkostemps(path.data(), 4, O_CLOEXEC);
+    if (fd >= 0) fchmod(fd, creation_mode());
+  }
+  printf("writing to %s\n", path.c_str());
+  if (fd >= 0 && (wr.out = fdopen(fd, "w")) == nullptr) {
+    close(fd);
+    unlink(path.c_str());
+    fd = -1;
+  }
+  if (fd < 0) {
+    printf("cannot open file %s\n", path.c_str());
+    return false;
+  }
+  wr.target = path;
+  wr.temp = path;
+  wr.in_library = false;
+  return true;
+}
+
+// Ends the open file: checks every write and the close, then puts the file in
+// place. A failure removes the new file and leaves the old one untouched.
+void finish_file() {
+  if (wr.out == nullptr) return;
+  bool ok = fflush(wr.out) == 0 && ferror(wr.out) == 0;
+  ok = ok && fsync(fileno(wr.out)) == 0;
+  ok = (fclose(wr.out) == 0) && ok;
+  wr.out = nullptr;
+  if (ok && wr.in_library) ok = rename(wr.temp.c_str(), wr.target.c_str()) == 0;
+  if (!ok) {
+    unlink(wr.temp.c_str());
+    printf("cannot write file %s\n", wr.target.c_str());
+    wr.failed = true;
+  } else if (wr.in_library) {
+    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, 1);
+  } else {
+    wr.failed = true;  // kept in /tmp, not in the library
+  }
+  wr.renumber.clear();
+}
+
+}  // namespace
+
+int write_treenode(Treenode *tn) {
+  if (tn->type == TN_BASIC && wr.mode != 2) return -1;
+  if (wr.out != nullptr) finish_file();  // a cell whose graph step never came
+  if (!legal_cell_name(tn->name)) {
+    printf("Write Dag: Illegal cell name <%s>\n", tn->name);
+    wr.failed = true;
+    return -1;
+  }
+  wr.cell_name = tn->name;
+  int lib = mode_library(wr.mode);
+  const char *dir = library_dir(lib);
+  bool opened = false;
+  if (dir == nullptr) {
+    printf("Read Dag: Environment Variable %s undefined\n", library_var(lib));
+  } else {
+    std::string path = std::string(dir) + "/" + tn->name + ".dag";
+    opened = open_in_library(path);
+    if (!opened) printf("cannot open file %s\n", path.c_str());
+  }
+  if (!opened && !open_fallback(tn->name)) {
+    wr.failed = true;
+    return -1;
+  }
+  setvbuf(wr.out, nullptr, _IOFBF, 1 << 16);
+  fprintf(wr.out, "%s\nt\n", DAG_VERSION);
+  put_text(tn->name, "__dummy__");
+  fprintf(wr.out, "%d\n%d\n%.10lf\n%.10lf\n", tn->id, tn->type, tn->width, tn->height);
+  wr.renumber.assign(static_cast<size_t>(tn->n_instances > 0 ? tn->n_instances : 0), -1);
+  wr.counter = 0;
+  return 0;
+}
+
+int write_instance(Instance *inst) {
+  if (wr.out == nullptr) return -1;
+  fputs("i\n", wr.out);
+  put_text(inst->name, "__instance__");
+  fprintf(wr.out, "%d\n%d\n%d\n%d\n%d\n", wr.counter, inst->sign, inst->orientation,
+          inst->nw_node, inst->se_node);
+  if (inst->number >= 0 && static_cast<size_t>(inst->number) < wr.renumber.size())
+    wr.renumber[static_cast<size_t>(inst->number)] = wr.counter;
+  wr.counter++;
+  return 0;
+}
+
+// Write-order number of a node's instance, or -1.
+static int written_number(const Treenode *tn, const Instance *inst) {
+  if (inst == nullptr || inst->owner != tn || inst->number < 0 ||
+      static_cast<size_t>(inst->number) >= wr.renumber.size())
+    return -1;
+  return wr.renumber[static_cast<size_t>(inst->number)];
+}
+
+static void put_node(const GraphNode &n, int inst) {
+  put_text(n.name, "__dummy__");
+  fprintf(wr.out, "%d\n%d\n%.10lf\n%.10lf\n%d\n%d\n%d\n%d\n%d\n%d\n",
+          static_cast<int32_t>(n.flags), static_cast<int>(static_cast<int8_t>(n.links)), n.x,
+          n.y, n.edge[0], n.edge[1], n.edge[2], n.edge[3], n.ext, inst);
+}
+
+static void put_edge(const GraphEdge &e) {
+  fprintf(wr.out, "%d\n%d\n%d\n", e.from, e.to, static_cast<int32_t>(e.flags));
+  put_text(e.width, "0");
+  fprintf(wr.out, "%d\n", e.attr);
+  put_text(e.name, "__dummy__");
+  put_text(e.layer, "-");
+}
+
+int write_graph(Treenode *tn) {
+  if (wr.out == nullptr) return 0;
+  if (Graph *g = tn->graph) {
+    int last_b = -1, last_n = -1, last_e = -1;
+    for (int i = 0; g->bordernodes != nullptr && i < g->n_bordernodes; i++)
+      if (g->bordernodes[i] != -1) last_b = i;
+    for (int i = 0; i < g->n_nodes; i++)
+      if ((g->nodes[i].flags & GN_FREE) == 0) last_n = i;
+    for (int i = 0; i < g->n_edges; i++)
+      if ((g->edges[i].flags & GE_FREE) == 0) last_e = i;
+    int nb;
+    if (last_b >= 0) {
+      nb = last_b + 2;
+    } else {
+      nb = g->bordernodes != nullptr ? g->n_bordernodes + 1 : 1;
+      last_b = nb - 2;
+    }
+    fprintf(wr.out, "g\n%d\n%d\n%d\n%d\n", nb, last_n + 2, last_e + 2, tn->id);
+    for (int i = 0; i <= last_b; i++) fprintf(wr.out, "%d\n", g->bordernodes[i]);
+    fputs("-1\n", wr.out);
+    // Each array ends with a free record; one is made up when the array has
+    // none (a graph from a file that lacked it).
+    GraphNode free_node{};
+    free_node.name = const_cast<char *>(FREE_RECORD_NAME);
+    free_node.flags = GN_FREE;
+    for (int &s : free_node.edge) s = -1;
+    free_node.ext = -1;
+    for (int i = 0; i <= last_n + 1; i++) {
+      const GraphNode &n = i < g->n_nodes ? g->nodes[i] : free_node;
+      put_node(n, written_number(tn, n.instance));
+    }
+    GraphEdge free_edge{};
+    free_edge.name = const_cast<char *>(FREE_RECORD_NAME);
+    free_edge.width = const_cast<char *>("0");
+    free_edge.from = free_edge.to = -1;
+    free_edge.flags = GE_FREE;
+    for (int i = 0; i <= last_e + 1; i++) put_edge(i < g->n_edges ? g->edges[i] : free_edge);
+  }
+  finish_file();
+  return 0;
+}
+
+int write_dag(Treenode *root, int mode) {
+  if (root == nullptr) return -1;
+  wr.mode = mode;
+  wr.failed = false;
+  const char *order = mode == 0 || mode == 7 ? "T(I)T" : "T(I)T(R)";
+  int r = walk_dag(root, write_treenode, write_graph, write_instance, nullptr, order);
+  finish_file();
+  return r != 0 || wr.failed ? -1 : 0;
+}

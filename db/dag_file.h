@@ -1,0 +1,33 @@
+// .dag cell files: one text file per cell, one value per line. The reader
+// turns a file into a Treenode with its instances and graph and enters it in
+// the treenode name table; the writer stores one cell or a whole hierarchy,
+// replacing each file only once its new contents are safely on disk.
+#pragma once
+
+#include "records.h"
+
+#include <cstddef>
+
+extern const char *const DAG_VERSION;      // "Version_1.20"
+extern const char *const DAG_VERSION_OLD;  // "Version_1.14", still read
+
+// Reads file (base name, without ".dag") from the directory of type (1
+// CELLDIR, 5 PWRDIR, 7 SPEZDIR, else DAGDIR) and enters the cell under key.
+// A key already in the treenode name table gives its cell without reading.
+// NULL on failure, after a message naming the line; nothing of the file stays
+// behind.
+Treenode *read_dag_file(const char *file, const char *key, int type);
+
+// The same over a file's contents in memory; path only names it in messages.
+Treenode *read_dag_buffer(const char *data, size_t size, const char *path, const char *key);
+
+// Writes the cell files of root (modes 0 and 7: root only; others: every cell
+// below it once; basic cells only in mode 2) into the directory of the mode
+// (2 CELLDIR, 3 PWRDIR, 7 SPEZDIR, else DAGDIR). 0 when every file was
+// written to its library; -1 when any was not (its old file is unchanged).
+int write_dag(Treenode *root, int mode);
+
+// The writer's steps, called by write_dag's walk.
+int write_treenode(Treenode *tn);
+int write_instance(Instance *inst);
+int write_graph(Treenode *tn);

@@ -1,0 +1,71 @@
+// Cell libraries: the library directories named by environment variables,
+// their listings, the file-name hash tables the loader matches names against,
+// and the name lists the cell selection dialog shows.
+#pragma once
+
+#include <ctime>
+
+enum {
+  NAME_ENTRY_LEN = 256,  // a NameEntry holds up to 255 characters
+  LIB_WORD_LEN = 80,     // words of LIB_ID and parcells.lst: up to 79 characters
+  HASH_BUCKETS = 100
+};
+
+// Library types.
+enum { LIB_CELL = 1, LIB_DAG = 2, LIB_POWER = 5, LIB_SPEC = 7 };
+
+struct NameEntry {
+  char name[NAME_ENTRY_LEN];
+  NameEntry *next;
+};
+
+// Name lists (NULL until built).
+extern NameEntry *cell_name_list;  // basic cells of CELLDIR
+extern NameEntry *dag_name_list;   // dags of DAGDIR without the parameterised ones
+extern NameEntry *parcell_list;    // "--- New Cell ---", then parcells.lst
+
+// File-name hash tables: HASH_BUCKETS chain heads each, NULL until built.
+extern NameEntry **hash_tbl_cell;
+extern NameEntry **hash_tbl_dag;
+extern NameEntry **hash_tbl_power;
+extern NameEntry **hash_tbl_spec;
+
+extern char basic_lib_id[LIB_WORD_LEN];
+
+// Directory of a library type: CELLDIR (1), PWRDIR (5), SPEZDIR (7), DAGDIR
+// (any other). NULL when the variable is unset or empty.
+const char *library_dir(int type);
+// Name of that environment variable.
+const char *library_var(int type);
+
+// Bucket of a name: sum of its characters before the first "[" as signed
+// bytes, modulo HASH_BUCKETS.
+int name_bucket(const char *name);
+
+// Base names of the regular *.dag files of a directory in ascending order
+// (C locale, whole file names compared), each cut at its first "."; NULL when
+// there are none or the directory cannot be read.
+NameEntry *read_dag_list(const char *dir);
+NameEntry *get_dag_list(int flag);
+void free_name_list(NameEntry *list);
+
+NameEntry **CreateHashTbl(const char *dir, int type);
+int UpdateHashTbl(const char *name, int type, int mode);
+NameEntry *LookupHashTbl(const char *name, int type);
+
+int read_basic_lib();
+int reload_basic_lib();
+int read_dag_dir();
+int read_parcell_lib();
+int write_parcell_lib();
+
+NameEntry *find_in_name_list(const char *name, int list);
+void add_dag_name(const char *name);
+
+time_t get_file_mtime(const char *path);
+time_t get_dag_file_mtime(const char *name, int type);
+
+// Frees every table and list and forgets basic_lib_id, so that the next use
+// builds them again from the directories (tests, and a restart within the
+// process).
+void free_library_tables();

@@ -1,0 +1,17 @@
+// Loading designs from the libraries.
+#pragma once
+
+#include "records.h"
+
+// Read modes.
+enum {
+  READ_SCHEMATIC = 0,      // one cell exactly as its file holds it
+  READ_HIERARCHY = 1,      // a whole hierarchy with the wire-width calculus
+  READ_POWER_TREE = 3,     // a power tree from PWRDIR
+  READ_HIERARCHY_NO_CTN = 5,
+  READ_SPECIFICATION = 7   // a specification from SPEZDIR
+};
+
+// Reads a design from the libraries; the root cell, which the caller frees
+// with free_dag, or NULL after a message.
+Treenode *read_dag(const char *name, int mode);

@@ -1,0 +1,91 @@
+// World to pixel mapping and the drawable-size cache, without a display:
+// every drawable used here is entered in the cache first, so the mapping
+// never asks a server.
+#include <gtest/gtest.h>
+
+#include "graphics.h"
+
+namespace {
+
+struct MapCase {
+  unsigned size;
+  double v;
+  int pixel;
+};
+
+TEST(WorldToPixel, Table) {
+  const MapCase cases[] = {
+      {777, 0.0, 7},    {777, 0.25, 197}, {777, 0.5, 388}, {777, 1.0, 768},
+      {640, 0.0, 6},    {640, 1.0, 633},
+      // Outside the frame the mapping goes on linearly; negative results
+      // truncate toward zero.
+      {777, -0.005, 3}, {777, -0.01, 0},  {777, -0.02, -7}, {777, -0.5, -372},
+      {777, 2.0, 1529}, {0, 0.5, 0},      {1, 1.0, 0},
+      // Sizes that are multiples of 50: plain doubles give 0.98 * S.
+      {1000, 1.0, 989}, {50, 1.0, 49},
+  };
+  for (const MapCase &c : cases) {
+    EXPECT_EQ(world_to_pixel(c.size, c.v), c.pixel) << "size " << c.size << " v " << c.v;
+  }
+  EXPECT_EQ(reduced_size(777), 761);
+  EXPECT_EQ(reduced_size(640), 627);
+  EXPECT_EQ(reduced_size(1000), 980);
+}
+
+TEST(WorldToPixel, HugeValuesStayInRange) {
+  EXPECT_EQ(world_to_pixel(777, 1e300), INT_MAX);
+  EXPECT_EQ(world_to_pixel(777, -1e300), INT_MIN);
+}
+
+TEST(WorldToPixel, DrawablesUseTheirCachedWidthAndHeight) {
+  const Drawable d = 0x7000001;
+  set_window_size(d, 777, 640);
+  EXPECT_EQ(x_to_pixel(d, 0.25), 197);
+  EXPECT_EQ(y_to_pixel(d, 1.0), 633);
+  EXPECT_EQ(dx_to_pixels(d, 0.5), 380);  // trunc(0.5 * 761), no margin
+  EXPECT_EQ(dy_to_pixels(d, -0.5), -313);
+  remove_window_size(d);
+}
+
+TEST(WindowSizeCache, SetGetOverwriteRemove) {
+  const Drawable a = 0x7100001, b = 0x7100002;
+  unsigned w = 11, h = 12;
+  EXPECT_EQ(get_window_size(a, &w, &h), 0);
+  EXPECT_EQ(w, 11u);  // untouched on a miss
+  EXPECT_EQ(h, 12u);
+  set_window_size(a, 100, 200);
+  set_window_size(b, 300, 400);
+  EXPECT_EQ(window_size_list->window, b);  // newest first
+  ASSERT_EQ(get_window_size(a, &w, &h), 1);
+  EXPECT_EQ(w, 100u);
+  EXPECT_EQ(h, 200u);
+  // Overwriting keeps one record per drawable.
+  set_window_size(a, 101, 201);
+  int records = 0;
+  for (WindowSize *r = window_size_list; r != nullptr; r = r->next) records += r->window == a;
+  EXPECT_EQ(records, 1);
+  ASSERT_EQ(get_window_size(a, &w, &h), 1);
+  EXPECT_EQ(w, 101u);
+  // A removed drawable is forgotten, also by the lookup of the last hit.
+  remove_window_size(a);
+  EXPECT_EQ(get_window_size(a, &w, &h), 0);
+  ASSERT_EQ(get_window_size(b, &w, &h), 1);
+  EXPECT_EQ(h, 400u);
+  remove_window_size(b);
+  EXPECT_EQ(get_window_size(b, &w, &h), 0);
+  remove_window_size(b);  // a second removal is harmless
+}
+
+TEST(WindowSizeCache, ManyDrawablesKeepTheirOwnSizes) {
+  for (unsigned i = 0; i < 50; ++i) set_window_size(0x7200000 + i, i, 2 * i);
+  unsigned w, h;
+  for (unsigned i = 0; i < 50; ++i) {
+    ASSERT_EQ(get_window_size(0x7200000 + i, &w, &h), 1);
+    EXPECT_EQ(w, i);
+    EXPECT_EQ(h, 2 * i);
+  }
+  for (unsigned i = 0; i < 50; ++i) remove_window_size(0x7200000 + i);
+  EXPECT_EQ(window_size_list, nullptr);
+}
+
+}  // namespace

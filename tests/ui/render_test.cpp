@@ -1,0 +1,378 @@
+// Schematic rendering in the real X server: what a designer sees on the
+// canvas (pixels of the real window) and in pixmaps drawn like the preview.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/StringDefs.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <string>
+
+#include "app.h"
+#include "graph_builder.h"
+#include "graphics.h"
+#include "harness.h"
+#include "records.h"
+#include "render.h"
+
+namespace {
+
+Display *dpy() { return XtDisplay(draw_area_w); }
+Window canvas() { return XtWindow(draw_area_w); }
+
+unsigned long pixel_at(Drawable d, int x, int y) {
+  XImage *img = XGetImage(dpy(), d, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return 0xdeadbeef;
+  unsigned long p = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return p;
+}
+
+// The world coordinate that maps to pixel p on a drawable of this size.
+double world_of(unsigned size, int p) {
+  double sp = reduced_size(size);
+  double v = (p + 0.5 - 0.01 * sp) / sp;
+  EXPECT_EQ(world_to_pixel(size, v), p);
+  return v;
+}
+
+// A black pixmap of the canvas's depth, forgotten by the size cache when freed.
+struct Pix {
+  Pixmap pm;
+  unsigned size;
+  explicit Pix(unsigned s) : size(s) {
+    pm = XCreatePixmap(dpy(), canvas(), s, s, DefaultDepthOfScreen(XtScreen(draw_area_w)));
+    XSetFunction(dpy(), draw_gc, GXcopy);
+    XSetForeground(dpy(), draw_gc, color_black.pixel);
+    XFillRectangle(dpy(), pm, draw_gc, 0, 0, s, s);
+  }
+  ~Pix() { free_drawable_pixmap(dpy(), pm); }
+  double w(int p) const { return world_of(size, p); }
+  unsigned long at(int x, int y) const { return pixel_at(pm, x, y); }
+};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (toplevel == nullptr) harness::start_editor();
+  }
+};
+
+TEST_F(RenderTest, StartUpDrawsTheEmptyFrameInWhite) {
+  ASSERT_NE(current_dag, nullptr);
+  redraw_schematic(current_dag, 5);
+  harness::settle();
+  int x0 = x_to_pixel(canvas(), 0.0), x1 = x_to_pixel(canvas(), 1.0);
+  int y0 = y_to_pixel(canvas(), 0.0), y1 = y_to_pixel(canvas(), 1.0);
+  int xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+  EXPECT_EQ(pixel_at(canvas(), xm, y0), color_white.pixel);  // north
+  EXPECT_EQ(pixel_at(canvas(), xm, y1), color_white.pixel);  // south
+  EXPECT_EQ(pixel_at(canvas(), x0, ym), color_white.pixel);  // west
+  EXPECT_EQ(pixel_at(canvas(), x1, ym), color_white.pixel);  // east
+  // Frame lines are 3 pixels wide; inside and outside stay black.
+  EXPECT_EQ(pixel_at(canvas(), xm, y0 + 1), color_white.pixel);
+  EXPECT_EQ(pixel_at(canvas(), xm, y0 + 3), color_black.pixel);
+  EXPECT_EQ(pixel_at(canvas(), xm, ym), color_black.pixel);
+}
+
+TEST_F(RenderTest, InstanceFillOutlineAndLabel) {
+  Pix pix(200);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("ADD");
+  Instance *inst = builder::instance(top, cell, pix.w(40), pix.w(40), pix.w(160), pix.w(140), nullptr, 0);
+  draw_instance(pix.pm, inst, STYLE_NORMAL, nullptr);
+  EXPECT_EQ(pix.at(40, 90), color_tomato.pixel);  // outer outline
+  EXPECT_EQ(pix.at(41, 90), color_tomato.pixel);  // inner outline
+  EXPECT_EQ(pix.at(42, 90), color_dark_slate_grey.pixel);
+  EXPECT_EQ(pix.at(45, 45), color_dark_slate_grey.pixel);
+  EXPECT_EQ(pix.at(160, 140), color_tomato.pixel);
+  EXPECT_EQ(pix.at(161, 141), color_black.pixel);
+  // The label "ADD" in the largest font that fits, white, centred.
+  int white = 0;
+  for (int y = 60; y < 120; ++y)
+    for (int x = 60; x < 140; ++x) white += pix.at(x, y) == color_white.pixel;
+  EXPECT_GT(white, 20);
+
+  // Highlight fills blue and draws no outline; un-highlight restores the fill.
+  draw_instance(pix.pm, inst, STYLE_HIGHLIGHT, nullptr);
+  EXPECT_EQ(pix.at(45, 45), color_blue.pixel);
+  EXPECT_EQ(pix.at(40, 90), color_tomato.pixel);
+  draw_instance(pix.pm, inst, STYLE_UNHIGHLIGHT, nullptr);
+  EXPECT_EQ(pix.at(45, 45), color_dark_slate_grey.pixel);
+
+  // A drag outline drawn twice leaves nothing behind.
+  Pix drag(200);
+  draw_instance(drag.pm, inst, STYLE_DRAG_ALLOWED, nullptr);
+  EXPECT_EQ(drag.at(40, 90), color_tomato.pixel);
+  EXPECT_EQ(drag.at(45, 45), color_black.pixel);  // no fill
+  draw_instance(drag.pm, inst, STYLE_DRAG_ALLOWED, nullptr);
+  EXPECT_EQ(drag.at(40, 90), color_black.pixel);
+}
+
+TEST_F(RenderTest, TinyBoxes) {
+  Pix pix(100);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("c");
+  // 3 x 3: no fill, both outlines, no label.
+  Instance *three = builder::instance(top, cell, pix.w(10), pix.w(10), pix.w(13), pix.w(13), nullptr, 0);
+  // 2 x 2: a full fill and a single outline.
+  Instance *two = builder::instance(top, cell, pix.w(50), pix.w(50), pix.w(52), pix.w(52), nullptr, 0);
+  // 0 wide: nothing at all.
+  Instance *flat = builder::instance(top, cell, pix.w(80), pix.w(80), pix.w(80), pix.w(90), nullptr, 0);
+  draw_instance(pix.pm, three, STYLE_NORMAL, nullptr);
+  draw_instance(pix.pm, two, STYLE_NORMAL, nullptr);
+  draw_instance(pix.pm, flat, STYLE_NORMAL, nullptr);
+  EXPECT_EQ(pix.at(11, 11), color_tomato.pixel);
+  EXPECT_EQ(pix.at(12, 12), color_tomato.pixel);
+  EXPECT_EQ(pix.at(51, 51), color_dark_slate_grey.pixel);
+  EXPECT_EQ(pix.at(50, 50), color_tomato.pixel);
+  EXPECT_EQ(pix.at(52, 52), color_tomato.pixel);
+  EXPECT_EQ(pix.at(80, 85), color_black.pixel);
+}
+
+TEST_F(RenderTest, PinsDotsTrianglesAndLabels) {
+  Pix pix(200);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("sub");
+  const builder::Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "in"},
+                               {DIR_EAST, 0.5, GN_PIN_OUT, "out"},
+                               {DIR_SOUTH, 0.5, 8, "a[3]:b"},
+                               {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
+  int pn[4];
+  Instance *inst = builder::instance(top, cell, pix.w(50), pix.w(50), pix.w(150), pix.w(150), pins, 4, pn);
+  draw_instance(pix.pm, inst, STYLE_NORMAL, nullptr);
+  Graph *g = top->graph;
+  auto px = [&](int n) { return x_to_pixel(pix.pm, g->nodes[n].x); };
+  auto py = [&](int n) { return y_to_pixel(pix.pm, g->nodes[n].y); };
+  // North: green dot on the side, input triangle pointing inward below it.
+  EXPECT_EQ(pix.at(px(pn[0]), 47), color_green.pixel);
+  EXPECT_EQ(pix.at(px(pn[0]), 56), color_grey.pixel);
+  // East: output triangle, base 12 pixels inside.
+  EXPECT_EQ(pix.at(150 - 6, py(pn[1])), color_grey.pixel);
+  EXPECT_EQ(pix.at(150 + 1, py(pn[1])), color_green.pixel);
+  // South: a kind-8 pin has a blue dot, no triangle, and its label "b:a".
+  EXPECT_EQ(pix.at(px(pn[2]), 152), color_blue.pixel);
+  EXPECT_EQ(pix.at(px(pn[2]), 150 - 8), color_dark_slate_grey.pixel);
+  int white = 0;
+  for (int y = 150; y < 170; ++y)
+    for (int x = px(pn[2]) + 2; x < px(pn[2]) + 40; ++x) white += pix.at(x, y) == color_white.pixel;
+  EXPECT_GT(white, 5);
+  // West: kinds 16 and 1 together: green, with the input triangle.
+  EXPECT_EQ(pix.at(49, py(pn[3])), color_green.pixel);
+  EXPECT_EQ(pix.at(50 + 6, py(pn[3]) + 2), color_grey.pixel);
+  // No label for the plain pins of an instance that is not a basic cell.
+  int north_white = 0;
+  for (int y = 35; y < 49; ++y)
+    for (int x = px(pn[0]) + 2; x < px(pn[0]) + 30; ++x) north_white += pix.at(x, y) == color_white.pixel;
+  EXPECT_EQ(north_white, 0);
+}
+
+TEST_F(RenderTest, WireToAnInputConnectorGetsItsTriangleAndNoDotAtThePin) {
+  Pix pix(200);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("sub");
+  Graph *g = top->graph;
+  // A connector on the west side of the frame, splitting frame edge 1.
+  int bn = builder::node(g, 0.0, pix.w(100), GN_BORDER_IN, "in");
+  g->edges[1].to = bn;
+  g->nodes[bn].links = LINK_NORTH;
+  g->nodes[bn].edge[DIR_NORTH] = 1;
+  builder::edge(g, bn, 3, GE_FRAME, nullptr);
+  int slot = create_bn_slot(g);
+  g->bordernodes[slot] = bn;
+  const builder::Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
+  int pn;
+  builder::instance(top, cell, pix.w(100), pix.w(60), pix.w(160), pix.w(140), &pin, 1, &pn);
+  ASSERT_EQ(y_to_pixel(pix.pm, g->nodes[pn].y), 100);
+  builder::wire(g, bn, pn);
+  draw_schematic(pix.pm, top);
+  int xb = x_to_pixel(pix.pm, 0.0);
+  EXPECT_EQ(pix.at(xb + 6, 102), color_grey.pixel);      // the input triangle
+  EXPECT_EQ(pix.at(xb + 20, 100), color_yellow.pixel);   // the wire
+  EXPECT_EQ(pix.at(100, 97), color_green.pixel);         // the pin's dot, not a junction
+  EXPECT_EQ(pix.at(100 - 6, 102), color_black.pixel);    // no triangle outside the box
+}
+
+struct WireCase {
+  const char *width;
+  int length;
+  bool slash;
+};
+
+TEST_F(RenderTest, WireWidthLabelsAndZeroWidthWires) {
+  const WireCase cases[] = {
+      {"4", 26, true}, {"4", 25, false}, {"1", 60, false}, {"0", 60, false},
+  };
+  for (const WireCase &c : cases) {
+    SCOPED_TRACE(std::string("width ") + c.width + " length " + std::to_string(c.length));
+    Pix pix(120);
+    Treenode *top = create_schematic("top");
+    Graph *g = top->graph;
+    int y = 60, xa = 20, xb = 20 + c.length;
+    int a = builder::wire_node(g, pix.w(xa), pix.w(y));
+    int b = builder::wire_node(g, pix.w(xb), pix.w(y));
+    int e = builder::wire(g, a, b, c.width);
+    draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
+    bool zero = std::string(c.width) == "0";
+    EXPECT_EQ(pix.at((xa + xb) / 2, y), zero ? color_black.pixel : color_yellow.pixel);
+    EXPECT_EQ(pix.at((xa + xb) / 2, y - 1), zero ? color_black.pixel : color_yellow.pixel);
+    int mx = (xa + xb) / 2, my = y;
+    EXPECT_EQ(pix.at(mx - 2, my - 2) == color_yellow.pixel, c.slash);
+    // Junction dots at both free wire ends.
+    EXPECT_EQ(pix.at(xa, y - 3), zero ? color_black.pixel : color_yellow.pixel);
+  }
+}
+
+TEST_F(RenderTest, NoJunctionDotAtACrossing) {
+  Pix pix(100);
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int a = builder::wire_node(g, pix.w(20), pix.w(50));
+  int b = builder::wire_node(g, pix.w(60), pix.w(50));
+  int e = builder::wire(g, a, b);
+  g->nodes[b].links = 15;  // a crossing of four wires
+  draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
+  EXPECT_EQ(pix.at(20, 47), color_yellow.pixel);
+  EXPECT_EQ(pix.at(60, 47), color_black.pixel);
+}
+
+TEST_F(RenderTest, CommentsAndEquations) {
+  Pix pix(200);
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int c = builder::node(g, pix.w(20), pix.w(50), GN_COMMENT, "HHHH comment");
+  int q = builder::node(g, pix.w(20), pix.w(120), GN_EQUATION, "HHHH = 1");
+  draw_schematic(pix.pm, top);
+  auto count = [&](int y0, unsigned long colour) {
+    int n = 0;
+    for (int y = y0 - 12; y <= y0; ++y)
+      for (int x = 20; x < 120; ++x) n += pix.at(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(count(50, color_light_grey.pixel), 10);
+  EXPECT_GT(count(120, color_red.pixel), 10);
+  draw_text_node(pix.pm, g, c, STYLE_HIGHLIGHT);
+  EXPECT_EQ(count(50, color_light_grey.pixel), 0);
+  EXPECT_GT(count(50, color_cyan.pixel), 10);
+  draw_text_node(pix.pm, g, q, STYLE_ERASE);
+  EXPECT_EQ(count(120, color_red.pixel), 0);
+}
+
+TEST_F(RenderTest, PixmapMeasuredOnceThenCached) {
+  Pixmap pm = XCreatePixmap(dpy(), canvas(), 100, 50, DefaultDepthOfScreen(XtScreen(draw_area_w)));
+  unsigned w = 0, h = 0;
+  EXPECT_EQ(get_window_size(pm, &w, &h), 0);
+  EXPECT_EQ(x_to_pixel(pm, 1.0), 98);
+  EXPECT_EQ(y_to_pixel(pm, 1.0), 49);
+  ASSERT_EQ(get_window_size(pm, &w, &h), 1);
+  EXPECT_EQ(w, 100u);
+  EXPECT_EQ(h, 50u);
+  free_drawable_pixmap(dpy(), pm);
+  EXPECT_EQ(get_window_size(pm, &w, &h), 0);
+  // A drawable the server does not know: no size, no cache record, no exit.
+  EXPECT_EQ(x_to_pixel(pm, 1.0), 0);
+  EXPECT_EQ(get_window_size(pm, &w, &h), 0);
+}
+
+// A wire across the middle of the current canvas, drawn normally.
+struct CanvasWire {
+  Treenode *dag;
+  int edge;
+  int mx, my;
+};
+
+CanvasWire draw_canvas_wire(double y) {
+  Treenode *top = create_schematic("wires");
+  Graph *g = top->graph;
+  int a = builder::wire_node(g, 0.2, y);
+  int b = builder::wire_node(g, 0.8, y);
+  int e = builder::wire(g, a, b);
+  current_dag = top;
+  redraw_schematic(top, 5);
+  harness::settle();
+  int mx = (x_to_pixel(canvas(), 0.2) + x_to_pixel(canvas(), 0.8)) / 2;
+  return {top, e, mx, y_to_pixel(canvas(), y)};
+}
+
+TEST_F(RenderTest, HighlightAndRestoreAWire) {
+  CanvasWire w = draw_canvas_wire(0.5);
+  Graph *g = w.dag->graph;
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+  draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_cyan.pixel);
+  ASSERT_NE(g->edges[w.edge].mark, nullptr);
+  EXPECT_EQ(g->edges[w.edge].mark->pixel, color_yellow.pixel);
+  draw_ge(canvas(), g, w.edge, STYLE_UNHIGHLIGHT, nullptr);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+  // A frame edge never highlighted comes back in the all-ones pixel value.
+  draw_ge(canvas(), g, 0, STYLE_UNHIGHLIGHT, nullptr);
+  unsigned long all = 0xffffffffUL & ((1UL << DefaultDepthOfScreen(XtScreen(draw_area_w))) - 1);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, y_to_pixel(canvas(), 0.0)) & all, all);
+}
+
+TEST_F(RenderTest, HighlightOffScreenKeepsTheNormalColour) {
+  // Zoom: the canvas becomes three times the visible size; the wire's
+  // midpoint lies outside the part the scrolled window shows.
+  Dimension vw = harness::width(draw_area_w), vh = harness::height(draw_area_w);
+  XtVaSetValues(draw_area_w, XtNwidth, static_cast<Dimension>(3 * vw), XtNheight, static_cast<Dimension>(3 * vh),
+                nullptr);
+  set_window_size(canvas(), 3u * vw, 3u * vh);
+  harness::settle();
+  CanvasWire w = draw_canvas_wire(0.9);
+  Graph *g = w.dag->graph;
+  ASSERT_GT(w.my, static_cast<int>(vh));
+  draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);
+  harness::settle();  // any protocol error would end the process here
+  ASSERT_NE(g->edges[w.edge].mark, nullptr);
+  EXPECT_EQ(g->edges[w.edge].mark->pixel, color_yellow.pixel);
+  unsigned long p = 0;
+  EXPECT_FALSE(get_window_pixel(canvas(), w.mx, w.my, &p));
+  EXPECT_FALSE(get_window_pixel(canvas(), -5, 10, &p));
+  XtVaSetValues(draw_area_w, XtNwidth, vw, XtNheight, vh, nullptr);
+  set_window_size(canvas(), vw, vh);
+  harness::settle();
+}
+
+TEST_F(RenderTest, HighlightUnderACoveringWindowKeepsTheNormalColour) {
+  CanvasWire w = draw_canvas_wire(0.5);
+  Graph *g = w.dag->graph;
+  int rx, ry;
+  Window child;
+  XTranslateCoordinates(dpy(), canvas(), DefaultRootWindow(dpy()), w.mx, w.my, &rx, &ry, &child);
+  XSetWindowAttributes a;
+  a.override_redirect = True;
+  a.background_pixel = color_magenta.pixel;
+  Window cover = XCreateWindow(dpy(), DefaultRootWindow(dpy()), rx - 20, ry - 20, 40, 40, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(dpy(), cover);
+  harness::settle();
+  draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);
+  ASSERT_NE(g->edges[w.edge].mark, nullptr);
+  EXPECT_EQ(g->edges[w.edge].mark->pixel, color_yellow.pixel);
+  XDestroyWindow(dpy(), cover);
+  harness::settle();
+}
+
+TEST_F(RenderTest, ExposureIsRedrawnWithoutAnyInput) {
+  CanvasWire w = draw_canvas_wire(0.5);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+  // Three exposures of the whole canvas: the server clears it each time.
+  for (int i = 0; i < 3; ++i) XClearArea(dpy(), canvas(), 0, 0, 0, 0, True);
+  XSync(dpy(), False);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_black.pixel);
+  // One dispatched event draws the canvas and takes the other exposures
+  // with it; nothing else needs to arrive.
+  XEvent ev;
+  XPeekIfEvent(
+      dpy(), &ev, [](Display *, XEvent *e, XPointer) -> Bool { return e->type == Expose; }, nullptr);
+  while (XtAppPending(app_context) & XtIMXEvent) {
+    XtAppProcessEvent(app_context, XtIMXEvent);
+    if (pixel_at(canvas(), w.mx, w.my) == color_yellow.pixel) break;
+  }
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+  XSync(dpy(), False);
+  EXPECT_FALSE(XCheckTypedWindowEvent(dpy(), canvas(), Expose, &ev));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Graphics resources and canvas coordinates: the one GC, the fonts, the
+// cursors and the colour palette of the editor, and the mapping between the
+// world coordinates of a schematic (0 to 1 across its frame) and the pixels of
+// a drawable, with the small cache of drawable sizes that mapping reads.
+#pragma once
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+// The one graphics context of the program. Every drawing routine sets what it
+// needs before it draws and restores nothing.
+extern GC draw_gc;
+
+// Fonts; each missing one but "fixed" is replaced by font_fixed.
+extern XFontStruct *font_fixed;
+extern XFontStruct *font_symbol;
+extern XFontStruct *font_times18;
+extern XFontStruct *font_times14;
+extern XFontStruct *font_times12;
+extern XFontStruct *font_times10;
+extern XFontStruct *font_small;
+// The fonts tried in turn when a text must fit into a box, largest first;
+// the last rung is font_fixed.
+enum { FONT_LADDER_SIZE = 6 };
+extern XFontStruct *font_ladder[FONT_LADDER_SIZE];
+
+extern Cursor cursor_watch;
+extern Cursor cursor_pirate;
+extern Cursor cursor_crosshair;
+extern Cursor cursor_hand2;
+extern Cursor cursor_arrow;
+extern Cursor cursor_dotbox;
+extern Cursor cursor_star;
+extern Cursor cursor_box_spiral;
+extern Cursor cursor_glyph59;
+extern Cursor cursor_sb_down;
+extern Cursor cursor_sb_up;
+extern Cursor cursor_question;
+
+// The palette, allocated by name in the default colour map; only the pixel
+// values are drawn with. One that cannot be allocated keeps pixel 0.
+extern XColor color_white;
+extern XColor color_black;
+extern XColor color_blue;
+extern XColor color_red;
+extern XColor color_green;
+extern XColor color_yellow;
+extern XColor color_spring_green;
+extern XColor color_cornflower_blue;
+extern XColor color_sky_blue;
+extern XColor color_steelblue;
+extern XColor color_cyan;
+extern XColor color_light_blue;
+extern XColor color_medium_violet_red;
+extern XColor color_grey;
+extern XColor color_light_grey;
+extern XColor color_slate_grey;
+extern XColor color_dark_slate_grey;
+extern XColor color_dark_slate_blue;
+extern XColor color_dim_grey;
+extern XColor color_tomato;
+extern XColor color_magenta;
+extern XColor color_darkgreen;
+
+// One cached drawable size; a list, newest first.
+struct WindowSize {
+  uint32_t window;
+  uint32_t width;
+  uint32_t height;
+  WindowSize *next;
+};
+extern WindowSize *window_size_list;
+
+// Makes the GC, fonts, cursors and colours on the canvas's display, then
+// makes the current design a new empty schematic and resets the view. Ends
+// the program (status 0) when the font "fixed" cannot be opened.
+void init_graphics();
+
+// The drawable-size cache. A lookup of the drawable found last costs O(1),
+// so drawing into the canvas never walks the list.
+int get_window_size(Drawable window, unsigned *width, unsigned *height);
+void set_window_size(Drawable window, unsigned width, unsigned height);
+// Forgets a drawable; call it when a pixmap is freed or a window destroyed,
+// so that the list holds only drawables that exist.
+void remove_window_size(Drawable window);
+// XFreePixmap together with remove_window_size.
+void free_drawable_pixmap(Display *display, Pixmap pixmap);
+// A toolkit destroy callback whose client data is a window id: forgets it.
+void forget_window_size_cb(Widget w, XtPointer client, XtPointer call);
+
+// World coordinate to pixel: trunc(v * S' + 0.01 * S') with
+// S' = trunc(S - 0.02 * S), S the drawable's width (x) or height (y).
+// A drawable not in the cache is measured once with XGetGeometry; when the
+// server reports no geometry nothing is cached and the result is 0.
+int x_to_pixel(Drawable d, double x);
+int y_to_pixel(Drawable d, double y);
+// A world length to a pixel length: trunc(dv * S').
+int dx_to_pixels(Drawable d, double dx);
+int dy_to_pixels(Drawable d, double dy);
+// The same rule on a given size, for callers that know it.
+int world_to_pixel(unsigned size, double v);
+int reduced_size(unsigned size);
+
+// Pixel to world: px over the widget's current width (height); the forward
+// margin is not undone. 0 for a widget of size 0.
+double pixel_to_x(Widget w, int px);
+double pixel_to_y(Widget w, int py);
+double pixel_to_x_2(Widget w, int px);
+double pixel_to_y_2(Widget w, int py);
