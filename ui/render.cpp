@@ -184,8 +184,9 @@ bool point_covered(Display *dpy, Window w, int x, int y) {
   return covered;
 }
 
-// The smallest rectangle of the canvas that its ancestors let show: a zoomed
-// canvas is larger than the clip window of its scrolled window.
+// Whether (x, y) of window w shows on the screen: inside w and inside each
+// of its ancestors (a zoomed canvas is larger than the clip window of its
+// scrolled window), and under no other top-level window.
 bool point_visible_in_window(Display *dpy, Window w, int x, int y) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return false;
@@ -549,26 +550,23 @@ bool get_window_pixel(Drawable d, int x, int y, unsigned long *pixel) {
   if (get_window_size(d, &w, &h) && (x < 0 || y < 0 || static_cast<unsigned>(x) >= w ||
                                      static_cast<unsigned>(y) >= h))
     return false;
-  // A window can only be read where it shows on the screen; a pixmap
-  // anywhere inside it (the server checks the bounds).
-  XWindowAttributes a;
+  // A window can only be read where it shows on the screen, a pixmap
+  // anywhere inside it. Every request runs under a trap: windows of other
+  // clients looked at may vanish meanwhile.
+  XSync(dpy, False);  // errors of earlier requests are not for this trap
   read_failed = false;
-  XSync(dpy, False);
   XErrorHandler old = XSetErrorHandler(trap_read_error);
+  XWindowAttributes a;
   bool is_window = XGetWindowAttributes(dpy, d, &a) != 0 && !read_failed;
-  read_failed = false;
-  XSetErrorHandler(old);
-  if (is_window && !point_visible_in_window(dpy, d, x, y)) return false;
-
-  XSync(dpy, False);
-  old = XSetErrorHandler(trap_read_error);
-  XImage *img = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, XYPixmap);
+  read_failed = false;  // a pixmap is no window: that error was expected
+  bool readable = !is_window || point_visible_in_window(dpy, d, x, y);
+  XImage *img = nullptr;
+  if (readable && !read_failed) img = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, XYPixmap);
   XSync(dpy, False);
   XSetErrorHandler(old);
-  if (img == nullptr) return false;
-  bool ok = !read_failed;
+  bool ok = img != nullptr && readable && !read_failed;
   if (ok) *pixel = XGetPixel(img, 0, 0);
-  XDestroyImage(img);
+  if (img != nullptr) XDestroyImage(img);
   return ok;
 }
 

@@ -456,6 +456,23 @@ TEST_F(RenderTest, HighlightAndRestoreAWire) {
   EXPECT_EQ(pixel_at(canvas(), w.mx, y_to_pixel(canvas(), 0.0)) & all, all);
 }
 
+TEST_F(RenderTest, HighlightRemembersThePixelReadBack) {
+  // A wire drawn in another colour comes back in that colour: the colour is
+  // read from the drawable, here a pixmap, not assumed.
+  Pix pix(100);
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int a = builder::wire_node(g, pix.w(20), pix.w(50));
+  int b = builder::wire_node(g, pix.w(80), pix.w(50));
+  int e = builder::wire(g, a, b);
+  draw_ge(pix.pm, g, e, STYLE_NORMAL, "magenta");
+  EXPECT_EQ(pix.at(50, 50), color_magenta.pixel);
+  draw_ge(pix.pm, g, e, STYLE_HIGHLIGHT, nullptr);
+  EXPECT_EQ(pix.at(50, 50), color_cyan.pixel);
+  draw_ge(pix.pm, g, e, STYLE_UNHIGHLIGHT, nullptr);
+  EXPECT_EQ(pix.at(50, 50), color_magenta.pixel);
+}
+
 TEST_F(RenderTest, HighlightOffScreenKeepsTheNormalColour) {
   // Zoom: the canvas becomes three times the visible size; the wire's
   // midpoint lies outside the part the scrolled window shows.
