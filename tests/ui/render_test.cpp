@@ -354,6 +354,19 @@ TEST_F(RenderTest, FarEndOfAZoomedWireDoesNotWrapAround) {
   draw_schematic(batched.pm, top);
   EXPECT_EQ(batched.at(80, 50), color_yellow.pixel);
   EXPECT_EQ(batched.at(20, 50), color_black.pixel);
+
+  // A box reaching that far is filled up to the edge of what can be seen.
+  Pix boxes(100), one(100);
+  Treenode *cell = create_schematic("c");
+  Instance *inst = builder::instance(top, cell, boxes.w(30), boxes.w(60), 400.0, boxes.w(90), nullptr, 0);
+  draw_instance(one.pm, inst, STYLE_NORMAL, nullptr);
+  draw_schematic(boxes.pm, top);
+  for (const Pix *p : {&one, &boxes}) {
+    EXPECT_EQ(p->at(30, 75), color_tomato.pixel);
+    EXPECT_EQ(p->at(70, 75), color_dark_slate_grey.pixel);
+    EXPECT_EQ(p->at(99, 75), color_dark_slate_grey.pixel);
+    EXPECT_EQ(p->at(20, 75), color_black.pixel);
+  }
 }
 
 TEST_F(RenderTest, ViaCountsWhileTheirSwitchIsOn) {
