@@ -507,6 +507,8 @@ bool open_in_library(const std::string &path) {
       free(real);
     }
   }
+  // A cell file the designer made read-only is not replaced behind their back.
+  if (access(wr.target.c_str(), F_OK) == 0 && access(wr.target.c_str(), W_OK) != 0) return false;
   std::string tmpl = wr.target + ".XXXXXX";
   int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return false;
