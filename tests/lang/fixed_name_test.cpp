@@ -16,6 +16,7 @@ class FixedName : public testing::Test {
 };
 
 TEST_F(FixedName, Table) {
+  const std::string long_name(40000, 'L');
   const std::vector<Case> cases = {
       // Forms of a fixed name.
       {"abc", 1, "abc", {}, {}},
@@ -47,6 +48,8 @@ TEST_F(FixedName, Table) {
       {"a.b+c", 0, "a", {}, {}, "."},
       {"   ", 0, kPrev, {}, {}, "   "},
       {"a\xc3\xa4[\x80 7]", 1, "a", {"7"}, {}, "\xc3\xa4\x80 "},
+      // A token longer than the scanner's first buffer.
+      {long_name + "[1]", 1, long_name.c_str(), {"1"}, {}},
       // Numbers are passed on as written but must fit 32 bits.
       {"a[2147483647]", 1, "a", {"2147483647"}, {}},
       {"a[0002147483647]", 1, "a", {"0002147483647"}, {}},

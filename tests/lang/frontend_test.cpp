@@ -2,6 +2,9 @@
 // grammar shares. The languages themselves have their own tables.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -218,6 +221,26 @@ TEST_F(FrontEnd, NullTextIsTheEmptyText) {
     else
       EXPECT_EQ(out, "") << kind;
   }
+}
+
+// Running out of memory inside a rule ends the program like the scanners'
+// fatal errors, instead of handing a null text to the next step.
+TEST(FrontEndDeath, OutOfMemoryEndsWithStatus2) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto format_beyond_the_limit = [] {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 256u << 20;
+    setrlimit(RLIMIT_AS, &limit);
+    char *text = lang_format("%*s", 1 << 30, "");
+    fprintf(stderr, "survived %p\n", static_cast<void *>(text));
+    exit(0);
+  };
+  EXPECT_EXIT(format_beyond_the_limit(), testing::ExitedWithCode(2),
+              "fatal error - out of memory in parser");
+#endif
 }
 
 }  // namespace
