@@ -558,7 +558,16 @@ void finish_file() {
   ok = ok && fsync(fileno(wr.out)) == 0;
   ok = (fclose(wr.out) == 0) && ok;
   wr.out = nullptr;
-  if (ok && wr.in_library) ok = rename(wr.temp.c_str(), wr.target.c_str()) == 0;
+  if (ok && wr.in_library) {
+    ok = rename(wr.temp.c_str(), wr.target.c_str()) == 0;
+    // The new name reaches the disk with the directory.
+    std::string dir = wr.target.substr(0, wr.target.rfind('/') + 1);
+    int dfd = ok ? open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
+    }
+  }
   if (!ok) {
     unlink(wr.temp.c_str());
     printf("cannot write file %s\n", wr.target.c_str());

@@ -188,6 +188,15 @@ TEST(Startup, AFailedLoadLeavesNoCurrentDesignAndAnEmptyCanvas) {
   rmdir(dir);
 }
 
+TEST(Startup, SchematicLoadsReplaceTheDesignAndTheLastIsDrawn) {
+  setenv("DAGDIR", VORNA_EXAMPLES_DIR "/dags", 1);
+  setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
+  harness::start_editor({"-scem_load", "buf", "-scem_load", "demo_top"});
+  ASSERT_NE(current_dag, nullptr);
+  EXPECT_STREQ(current_dag->name, "demo_top");
+  EXPECT_GT(harness::count_pixels_not(draw_area_w, harness::Rgb{0, 0, 0}), 0);
+}
+
 // An editing mode as the mode commands install it.
 int mode_inputs = 0;
 int mode_events = 0;
