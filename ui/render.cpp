@@ -882,6 +882,7 @@ void draw_side_width_mismatch(Drawable d, Instance *inst, int x1, int y1, int x2
 
 int draw_side_equations(Drawable d, Instance *inst, int x1, int y1, int x2, int y2) {
   if (inst == nullptr || inst->descriptor == nullptr || inst->descriptor->type == TN_BASIC) return 0;
+  if (inst->owner == nullptr || inst->owner->graph == nullptr) return 0;
   int orient = inst->orientation;
   Graph *g = inst->owner->graph;
   Treenode *cell = inst->descriptor;
@@ -936,7 +937,7 @@ int get_path_sign() {
   return sign;
 }
 
-int get_inst_path_sign(Instance *inst) { return inst->sign * get_path_sign(); }
+int get_inst_path_sign(Instance *inst) { return inst != nullptr ? inst->sign * get_path_sign() : 0; }
 
 void toggle_show_wire_names(Treenode *dag) {
   show_wire_names = 1 - show_wire_names;
