@@ -486,6 +486,27 @@ CanvasWire draw_canvas_wire(double y) {
   return {top, e, mx, y_to_pixel(canvas(), y)};
 }
 
+TEST_F(RenderTest, RedrawModesClearOrAdd) {
+  CanvasWire w = draw_canvas_wire(0.5);
+  auto mark = [&] {
+    XSetFunction(dpy(), draw_gc, GXcopy);
+    XSetForeground(dpy(), draw_gc, color_magenta.pixel);
+    XFillRectangle(dpy(), canvas(), draw_gc, 20, 20, 5, 5);
+  };
+  mark();
+  redraw_schematic(w.dag, 6);  // adds to what the canvas shows
+  EXPECT_EQ(pixel_at(canvas(), 22, 22), color_magenta.pixel);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+  redraw_schematic(w.dag, 5);  // clears first
+  EXPECT_EQ(pixel_at(canvas(), 22, 22), color_black.pixel);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+  mark();
+  redraw_schematic(w.dag, 3);
+  EXPECT_EQ(pixel_at(canvas(), 22, 22), color_black.pixel);
+  redraw_schematic(nullptr, 5);  // nothing at all
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+}
+
 TEST_F(RenderTest, HighlightAndRestoreAWire) {
   CanvasWire w = draw_canvas_wire(0.5);
   Graph *g = w.dag->graph;
