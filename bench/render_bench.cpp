@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app.h"
 #include "graph_builder.h"
 #include "graphics.h"
+#include "loader.h"
 #include "records.h"
 #include "render.h"
 
@@ -77,6 +79,12 @@ int main(int argc, char **argv) {
   XtVaGetValues(draw_area_w, XmNwidth, &W, XmNheight, &H, nullptr);
   set_window_size(win, W, H);
   XSync(dpy, False);
+
+  // The sample library, so that the instances are known basic cells (and
+  // their pins labelled) rather than a message per instance and redraw.
+  setenv("DAGDIR", VORNA_EXAMPLES_DIR "/dags", 1);
+  setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
+  read_dag("demo_top", 0);
 
   int n_wires = 0;
   Treenode *top = make_schematic(&n_wires);

@@ -290,12 +290,12 @@ int read_graph() {
   return 0;
 }
 
-// Corner indices of the instances, known to be in range only once the graph
-// has been read.
-bool instances_fit_graph() {
+// A cell needs its graph (the rest of the system relies on one), and the
+// corner indices of its instances can be checked only once that is read.
+bool cell_complete() {
   const Graph *g = rd.cell->graph;
+  if (g == nullptr) return fail("cell without graph");
   for (const Instance *i = rd.cell->first_instance; i != nullptr; i = i->next) {
-    if (g == nullptr) return fail("instance without graph");
     if (i->nw_node < -1 || i->nw_node >= g->n_nodes || i->se_node < -1 ||
         i->se_node >= g->n_nodes)
       return fail("instance corner out of range");
@@ -354,7 +354,7 @@ Treenode *parse_file(const char *file, const char *key) {
       break;
     }
   }
-  if (ok && rd.cell != nullptr && !instances_fit_graph()) {
+  if (ok && rd.cell != nullptr && !cell_complete()) {
     printf("read_dag_file failed: %s\n", key);
     ok = false;
   }
@@ -507,6 +507,8 @@ bool open_in_library(const std::string &path) {
       free(real);
     }
   }
+  // A cell file the designer made read-only is not replaced behind their back.
+  if (access(wr.target.c_str(), F_OK) == 0 && access(wr.target.c_str(), W_OK) != 0) return false;
   std::string tmpl = wr.target + ".XXXXXX";
   int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return false;
@@ -556,7 +558,16 @@ void finish_file() {
   ok = ok && fsync(fileno(wr.out)) == 0;
   ok = (fclose(wr.out) == 0) && ok;
   wr.out = nullptr;
-  if (ok && wr.in_library) ok = rename(wr.temp.c_str(), wr.target.c_str()) == 0;
+  if (ok && wr.in_library) {
+    ok = rename(wr.temp.c_str(), wr.target.c_str()) == 0;
+    // The new name reaches the disk with the directory.
+    std::string dir = wr.target.substr(0, wr.target.rfind('/') + 1);
+    int dfd = ok ? open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
+    }
+  }
   if (!ok) {
     unlink(wr.temp.c_str());
     printf("cannot write file %s\n", wr.target.c_str());

@@ -255,6 +255,7 @@ int read_basic_lib() {
     printf("Read Dag: No Cell Descriptions on Directory %s\n", dir);
     return 0;
   }
+  free_name_list(cell_name_list);
   cell_name_list = read_dag_list(dir);
   return 1;
 }
@@ -308,6 +309,8 @@ int read_parcell_lib() {
   const char *dir = checked_dag_dir();
   if (dir == nullptr) return 0;
   std::string path = std::string(dir) + "/parcells.lst";
+  free_name_list(parcell_list);
+  parcell_list = nullptr;
   if (FILE *f = fopen(path.c_str(), "r")) {
     std::string word;
     while (read_word(f, word)) {

@@ -33,6 +33,7 @@ static bool build_table(int type, const char *what) {
 }
 
 Treenode *read_dag(const char *name, int mode) {
+  if (name == nullptr) return nullptr;
   if (!check_library(LIB_DAG, "Dag Directory") || !check_library(LIB_CELL, "Cell Directory"))
     return nullptr;
   if (mode == READ_POWER_TREE && !check_library(LIB_POWER, "Power-Tree Directory"))

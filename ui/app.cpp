@@ -246,7 +246,7 @@ void vorna_startup(int argc, char **argv) {
 
 void vorna_main_loop() {
   // A toolkit error jumps back here and the loop takes the next event.
-  if (sigsetjmp(error_recovery, 1) != 0) error_recovery_set = 0;
+  sigsetjmp(error_recovery, 1);
   error_recovery_set = 1;
   while (!XtAppGetExitFlag(app_context)) XtAppProcessEvent(app_context, XtIMAll);
   error_recovery_set = 0;

@@ -80,10 +80,19 @@ std::string format(const char *fmt, ...) {
   return out;
 }
 
+// X coordinates are 16-bit: a point of a deeply zoomed canvas beyond that
+// range would wrap around and draw a line across the canvas. Clamped, an
+// axis-parallel line keeps its visible part exactly.
+short clamp_coord(int v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// Whether a small shape around v can be drawn without wrapping.
+bool in_coord_range(int v) { return v > -32000 && v < 32000; }
+
 bool valid_node(const Graph *g, int n) { return g != nullptr && n >= 0 && n < g->n_nodes; }
 bool valid_edge(const Graph *g, int e) { return g != nullptr && e >= 0 && e < g->n_edges; }
 
 void fill_dot(Display *dpy, Drawable d, int x, int y) {
+  if (!in_coord_range(x) || !in_coord_range(y)) return;
   XFillArc(dpy, d, draw_gc, x - 4, y - 4, 7, 7, 0, 360 * 64);
 }
 
@@ -255,6 +264,172 @@ void draw_direction_triangle(Display *dpy, Drawable d, int x, int y, int side, b
   XFillPolygon(dpy, d, draw_gc, p, 4, Convex, CoordModeOrigin);
 }
 
+
+// The label and pins of instances, gathered so that a full redraw sends
+// them in a few requests per colour and font instead of several per pin.
+struct PlacedText {
+  int x, y;
+  std::string text;
+};
+struct Triangle {
+  int x, y, side;
+  bool output;
+};
+struct InstanceShapes {
+  std::vector<PlacedText> labels[FONT_LADDER_SIZE];
+  int last_rung = FONT_LADDER_SIZE - 1;
+  std::vector<XRectangle> green_dots, blue_dots;
+  std::vector<Triangle> triangles;
+  std::vector<PlacedText> pin_labels;
+};
+
+// A junction or pin dot, the filled circle in the 7 x 7 box 4 pixels left of
+// and above (x, y), as the two rectangles that make up exactly the pixels
+// of that circle: a batch of rectangles costs the server a fraction of a
+// batch of arcs.
+void add_dot(std::vector<XRectangle> *out, int x, int y) {
+  if (!in_coord_range(x) || !in_coord_range(y)) return;
+  XRectangle r;
+  r.x = static_cast<short>(x - 2), r.y = static_cast<short>(y - 3), r.width = 4, r.height = 6;
+  out->push_back(r);
+  r.x = static_cast<short>(x - 3), r.y = static_cast<short>(y - 2), r.width = 6, r.height = 4;
+  out->push_back(r);
+}
+
+void fill_dots(Display *dpy, Drawable d, const std::vector<XRectangle> &dots) {
+  if (!dots.empty())
+    XFillRectangles(dpy, d, draw_gc, const_cast<XRectangle *>(dots.data()), static_cast<int>(dots.size()));
+}
+
+// Adds the label of inst (box x1, y1, x2, y2) and, with pins, its pins;
+// true when the pin ring was walked.
+bool collect_label_and_pins(Drawable d, Instance *inst, int x1, int y1, int x2, int y2, bool pins,
+                            InstanceShapes *out) {
+  int w = x2 - x1, h = y2 - y1;
+  // The largest font of the ladder that fits the box; when none does, the
+  // last rung with the width measured in the one before it.
+  std::string text = instance_label(inst);
+  int rung = FONT_LADDER_SIZE - 1, tw = 0;
+  for (int i = 0; i < FONT_LADDER_SIZE - 1; ++i) {
+    tw = text_width(font_ladder[i], text);
+    int height = font_ladder[i]->ascent + font_ladder[i]->descent;
+    if (tw < w - 4 && height < h - 4) {
+      rung = i;
+      break;
+    }
+  }
+  XFontStruct *font = font_ladder[rung];
+  int height = font->ascent + font->descent;
+  out->last_rung = rung;
+  if (tw < w - 4 && height < h - 4)
+    out->labels[rung].push_back({(x1 + x2 - tw) / 2, (y1 + y2 - height) / 2 + font->ascent, std::move(text)});
+  if (!pins) return false;
+
+  int first = get_first_pin(inst);
+  if (first < 0) return false;
+  Graph *g = inst->owner->graph;
+  bool basic = get_instance_type(inst) == TN_BASIC;
+  // A broken ring that never comes back to the first pin ends after every
+  // node was visited once.
+  int pin = first;
+  for (int guard = 0; pin >= 0 && guard < g->n_nodes; ++guard) {
+    get_pin_wire(g, pin);
+    const GraphNode &n = g->nodes[pin];
+    int px = x_to_pixel(d, n.x), py = y_to_pixel(d, n.y);
+    uint32_t kind = n.flags & GN_PIN_KIND;
+    bool special = (kind & (8 | 16)) != 0;
+    int side = get_pin_side(g, pin);
+    int x = 0, y = 0;
+    switch (side) {
+      case DIR_NORTH: x = px, y = y1; break;
+      case DIR_EAST: x = x2, y = py; break;
+      case DIR_SOUTH: x = px, y = y2; break;
+      case DIR_WEST: x = x1, y = py; break;
+      default: side = -1; break;
+    }
+    if (side >= 0) {
+      add_dot(special && !(kind & (1 | 2)) ? &out->blue_dots : &out->green_dots, x, y);
+      bool output = (n.flags & (GN_PIN_OUT | GN_BORDER_OUT)) != 0;
+      if (n.flags & (GN_PIN_IN | GN_PIN_OUT)) out->triangles.push_back({x, y, side, output});
+      if (n.flags & (GN_BORDER_IN | GN_BORDER_OUT)) out->triangles.push_back({x, y, side, output});
+      if (basic || special) {
+        std::string pl = pin_label(n.name);
+        switch (side) {
+          case DIR_NORTH: out->pin_labels.push_back({px + 2, y1 - 2, std::move(pl)}); break;
+          case DIR_EAST: out->pin_labels.push_back({x2 + 2, py - 2, std::move(pl)}); break;
+          case DIR_SOUTH: out->pin_labels.push_back({px + 2, y2 + font_small->ascent + 2, std::move(pl)}); break;
+          default: {
+            int tl = text_width(font_small, pl);
+            out->pin_labels.push_back({x1 - tl - 2, py - 2, std::move(pl)});
+          }
+        }
+      }
+    }
+    pin = get_gn_next_pin(g, pin);
+    if (pin == first) break;
+  }
+  return true;
+}
+
+// Draws what collect_label_and_pins gathered, under the GC function already
+// set: labels in label_pixel, then the pins' dots, triangles and labels.
+void draw_label_and_pins(Display *dpy, Drawable d, const InstanceShapes &s, unsigned long label_pixel) {
+  XSetForeground(dpy, draw_gc, label_pixel);
+  for (int r = 0; r < FONT_LADDER_SIZE; ++r) {
+    if (s.labels[r].empty()) continue;
+    XSetFont(dpy, draw_gc, font_ladder[r]->fid);
+    for (const PlacedText &t : s.labels[r]) draw_text(dpy, d, t.x, t.y, t.text);
+  }
+  if (s.green_dots.empty() && s.blue_dots.empty()) return;
+  XSetFont(dpy, draw_gc, font_small->fid);
+  if (!s.green_dots.empty()) {
+    XSetForeground(dpy, draw_gc, color_green.pixel);
+    fill_dots(dpy, d, s.green_dots);
+  }
+  if (!s.blue_dots.empty()) {
+    XSetForeground(dpy, draw_gc, color_blue.pixel);
+    fill_dots(dpy, d, s.blue_dots);
+  }
+  for (const Triangle &t : s.triangles) draw_direction_triangle(dpy, d, t.x, t.y, t.side, t.output);
+  XSetForeground(dpy, draw_gc, color_white.pixel);
+  for (const PlacedText &t : s.pin_labels) draw_text(dpy, d, t.x, t.y, t.text);
+}
+
+// Every instance of dag in style 4, as draw_instance draws them one by one,
+// but each kind of shape of all instances in one go.
+void draw_instances_normal(Drawable d, Treenode *dag) {
+  Display *dpy = canvas_display();
+  std::vector<XRectangle> fills, outlines;
+  InstanceShapes shapes;
+  auto rect = [](int x, int y, int w, int h) {
+    XRectangle r;
+    r.x = static_cast<short>(x), r.y = static_cast<short>(y);
+    r.width = static_cast<unsigned short>(w), r.height = static_cast<unsigned short>(h);
+    return r;
+  };
+  for (Instance *inst = dag->first_instance; inst != nullptr; inst = inst->next) {
+    int x1, y1, x2, y2;
+    if (!instance_box(d, inst, &x1, &y1, &x2, &y2)) continue;
+    int w = x2 - x1, h = y2 - y1;
+    if (w < 1 || h < 1) continue;
+    bool big = w > 2 && h > 2;
+    fills.push_back(big ? rect(x1 + 2, y1 + 2, w - 3, h - 3) : rect(x1, y1, w, h));
+    if (!(inst->vias != nullptr && inst->vias->hide_outline)) {
+      outlines.push_back(rect(x1, y1, w, h));
+      if (big) outlines.push_back(rect(x1 + 1, y1 + 1, w - 2, h - 2));
+    }
+    collect_label_and_pins(d, inst, x1, y1, x2, y2, true, &shapes);
+  }
+  if (!fills.empty()) {
+    set_color(dpy, color_dark_slate_grey.pixel, GXcopy);
+    XFillRectangles(dpy, d, draw_gc, fills.data(), static_cast<int>(fills.size()));
+  }
+  set_color(dpy, color_tomato.pixel, GXcopy);
+  set_thin_lines(dpy);
+  if (!outlines.empty()) XDrawRectangles(dpy, d, draw_gc, outlines.data(), static_cast<int>(outlines.size()));
+  draw_label_and_pins(dpy, d, shapes, color_white.pixel);
+}
+
 // Every wire of g in style 4, as draw_ge draws them one by one, but with the
 // lines (and width slashes) in one batch and each junction dot once: a full
 // redraw then costs few requests and no GC change per wire.
@@ -271,12 +446,12 @@ void draw_wires_normal(Drawable d, Graph *g) {
     }
   };
   std::vector<XSegment> lines;
-  std::vector<XArc> dots;
+  std::vector<XRectangle> dots;
   std::vector<int> extras;  // wires with more to draw than a line and dots
   auto seg = [&](int xa, int ya, int xb, int yb) {
     XSegment s;
-    s.x1 = static_cast<short>(xa), s.y1 = static_cast<short>(ya);
-    s.x2 = static_cast<short>(xb), s.y2 = static_cast<short>(yb);
+    s.x1 = clamp_coord(xa), s.y1 = clamp_coord(ya);
+    s.x2 = clamp_coord(xb), s.y2 = clamp_coord(yb);
     lines.push_back(s);
   };
   for (int e = 0; e < g->n_edges; ++e) {
@@ -295,11 +470,7 @@ void draw_wires_normal(Drawable d, Graph *g) {
       const GraphNode &node = g->nodes[n];
       if (node.instance == nullptr && !((node.flags & GN_WIRE) && node.links == 15) && !dotted[static_cast<size_t>(n)]) {
         dotted[static_cast<size_t>(n)] = 1;
-        XArc a;
-        a.x = static_cast<short>(px[static_cast<size_t>(n)] - 4), a.y = static_cast<short>(py[static_cast<size_t>(n)] - 4);
-        a.width = a.height = 7;
-        a.angle1 = 0, a.angle2 = 360 * 64;
-        dots.push_back(a);
+        add_dot(&dots, px[static_cast<size_t>(n)], py[static_cast<size_t>(n)]);
       }
       if (((node.flags & (GN_BORDER_IN | GN_BORDER_OUT)) && node.instance == nullptr) || end_marked(node)) extra = true;
     }
@@ -316,7 +487,7 @@ void draw_wires_normal(Drawable d, Graph *g) {
   set_color(dpy, color_yellow.pixel, GXcopy);
   XSetLineAttributes(dpy, draw_gc, 2, LineSolid, CapNotLast, JoinRound);
   if (!lines.empty()) XDrawSegments(dpy, d, draw_gc, lines.data(), static_cast<int>(lines.size()));
-  if (!dots.empty()) XFillArcs(dpy, d, draw_gc, dots.data(), static_cast<int>(dots.size()));
+  fill_dots(dpy, d, dots);
   XSetFont(dpy, draw_gc, font_times12->fid);
   for (int e : extras) {
     const GraphEdge &edge = g->edges[e];
@@ -455,7 +626,7 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
   }
   set_color(dpy, pixel, GXcopy);
   XSetLineAttributes(dpy, draw_gc, line_width, LineSolid, CapNotLast, JoinRound);
-  XDrawLine(dpy, d, draw_gc, x1, y1, x2, y2);
+  XDrawLine(dpy, d, draw_gc, clamp_coord(x1), clamp_coord(y1), clamp_coord(x2), clamp_coord(y2));
 
   if (wire) {
     const GraphNode *ends[2] = {&from, &to};
@@ -511,7 +682,6 @@ void draw_instance(Drawable d, Instance *inst, int style, const char *color_name
   int w = x2 - x1, h = y2 - y1;
   if (w < 1 || h < 1) return;
   Display *dpy = canvas_display();
-  Graph *g = inst->owner->graph;
 
   // Colours and functions by style.
   unsigned long fill = color_dark_slate_grey.pixel, outline = color_tomato.pixel;
@@ -565,67 +735,13 @@ void draw_instance(Drawable d, Instance *inst, int style, const char *color_name
   draw_side_width_mismatch(d, inst, x1, y1, x2, y2);
   if (show_side_equations) draw_side_equations(d, inst, x1, y1, x2, y2);
 
-  // Label in the largest font of the ladder that fits the box.
-  std::string text = instance_label(inst);
-  int rung = FONT_LADDER_SIZE - 1, tw = 0;
-  for (int i = 0; i < FONT_LADDER_SIZE - 1; ++i) {
-    tw = text_width(font_ladder[i], text);
-    int height = font_ladder[i]->ascent + font_ladder[i]->descent;
-    if (tw < w - 4 && height < h - 4) {
-      rung = i;
-      break;
-    }
-  }
-  XFontStruct *font = font_ladder[rung];
-  int height = font->ascent + font->descent;
-  XSetFont(dpy, draw_gc, font->fid);
+  InstanceShapes shapes;
+  bool walked = collect_label_and_pins(d, inst, x1, y1, x2, y2, has_pins, &shapes);
+  // The label's font stays set when the label does not fit.
+  XSetFont(dpy, draw_gc, font_ladder[shapes.last_rung]->fid);
   set_color(dpy, label, label_fn);
-  if (tw < w - 4 && height < h - 4)
-    draw_text(dpy, d, (x1 + x2 - tw) / 2, (y1 + y2 - height) / 2 + font->ascent, text);
-
-  if (!has_pins) return;
-
-  int first = get_first_pin(inst);
-  if (first < 0) return;
-  XSetFont(dpy, draw_gc, font_small->fid);
-  bool basic = get_instance_type(inst) == TN_BASIC;
-  // A broken ring that never comes back to the first pin ends after every
-  // node was visited once.
-  int pin = first;
-  for (int guard = 0; pin >= 0 && guard < g->n_nodes; ++guard) {
-    get_pin_wire(g, pin);
-    const GraphNode &n = g->nodes[pin];
-    int px = x_to_pixel(d, n.x), py = y_to_pixel(d, n.y);
-    uint32_t kind = n.flags & GN_PIN_KIND;
-    bool special = (kind & (8 | 16)) != 0;
-    XSetForeground(dpy, draw_gc, (special && !(kind & (1 | 2))) ? color_blue.pixel : color_green.pixel);
-    int side = get_pin_side(g, pin);
-    int x, y;
-    bool on_side = true;
-    switch (side) {
-      case DIR_NORTH: x = px, y = y1; break;
-      case DIR_EAST: x = x2, y = py; break;
-      case DIR_SOUTH: x = px, y = y2; break;
-      case DIR_WEST: x = x1, y = py; break;
-      default: on_side = false, x = y = 0; break;
-    }
-    if (on_side) {
-      fill_dot(dpy, d, x, y);
-      draw_pin_direction(d, g, pin, x, y, side);
-      if (basic || special) {
-        std::string pl = pin_label(n.name);
-        XSetForeground(dpy, draw_gc, color_white.pixel);
-        switch (side) {
-          case DIR_NORTH: draw_text(dpy, d, px + 2, y1 - 2, pl); break;
-          case DIR_EAST: draw_text(dpy, d, x2 + 2, py - 2, pl); break;
-          case DIR_SOUTH: draw_text(dpy, d, px + 2, y2 + font_small->ascent + 2, pl); break;
-          default: draw_text(dpy, d, x1 - text_width(font_small, pl) - 2, py - 2, pl); break;
-        }
-      }
-    }
-    pin = get_gn_next_pin(g, pin);
-    if (pin == first) break;
-  }
+  draw_label_and_pins(dpy, d, shapes, label);
+  if (!walked) return;
   if (show_vias) draw_instance_vias(d, inst);
 }
 
@@ -634,7 +750,13 @@ void draw_schematic(Drawable d, Treenode *dag) {
   Graph *g = dag->graph;
   for (int e = 0; e < g->n_edges; ++e)
     if (g->edges[e].flags & GE_FRAME) draw_ge(d, g, e, STYLE_NORMAL, nullptr);
-  for (Instance *i = dag->first_instance; i != nullptr; i = i->next) draw_instance(d, i, STYLE_NORMAL, nullptr);
+  // The annotations go between an instance's outline and its label: with
+  // any of them on, instances are drawn one by one.
+  if (show_vias || show_side_equations || show_width_mismatch) {
+    for (Instance *i = dag->first_instance; i != nullptr; i = i->next) draw_instance(d, i, STYLE_NORMAL, nullptr);
+  } else {
+    draw_instances_normal(d, dag);
+  }
   draw_wires_normal(d, g);
   for (int n = 0; n < g->n_nodes; ++n)
     if (g->nodes[n].flags & (GN_COMMENT | GN_EQUATION)) draw_text_node(d, g, n, STYLE_NORMAL);

@@ -281,7 +281,8 @@ TEST_F(DagFileTest, MalformedFiles) {
        "instance corner out of range in line"},
       {"instance name over 79 characters", t7 + with_line(inst, 2, std::string(80, 'n')) + g_rest,
        "name longer than 79 characters in line 9"},
-      {"instance without graph", t7 + inst, "instance without graph"},
+      {"instance without graph", t7 + inst, "cell without graph in line 15"},
+      {"cell without graph", t7, "cell without graph in line 8"},
       {"i before t", "Version_1.20\n" + inst, "error in read_dag_file:  69 in line 2"},
       {"g before t", "Version_1.20\n" + g_rest, "error in read_dag_file:  67 in line 2"},
       {"second g", f + g_rest, "second graph record in line 104"},
@@ -316,7 +317,8 @@ TEST_F(DagFileTest, MissingFileAndUnsetVariable) {
   EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("sub", "sub", 2), nullptr); }),
             "cannot open file " + (dir / "sub.dag") + "\n");
   mkfifo((dir / "fifo.dag").c_str(), 0644);  // must not hang
-  EXPECT_EQ(read_dag_file("fifo", "fifo", 2), nullptr);
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("fifo", "fifo", 2), nullptr); }),
+            "cannot open file " + (dir / "fifo.dag") + "\n");
   EnvVar unset("PWRDIR", nullptr);
   EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("p", "p", 5), nullptr); }),
             "Read Dag: Environment Variable PWRDIR undefined\n");
@@ -512,6 +514,24 @@ TEST_F(DagFileTest, SampleLibraryRoundTrip) {
     }
   }
   EXPECT_EQ(files, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The files under examples/ are what the generator makes with this writer.
+TEST(SampleLibrary, IsTheGeneratorsOutput) {
+  TempDir out;
+  std::string cmd = std::string(VORNA_BIN_DIR) + "/make_sample_library '" + out.path() + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  const std::string ex = VORNA_EXAMPLES_DIR;
+  for (const char *lib : {"cells", "dags"}) {
+    std::vector<std::string> files = dir_entries(ex + "/" + lib);
+    EXPECT_EQ(dir_entries(out / lib), files) << lib;
+    for (const std::string &f : files)
+      EXPECT_EQ(read_file(out / lib + "/" + f), read_file(ex + "/" + lib + "/" + f)) << f;
+  }
 }
 
 }  // namespace

@@ -143,11 +143,14 @@ TEST_F(LibraryTest, NameLists) {
   EXPECT_EQ(find_in_name_list("inv", 4), nullptr);
 
   write_file(dags / "top.dag", "x");
+  write_file(dags / "reg[n].dag", "x");
+  write_file(dags / "reg[4].dag", "x");
   EXPECT_EQ(read_dag_dir(), 1);
-  EXPECT_EQ(names(dag_name_list), std::vector<std::string>{"top"});
+  // Cells with formal parameters are offered through parcells.lst instead.
+  EXPECT_EQ(names(dag_name_list), (std::vector<std::string>{"reg[4]", "top"}));
   add_dag_name("top");
   add_dag_name("alu");
-  EXPECT_EQ(names(dag_name_list), (std::vector<std::string>{"alu", "top"}));
+  EXPECT_EQ(names(dag_name_list), (std::vector<std::string>{"alu", "reg[4]", "top"}));
 }
 
 TEST_F(LibraryTest, LibraryIdentificationLongerThanItsBufferIsRefused) {

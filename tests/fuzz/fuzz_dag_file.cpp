@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Treenode *tn = read_dag_buffer(reinterpret_cast<const char *>(data), size, "fuzz", "fuzz");
   if (tn != nullptr) {
     Treenode *again = nullptr;
-    if (!find_treenode("fuzz", &again) || again != tn) abort();
+    if (!find_treenode("fuzz", &again) || again != tn || tn->graph == nullptr) abort();
     free_treenode(tn);
   }
   clear_treenode_table();

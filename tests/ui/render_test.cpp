@@ -13,6 +13,7 @@
 #include "graph_builder.h"
 #include "graphics.h"
 #include "harness.h"
+#include "loader.h"
 #include "records.h"
 #include "render.h"
 
@@ -74,6 +75,51 @@ TEST_F(RenderTest, StartUpDrawsTheEmptyFrameInWhite) {
   EXPECT_EQ(pixel_at(canvas(), xm, y0 + 1), color_white.pixel);
   EXPECT_EQ(pixel_at(canvas(), xm, y0 + 3), color_black.pixel);
   EXPECT_EQ(pixel_at(canvas(), xm, ym), color_black.pixel);
+}
+
+// A cell file read with the reader, drawn on the canvas as "-scem_load"
+// draws it: what a designer sees of its frame, instance and wires.
+TEST_F(RenderTest, CellFileOnTheCanvas) {
+  setenv("DAGDIR", VORNA_TEST_DATA_DIR, 1);
+  setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
+  Treenode *dag = read_dag("render_cell", 0);
+  ASSERT_NE(dag, nullptr);
+  int zero_wires = 0;
+  for (int e = 0; e < dag->graph->n_edges; ++e)
+    zero_wires += (dag->graph->edges[e].flags & GE_WIRE) && std::string(dag->graph->edges[e].width) == "0";
+  ASSERT_EQ(zero_wires, 1);
+  current_dag = dag;
+  redraw_schematic(dag, 5);
+  harness::settle();
+  Window c = canvas();
+  auto X = [&](double x) { return x_to_pixel(c, x); };
+  auto Y = [&](double y) { return y_to_pixel(c, y); };
+  // Frame: white, 3 pixels wide, on all four sides.
+  EXPECT_EQ(pixel_at(c, X(0.3), Y(0.0)), color_white.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.3), Y(1.0)), color_white.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.0), Y(0.3)), color_white.pixel);
+  EXPECT_EQ(pixel_at(c, X(1.0), Y(0.3)), color_white.pixel);
+  // The inv instance in (0.4, 0.4)-(0.6, 0.6): tomato double outline, dark
+  // slate grey fill.
+  int x1 = X(0.4), y1 = Y(0.4), x2 = X(0.6), y2 = Y(0.6);
+  EXPECT_EQ(pixel_at(c, x1, y1 + 5), color_tomato.pixel);
+  EXPECT_EQ(pixel_at(c, x1 + 1, y1 + 5), color_tomato.pixel);
+  EXPECT_EQ(pixel_at(c, x1 + 3, y1 + 3), color_dark_slate_grey.pixel);
+  EXPECT_EQ(pixel_at(c, x2, y2 - 5), color_tomato.pixel);
+  // Yellow wires from the input connector to the pin and from the pin out.
+  EXPECT_EQ(pixel_at(c, X(0.2), Y(0.5)), color_yellow.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.8), Y(0.5)), color_yellow.pixel);
+  // The pins of a basic cell's instance: green dots.
+  EXPECT_EQ(pixel_at(c, x1 - 1, Y(0.5) + 1), color_green.pixel);
+  // The bus of width 4 at y 0.2 with its slash; the wire of width 0 at
+  // y 0.8 is not drawn at all.
+  EXPECT_EQ(pixel_at(c, X(0.3), Y(0.2)), color_yellow.pixel);
+  int mx = (X(0.2) + X(0.8)) / 2;
+  EXPECT_EQ(pixel_at(c, mx - 2, Y(0.2) - 2), color_yellow.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.5), Y(0.8)), color_black.pixel);
+  EXPECT_EQ(pixel_at(c, X(0.2), Y(0.8)), color_black.pixel);  // nor its dots
+  // The input triangle just inside the west connector.
+  EXPECT_EQ(pixel_at(c, X(0.0) + 6, Y(0.5) + 2), color_grey.pixel);
 }
 
 TEST_F(RenderTest, InstanceFillOutlineAndLabel) {
@@ -194,6 +240,61 @@ TEST_F(RenderTest, WireToAnInputConnectorGetsItsTriangleAndNoDotAtThePin) {
   EXPECT_EQ(pix.at(100 - 6, 102), color_black.pixel);    // no triangle outside the box
 }
 
+// A full redraw batches its requests; it must show exactly what drawing
+// item by item in the documented order shows.
+TEST_F(RenderTest, FullRedrawEqualsItemByItemDrawing) {
+  const unsigned size = 300;
+  Pix batched(size), single(size);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("sub");
+  Graph *g = top->graph;
+  const builder::Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "n"},   {DIR_EAST, 0.3, GN_PIN_OUT, "e[2]:x"},
+                               {DIR_EAST, 0.7, 8, "s"},             {DIR_SOUTH, 0.5, GN_PIN_OUT, "o"},
+                               {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
+  int a[5], b[5];
+  builder::instance(top, cell, 0.15, 0.15, 0.4, 0.45, pins, 5, a);
+  Instance *second = builder::instance(top, cell, 0.6, 0.5, 0.85, 0.8, pins, 5, b);
+  second->orientation = 3;
+  // Wires with bends, a bus with its label, a crossing and an end marker.
+  int w1 = builder::wire_node(g, 0.5, g->nodes[a[1]].y);
+  int w2 = builder::wire_node(g, 0.5, g->nodes[b[4]].y);
+  builder::wire(g, a[1], w1, "8");
+  builder::wire(g, w1, w2, "8");
+  builder::wire(g, w2, b[4], "8");
+  int c1 = builder::wire_node(g, 0.45, 0.9), c2 = builder::wire_node(g, 0.55, 0.9);
+  builder::wire(g, c1, c2);
+  g->nodes[c2].flags |= GN_END_SQUARE;
+  int z1 = builder::wire_node(g, 0.1, 0.95), z2 = builder::wire_node(g, 0.9, 0.95);
+  builder::wire(g, z1, z2, "0");
+  builder::node(g, 0.1, 0.08, GN_COMMENT, "a comment");
+
+  draw_schematic(batched.pm, top);
+
+  for (int e = 0; e < g->n_edges; ++e)
+    if (g->edges[e].flags & GE_FRAME) draw_ge(single.pm, g, e, STYLE_NORMAL, nullptr);
+  for (Instance *i = top->first_instance; i != nullptr; i = i->next) draw_instance(single.pm, i, STYLE_NORMAL, nullptr);
+  for (int e = 0; e < g->n_edges; ++e)
+    if (g->edges[e].flags & GE_WIRE) draw_ge(single.pm, g, e, STYLE_NORMAL, nullptr);
+  for (int n = 0; n < g->n_nodes; ++n)
+    if (g->nodes[n].flags & (GN_COMMENT | GN_EQUATION)) draw_text_node(single.pm, g, n, STYLE_NORMAL);
+
+  XImage *x = XGetImage(dpy(), batched.pm, 0, 0, size, size, AllPlanes, ZPixmap);
+  XImage *y = XGetImage(dpy(), single.pm, 0, 0, size, size, AllPlanes, ZPixmap);
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(y, nullptr);
+  int differ = 0, drawn = 0;
+  for (int py = 0; py < static_cast<int>(size); ++py)
+    for (int px = 0; px < static_cast<int>(size); ++px) {
+      unsigned long p = XGetPixel(x, px, py);
+      differ += p != XGetPixel(y, px, py);
+      drawn += p != color_black.pixel;
+    }
+  XDestroyImage(x);
+  XDestroyImage(y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn, 2000);
+}
+
 struct WireCase {
   const char *width;
   int length;
@@ -235,6 +336,24 @@ TEST_F(RenderTest, NoJunctionDotAtACrossing) {
   draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
   EXPECT_EQ(pix.at(20, 47), color_yellow.pixel);
   EXPECT_EQ(pix.at(60, 47), color_black.pixel);
+}
+
+TEST_F(RenderTest, FarEndOfAZoomedWireDoesNotWrapAround) {
+  // Beyond the 16-bit range of X coordinates a pixel must not wrap to the
+  // other side of the canvas.
+  Pix pix(100);
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int a = builder::wire_node(g, pix.w(50), pix.w(50));
+  int b = builder::wire_node(g, 400.0, pix.w(50));  // about pixel 39200
+  int e = builder::wire(g, a, b);
+  draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
+  EXPECT_EQ(pix.at(80, 50), color_yellow.pixel);
+  EXPECT_EQ(pix.at(20, 50), color_black.pixel);
+  Pix batched(100);
+  draw_schematic(batched.pm, top);
+  EXPECT_EQ(batched.at(80, 50), color_yellow.pixel);
+  EXPECT_EQ(batched.at(20, 50), color_black.pixel);
 }
 
 TEST_F(RenderTest, CommentsAndEquations) {

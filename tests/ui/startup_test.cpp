@@ -173,6 +173,30 @@ TEST(Startup, MessageAreaIsReadOnly) {
   EXPECT_TRUE(resource<Boolean>(msg_area_w, XmNautoShowCursorPosition));
 }
 
+TEST(Startup, AFailedLoadLeavesNoCurrentDesignAndAnEmptyCanvas) {
+  char dir[] = "/tmp/vorna_empty_lib.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("DAGDIR", dir, 1);
+  setenv("CELLDIR", dir, 1);
+  harness::start_editor({"-scem_load", "no_such_cell", "-hry_load", "no_such_either"});
+  EXPECT_EQ(current_dag, nullptr);
+  EXPECT_TRUE(harness::is_shown(draw_area_w));
+  const harness::Rgb black{0, 0, 0};
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, harness::width(draw_area_w) / 2,
+                               harness::height(draw_area_w) / 2),
+            black);
+  rmdir(dir);
+}
+
+TEST(Startup, SchematicLoadsReplaceTheDesignAndTheLastIsDrawn) {
+  setenv("DAGDIR", VORNA_EXAMPLES_DIR "/dags", 1);
+  setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
+  harness::start_editor({"-scem_load", "buf", "-scem_load", "demo_top"});
+  ASSERT_NE(current_dag, nullptr);
+  EXPECT_STREQ(current_dag->name, "demo_top");
+  EXPECT_GT(harness::count_pixels_not(draw_area_w, harness::Rgb{0, 0, 0}), 0);
+}
+
 // An editing mode as the mode commands install it.
 int mode_inputs = 0;
 int mode_events = 0;
