@@ -4,6 +4,7 @@
 #include <Xm/DrawingA.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,14 @@ int show_width_mismatch = 0;
 namespace {
 
 const unsigned long ALL_ONES_PIXEL = 0xffffffffUL;
+
+// X coordinates are 16-bit: a point of a deeply zoomed canvas beyond that
+// range would wrap around and draw a line across the canvas. Clamped, an
+// axis-parallel line keeps its visible part exactly.
+short clamp_coord(int v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// Whether a small shape around v can be drawn without wrapping.
+bool in_coord_range(int v) { return v > -32000 && v < 32000; }
 
 Display *canvas_display() { return XtDisplay(draw_area_w); }
 
@@ -50,10 +59,12 @@ bool named_pixel(Display *dpy, const char *name, unsigned long *pixel) {
 }
 
 void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
+  if (!in_coord_range(x) || !in_coord_range(y)) return;
   XDrawString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
 }
 
 void draw_image_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
+  if (!in_coord_range(x) || !in_coord_range(y)) return;
   XDrawImageString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
 }
 
@@ -80,13 +91,26 @@ std::string format(const char *fmt, ...) {
   return out;
 }
 
-// X coordinates are 16-bit: a point of a deeply zoomed canvas beyond that
-// range would wrap around and draw a line across the canvas. Clamped, an
-// axis-parallel line keeps its visible part exactly.
-short clamp_coord(int v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+// A rectangle with its corners clamped to the coordinate range: what lies
+// outside it no window can show anyway.
+XRectangle clamped_rect(int x, int y, int w, int h) {
+  int x2 = std::clamp(x + w, -32768, 32767), y2 = std::clamp(y + h, -32768, 32767);
+  XRectangle r;
+  r.x = clamp_coord(x), r.y = clamp_coord(y);
+  r.width = static_cast<unsigned short>(std::max(0, x2 - r.x));
+  r.height = static_cast<unsigned short>(std::max(0, y2 - r.y));
+  return r;
+}
 
-// Whether a small shape around v can be drawn without wrapping.
-bool in_coord_range(int v) { return v > -32000 && v < 32000; }
+void fill_rect(Display *dpy, Drawable d, int x, int y, int w, int h) {
+  XRectangle r = clamped_rect(x, y, w, h);
+  XFillRectangles(dpy, d, draw_gc, &r, 1);
+}
+
+void outline_rect(Display *dpy, Drawable d, int x, int y, int w, int h) {
+  XRectangle r = clamped_rect(x, y, w, h);
+  XDrawRectangles(dpy, d, draw_gc, &r, 1);
+}
 
 bool valid_node(const Graph *g, int n) { return g != nullptr && n >= 0 && n < g->n_nodes; }
 bool valid_edge(const Graph *g, int e) { return g != nullptr && e >= 0 && e < g->n_edges; }
@@ -184,8 +208,9 @@ bool point_covered(Display *dpy, Window w, int x, int y) {
   return covered;
 }
 
-// The smallest rectangle of the canvas that its ancestors let show: a zoomed
-// canvas is larger than the clip window of its scrolled window.
+// Whether (x, y) of window w shows on the screen: inside w and inside each
+// of its ancestors (a zoomed canvas is larger than the clip window of its
+// scrolled window), and under no other top-level window.
 bool point_visible_in_window(Display *dpy, Window w, int x, int y) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return false;
@@ -234,6 +259,7 @@ void draw_wire_texts(Display *dpy, Drawable d, const GraphEdge &edge, int x1, in
 }
 
 void draw_direction_triangle(Display *dpy, Drawable d, int x, int y, int side, bool output) {
+  if (!in_coord_range(x) || !in_coord_range(y)) return;
   // Offsets inside the side: the base and the apex of the triangle.
   int base = output ? 12 : 4, apex = output ? 4 : 12;
   XPoint p[4];
@@ -401,12 +427,7 @@ void draw_instances_normal(Drawable d, Treenode *dag) {
   Display *dpy = canvas_display();
   std::vector<XRectangle> fills, outlines;
   InstanceShapes shapes;
-  auto rect = [](int x, int y, int w, int h) {
-    XRectangle r;
-    r.x = static_cast<short>(x), r.y = static_cast<short>(y);
-    r.width = static_cast<unsigned short>(w), r.height = static_cast<unsigned short>(h);
-    return r;
-  };
+  auto rect = clamped_rect;
   for (Instance *inst = dag->first_instance; inst != nullptr; inst = inst->next) {
     int x1, y1, x2, y2;
     if (!instance_box(d, inst, &x1, &y1, &x2, &y2)) continue;
@@ -549,26 +570,23 @@ bool get_window_pixel(Drawable d, int x, int y, unsigned long *pixel) {
   if (get_window_size(d, &w, &h) && (x < 0 || y < 0 || static_cast<unsigned>(x) >= w ||
                                      static_cast<unsigned>(y) >= h))
     return false;
-  // A window can only be read where it shows on the screen; a pixmap
-  // anywhere inside it (the server checks the bounds).
-  XWindowAttributes a;
+  // A window can only be read where it shows on the screen, a pixmap
+  // anywhere inside it. Every request runs under a trap: windows of other
+  // clients looked at may vanish meanwhile.
+  XSync(dpy, False);  // errors of earlier requests are not for this trap
   read_failed = false;
-  XSync(dpy, False);
   XErrorHandler old = XSetErrorHandler(trap_read_error);
+  XWindowAttributes a;
   bool is_window = XGetWindowAttributes(dpy, d, &a) != 0 && !read_failed;
-  read_failed = false;
-  XSetErrorHandler(old);
-  if (is_window && !point_visible_in_window(dpy, d, x, y)) return false;
-
-  XSync(dpy, False);
-  old = XSetErrorHandler(trap_read_error);
-  XImage *img = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, XYPixmap);
+  read_failed = false;  // a pixmap is no window: that error was expected
+  bool readable = !is_window || point_visible_in_window(dpy, d, x, y);
+  XImage *img = nullptr;
+  if (readable && !read_failed) img = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, XYPixmap);
   XSync(dpy, False);
   XSetErrorHandler(old);
-  if (img == nullptr) return false;
-  bool ok = !read_failed;
+  bool ok = img != nullptr && readable && !read_failed;
   if (ok) *pixel = XGetPixel(img, 0, 0);
-  XDestroyImage(img);
+  if (img != nullptr) XDestroyImage(img);
   return ok;
 }
 
@@ -719,17 +737,17 @@ void draw_instance(Drawable d, Instance *inst, int style, const char *color_name
   if (has_fill) {
     set_color(dpy, fill, fill_fn);
     if (w > 2 && h > 2)
-      XFillRectangle(dpy, d, draw_gc, x1 + 2, y1 + 2, static_cast<unsigned>(w - 3), static_cast<unsigned>(h - 3));
+      fill_rect(dpy, d, x1 + 2, y1 + 2, w - 3, h - 3);
     else
-      XFillRectangle(dpy, d, draw_gc, x1, y1, static_cast<unsigned>(w), static_cast<unsigned>(h));
+      fill_rect(dpy, d, x1, y1, w, h);
   }
   set_color(dpy, outline, outline_fn);
   set_thin_lines(dpy);
   bool outline_hidden = color_name == nullptr && inst->vias != nullptr && inst->vias->hide_outline;
   if (has_outline && !outline_hidden) {
-    XDrawRectangle(dpy, d, draw_gc, x1, y1, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    outline_rect(dpy, d, x1, y1, w, h);
     if (w > 2 && h > 2)
-      XDrawRectangle(dpy, d, draw_gc, x1 + 1, y1 + 1, static_cast<unsigned>(w - 2), static_cast<unsigned>(h - 2));
+      outline_rect(dpy, d, x1 + 1, y1 + 1, w - 2, h - 2);
   }
 
   draw_side_width_mismatch(d, inst, x1, y1, x2, y2);

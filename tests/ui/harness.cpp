@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cerrno>
 #include <chrono>
@@ -251,6 +252,14 @@ long count_pixels_not(Widget w, Rgb colour) {
   }
   XDestroyImage(image);
   return n;
+}
+
+unsigned long cursor_serial() {
+  XFixesCursorImage *image = XFixesGetCursorImage(display());
+  if (image == nullptr) throw std::runtime_error("XFixesGetCursorImage failed");
+  unsigned long serial = image->cursor_serial;
+  XFree(image);
+  return serial;
 }
 
 // ---- pointer and keys (XTest) --------------------------------------------------

@@ -72,6 +72,10 @@ Rgb named_rgb(const char *name);
 // How many pixels of the widget's area are not `colour`.
 long count_pixels_not(Widget w, Rgb colour);
 
+// The serial number of the cursor the server shows now (XFixes): equal
+// serials are the same cursor.
+unsigned long cursor_serial();
+
 // ---- pointer and keys (XTest) --------------------------------------------------
 
 void move_pointer(Widget w, int x, int y);  // widget-relative

@@ -354,6 +354,45 @@ TEST_F(RenderTest, FarEndOfAZoomedWireDoesNotWrapAround) {
   draw_schematic(batched.pm, top);
   EXPECT_EQ(batched.at(80, 50), color_yellow.pixel);
   EXPECT_EQ(batched.at(20, 50), color_black.pixel);
+
+  // A box reaching that far is filled up to the edge of what can be seen.
+  Pix boxes(100), one(100);
+  Treenode *cell = create_schematic("c");
+  Instance *inst = builder::instance(top, cell, boxes.w(30), boxes.w(60), 400.0, boxes.w(90), nullptr, 0);
+  draw_instance(one.pm, inst, STYLE_NORMAL, nullptr);
+  draw_schematic(boxes.pm, top);
+  for (const Pix *p : {&one, &boxes}) {
+    EXPECT_EQ(p->at(30, 75), color_tomato.pixel);
+    EXPECT_EQ(p->at(70, 75), color_dark_slate_grey.pixel);
+    EXPECT_EQ(p->at(99, 75), color_dark_slate_grey.pixel);
+    EXPECT_EQ(p->at(20, 75), color_black.pixel);
+  }
+}
+
+TEST_F(RenderTest, ViaCountsWhileTheirSwitchIsOn) {
+  Pix pix(300);
+  Treenode *top = create_schematic("top");
+  Treenode *cell = create_schematic("c");
+  // Via counts are drawn after the pins, so only for an instance with pins.
+  const builder::Pin pin = {DIR_EAST, 0.5, GN_PIN_OUT, "y"};
+  Instance *inst = builder::instance(top, cell, pix.w(50), pix.w(50), pix.w(250), pix.w(250), &pin, 1);
+  ViaInfo vias{12, 0};
+  inst->vias = &vias;
+  auto dark_green = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pix.at(x, y) == color_darkgreen.pixel;
+    return n;
+  };
+  draw_schematic(pix.pm, top);
+  EXPECT_EQ(dark_green(30, 15, 120, 35), 0);
+  show_vias = 1;
+  draw_schematic(pix.pm, top);
+  show_vias = 0;
+  EXPECT_GT(dark_green(64, 64, 140, 84), 20);  // " Vias: 00012 " in the box
+  EXPECT_GT(dark_green(30, 15, 120, 35), 20);  // the total in the corner
+  EXPECT_EQ(draw_total_vias(pix.pm, nullptr), 0);
+  inst->vias = nullptr;
 }
 
 TEST_F(RenderTest, CommentsAndEquations) {
@@ -430,6 +469,23 @@ TEST_F(RenderTest, HighlightAndRestoreAWire) {
   EXPECT_EQ(pixel_at(canvas(), w.mx, y_to_pixel(canvas(), 0.0)) & all, all);
 }
 
+TEST_F(RenderTest, HighlightRemembersThePixelReadBack) {
+  // A wire drawn in another colour comes back in that colour: the colour is
+  // read from the drawable, here a pixmap, not assumed.
+  Pix pix(100);
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int a = builder::wire_node(g, pix.w(20), pix.w(50));
+  int b = builder::wire_node(g, pix.w(80), pix.w(50));
+  int e = builder::wire(g, a, b);
+  draw_ge(pix.pm, g, e, STYLE_NORMAL, "magenta");
+  EXPECT_EQ(pix.at(50, 50), color_magenta.pixel);
+  draw_ge(pix.pm, g, e, STYLE_HIGHLIGHT, nullptr);
+  EXPECT_EQ(pix.at(50, 50), color_cyan.pixel);
+  draw_ge(pix.pm, g, e, STYLE_UNHIGHLIGHT, nullptr);
+  EXPECT_EQ(pix.at(50, 50), color_magenta.pixel);
+}
+
 TEST_F(RenderTest, HighlightOffScreenKeepsTheNormalColour) {
   // Zoom: the canvas becomes three times the visible size; the wire's
   // midpoint lies outside the part the scrolled window shows.
@@ -492,6 +548,44 @@ TEST_F(RenderTest, ExposureIsRedrawnWithoutAnyInput) {
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
   XSync(dpy(), False);
   EXPECT_FALSE(XCheckTypedWindowEvent(dpy(), canvas(), Expose, &ev));
+}
+
+TEST_F(RenderTest, ExposureDrainingLeavesOtherEventsQueued) {
+  CanvasWire w = draw_canvas_wire(0.5);
+  XClearArea(dpy(), canvas(), 0, 0, 0, 0, True);
+  XEvent press{};
+  press.xbutton.type = ButtonPress;
+  press.xbutton.window = canvas();
+  press.xbutton.button = Button1;
+  press.xbutton.same_screen = True;
+  XSendEvent(dpy(), canvas(), False, ButtonPressMask, &press);
+  XClearArea(dpy(), canvas(), 0, 0, 0, 0, True);
+  XSync(dpy(), False);
+  XEvent ev;
+  ASSERT_TRUE(XCheckTypedWindowEvent(dpy(), canvas(), Expose, &ev));
+  XtDispatchEvent(&ev);
+  // Drawn once; the exposure behind the press went with it; the press waits
+  // for the main loop.
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
+  EXPECT_FALSE(XCheckTypedWindowEvent(dpy(), canvas(), Expose, &ev));
+  EXPECT_TRUE(XCheckTypedWindowEvent(dpy(), canvas(), ButtonPress, &ev));
+}
+
+TEST_F(RenderTest, ResizeRecordsTheSizeAndDraws) {
+  CanvasWire w = draw_canvas_wire(0.5);
+  Dimension vw = harness::width(draw_area_w), vh = harness::height(draw_area_w);
+  XtVaSetValues(draw_area_w, XtNwidth, static_cast<Dimension>(vw - 100), nullptr);
+  harness::settle();
+  unsigned cw = 0, ch = 0;
+  ASSERT_EQ(get_window_size(canvas(), &cw, &ch), 1);
+  EXPECT_EQ(cw, vw - 100u);
+  EXPECT_EQ(ch, static_cast<unsigned>(vh));
+  // The frame's east side at its new place.
+  int east = world_to_pixel(vw - 100u, 1.0);
+  EXPECT_EQ(pixel_at(canvas(), east, y_to_pixel(canvas(), 0.3)), color_white.pixel);
+  XtVaSetValues(draw_area_w, XtNwidth, vw, nullptr);
+  harness::settle();
+  (void)w;
 }
 
 }  // namespace

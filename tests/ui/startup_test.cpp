@@ -224,11 +224,14 @@ int canvas_records() {
 
 TEST(Startup, ButtonTwoLeavesTheMode) {
   harness::start_editor();
+  harness::move_pointer(info_area_w, 10, 10);
+  const unsigned long no_cursor = harness::cursor_serial();  // nothing defined there
   install_mode();
   ASSERT_EQ(canvas_records(), 3);
 
   // Button 1 belongs to the mode.
   harness::click(draw_area_w, 100, 100, 1);
+  EXPECT_NE(harness::cursor_serial(), no_cursor);
   EXPECT_GT(mode_inputs, 0);
   EXPECT_GT(mode_events, 0);
   EXPECT_EQ(canvas_records(), 3);
@@ -241,6 +244,7 @@ TEST(Startup, ButtonTwoLeavesTheMode) {
   harness::release_button(2);
   EXPECT_EQ(canvas_records(), 0);
   EXPECT_EQ(XtHasCallbacks(draw_area_w, XmNinputCallback), XtCallbackHasNone);
+  EXPECT_EQ(harness::cursor_serial(), no_cursor);
 
   mode_inputs = mode_events = 0;
   harness::move_pointer(info_area_w, 10, 10);
@@ -248,10 +252,15 @@ TEST(Startup, ButtonTwoLeavesTheMode) {
   EXPECT_EQ(mode_inputs, 0);
   EXPECT_EQ(mode_events, 0);
 
-  // Without a mode, button 2 changes nothing else.
+  // Without a mode, button 2 only undefines the cursor.
   Widget other = XtVaCreateWidget("other_probe", xmDrawingAreaWidgetClass, draw_area_w, nullptr);
   add_event_handler(other, EnterWindowMask, False, mode_enter, nullptr);
+  XDefineCursor(XtDisplay(draw_area_w), XtWindow(draw_area_w),
+                XCreateFontCursor(XtDisplay(draw_area_w), 60));
+  harness::move_pointer(draw_area_w, 150, 150);
+  EXPECT_NE(harness::cursor_serial(), no_cursor);
   harness::click(draw_area_w, 150, 150, 2);
+  EXPECT_EQ(harness::cursor_serial(), no_cursor);
   EXPECT_EQ(event_handler_list->widget, other);
   remove_event_handler(other, EnterWindowMask, nullptr, nullptr);
 }
