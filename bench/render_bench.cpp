@@ -62,6 +62,17 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The same picture drawn one item at a time through the item routines, in
+// the order of a full redraw: what batching saves.
+void draw_item_by_item(Drawable d, Treenode *dag) {
+  Graph *g = dag->graph;
+  for (int e = 0; e < g->n_edges; ++e)
+    if (g->edges[e].flags & GE_FRAME) draw_ge(d, g, e, STYLE_NORMAL, nullptr);
+  for (Instance *i = dag->first_instance; i != nullptr; i = i->next) draw_instance(d, i, STYLE_NORMAL, nullptr);
+  for (int e = 0; e < g->n_edges; ++e)
+    if (g->edges[e].flags & GE_WIRE) draw_ge(d, g, e, STYLE_NORMAL, nullptr);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -106,7 +117,7 @@ int main(int argc, char **argv) {
   XSetForeground(dpy, bare, WhitePixelOfScreen(XtScreen(draw_area_w)));
   XSetLineAttributes(dpy, bare, 2, LineSolid, CapNotLast, JoinRound);
 
-  std::vector<double> redraw, bare_times;
+  std::vector<double> redraw, items, bare_times;
   for (int i = 0; i < ROUNDS; ++i) {
     XClearWindow(dpy, win);
     XSync(dpy, False);
@@ -118,16 +129,25 @@ int main(int argc, char **argv) {
     XClearWindow(dpy, win);
     XSync(dpy, False);
     t0 = std::chrono::steady_clock::now();
+    draw_item_by_item(win, top);
+    XSync(dpy, False);
+    items.push_back(seconds_since(t0));
+
+    XClearWindow(dpy, win);
+    XSync(dpy, False);
+    t0 = std::chrono::steady_clock::now();
     XDrawSegments(dpy, win, bare, segs.data(), static_cast<int>(segs.size()));
     XSync(dpy, False);
     bare_times.push_back(seconds_since(t0));
   }
-  double r = median(redraw), b = median(bare_times);
+  double r = median(redraw), it = median(items), b = median(bare_times);
   std::printf("schematic: %d instances, %d wires; canvas %ux%u; median of %d rounds\n", n_instances, n_wires,
               static_cast<unsigned>(W), static_cast<unsigned>(H), ROUNDS);
-  std::printf("full redraw (draw_schematic):     %8.3f ms\n", r * 1e3);
-  std::printf("bare XDrawSegments (%zu lines): %8.3f ms\n", segs.size(), b * 1e3);
+  std::printf("full redraw (draw_schematic):          %8.3f ms\n", r * 1e3);
+  std::printf("item by item (draw_instance, draw_ge): %8.3f ms\n", it * 1e3);
+  std::printf("bare XDrawSegments (%zu lines):      %8.3f ms\n", segs.size(), b * 1e3);
   std::printf("ratio redraw / bare: %.2f\n", r / b);
+  std::printf("ratio item by item / bare: %.2f\n", it / b);
   XFreeGC(dpy, bare);
   return 0;
 }

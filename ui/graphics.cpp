@@ -222,9 +222,16 @@ int get_window_size(Drawable window, unsigned *width, unsigned *height) {
   if (last_size != nullptr && last_size->window == window) {
     r = last_size;
   } else {
-    for (r = window_size_list; r != nullptr && r->window != window; r = r->next) {
+    WindowSize **link = &window_size_list;
+    for (; *link != nullptr && (*link)->window != window; link = &(*link)->next) {
     }
+    r = *link;
     if (r == nullptr) return 0;
+    // Move it to the front: the drawables in use stay at the head of the
+    // list, whatever number of others were drawn into before.
+    *link = r->next;
+    r->next = window_size_list;
+    window_size_list = r;
     last_size = r;
   }
   *width = r->width;

@@ -64,7 +64,7 @@ extern XColor color_tomato;
 extern XColor color_magenta;
 extern XColor color_darkgreen;
 
-// One cached drawable size; a list, newest first.
+// One cached drawable size; a list, the one used last first.
 struct WindowSize {
   uint32_t window;
   uint32_t width;
@@ -79,7 +79,8 @@ extern WindowSize *window_size_list;
 void init_graphics();
 
 // The drawable-size cache. A lookup of the drawable found last costs O(1),
-// so drawing into the canvas never walks the list.
+// so drawing into the canvas never walks the list; a record found by walking
+// moves to the front.
 int get_window_size(Drawable window, unsigned *width, unsigned *height);
 void set_window_size(Drawable window, unsigned width, unsigned height);
 // Forgets a drawable; call it when a pixmap is freed or a window destroyed,

@@ -88,4 +88,24 @@ TEST(WindowSizeCache, ManyDrawablesKeepTheirOwnSizes) {
   EXPECT_EQ(window_size_list, nullptr);
 }
 
+TEST(WindowSizeCache, TheDrawableUsedLastComesFirst) {
+  const Drawable canvas = 0x7300000;
+  set_window_size(canvas, 900, 700);
+  // Many previews drawn into pixmaps, never freed.
+  for (unsigned i = 1; i <= 100; ++i) set_window_size(canvas + i, 200, 150);
+  unsigned w, h;
+  ASSERT_EQ(get_window_size(canvas, &w, &h), 1);
+  EXPECT_EQ(window_size_list->window, canvas);
+  ASSERT_EQ(get_window_size(canvas + 7, &w, &h), 1);
+  EXPECT_EQ(window_size_list->window, canvas + 7);
+  EXPECT_EQ(window_size_list->next->window, canvas);
+  ASSERT_EQ(get_window_size(canvas, &w, &h), 1);
+  EXPECT_EQ(w, 900u);
+  int records = 0;
+  for (WindowSize *r = window_size_list; r != nullptr; r = r->next) ++records;
+  EXPECT_EQ(records, 101);
+  for (unsigned i = 0; i <= 100; ++i) remove_window_size(canvas + i);
+  EXPECT_EQ(window_size_list, nullptr);
+}
+
 }  // namespace

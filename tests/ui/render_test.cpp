@@ -53,6 +53,18 @@ struct Pix {
   unsigned long at(int x, int y) const { return pixel_at(pm, x, y); }
 };
 
+// A connector on the west side of a cell's frame, splitting frame edge 1.
+int west_connector(Graph *g, double y, const char *name) {
+  int bn = builder::node(g, 0.0, y, GN_BORDER_IN, name);
+  g->edges[1].to = bn;
+  g->nodes[bn].links = LINK_NORTH;
+  g->nodes[bn].edge[DIR_NORTH] = 1;
+  builder::edge(g, bn, 3, GE_FRAME, nullptr);
+  int slot = create_bn_slot(g);
+  g->bordernodes[slot] = bn;
+  return bn;
+}
+
 class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -219,14 +231,7 @@ TEST_F(RenderTest, WireToAnInputConnectorGetsItsTriangleAndNoDotAtThePin) {
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("sub");
   Graph *g = top->graph;
-  // A connector on the west side of the frame, splitting frame edge 1.
-  int bn = builder::node(g, 0.0, pix.w(100), GN_BORDER_IN, "in");
-  g->edges[1].to = bn;
-  g->nodes[bn].links = LINK_NORTH;
-  g->nodes[bn].edge[DIR_NORTH] = 1;
-  builder::edge(g, bn, 3, GE_FRAME, nullptr);
-  int slot = create_bn_slot(g);
-  g->bordernodes[slot] = bn;
+  int bn = west_connector(g, pix.w(100), "in");
   const builder::Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
   int pn;
   builder::instance(top, cell, pix.w(100), pix.w(60), pix.w(160), pix.w(140), &pin, 1, &pn);
@@ -393,6 +398,34 @@ TEST_F(RenderTest, ViaCountsWhileTheirSwitchIsOn) {
   EXPECT_GT(dark_green(30, 15, 120, 35), 20);  // the total in the corner
   EXPECT_EQ(draw_total_vias(pix.pm, nullptr), 0);
   inst->vias = nullptr;
+}
+
+TEST_F(RenderTest, SideEquationsAndWidthMismatchWhileTheirSwitchesAreOn) {
+  Pix pix(300);
+  Treenode *cell = create_schematic("sub");
+  int bn = west_connector(cell->graph, 0.5, "a");
+  int inner = builder::wire_node(cell->graph, 0.3, 0.5);
+  set_ge_name(cell->graph, builder::wire(cell->graph, bn, inner, "1"), "a");
+  Treenode *top = create_schematic("top");
+  const builder::Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
+  int pn;
+  builder::instance(top, cell, pix.w(150), pix.w(100), pix.w(250), pix.w(200), &pin, 1, &pn);
+  int outer = builder::wire_node(top->graph, pix.w(20), pix.w(150));
+  set_ge_name(top->graph, builder::wire(top->graph, outer, pn, "4"), "x");
+  auto count = [&](unsigned long colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pix.at(x, y) == colour;
+    return n;
+  };
+  show_side_equations = 1;
+  show_width_mismatch = 1;
+  draw_schematic(pix.pm, top);
+  show_side_equations = 0;
+  show_width_mismatch = 0;
+  // "x = a" left of the box on dark green, "4 <> 1" inside it in magenta.
+  EXPECT_GT(count(color_darkgreen.pixel, 100, 135, 148, 160), 20);
+  EXPECT_GT(count(color_magenta.pixel, 152, 135, 200, 160), 5);
 }
 
 TEST_F(RenderTest, CommentsAndEquations) {
@@ -586,6 +619,19 @@ TEST_F(RenderTest, ResizeRecordsTheSizeAndDraws) {
   XtVaSetValues(draw_area_w, XtNwidth, vw, nullptr);
   harness::settle();
   (void)w;
+}
+
+TEST_F(RenderTest, PixelToWorldReadsTheWidgetAndKeepsTheMargin) {
+  Dimension vw = harness::width(draw_area_w), vh = harness::height(draw_area_w);
+  XtVaSetValues(draw_area_w, XtNwidth, static_cast<Dimension>(777), XtNheight, static_cast<Dimension>(640), nullptr);
+  harness::settle();
+  EXPECT_DOUBLE_EQ(pixel_to_x(draw_area_w, 388), 388.0 / 777.0);  // not 0.5
+  EXPECT_DOUBLE_EQ(pixel_to_y(draw_area_w, 633), 633.0 / 640.0);
+  EXPECT_DOUBLE_EQ(pixel_to_x_2(draw_area_w, -7), -7.0 / 777.0);
+  EXPECT_DOUBLE_EQ(pixel_to_y_2(draw_area_w, 6), 6.0 / 640.0);
+  EXPECT_EQ(x_to_pixel(canvas(), 0.5), 388);  // the resize recorded 777
+  XtVaSetValues(draw_area_w, XtNwidth, vw, XtNheight, vh, nullptr);
+  harness::settle();
 }
 
 }  // namespace
