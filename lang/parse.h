@@ -3,6 +3,11 @@
 // Every name, parameter list, wire width, wire type and equation is parsed
 // through parse_string / parse_string_keep; the results are program-wide
 // variables that the caller reads right after the call and copies what it keeps.
+//
+// Every text held in these variables is malloc'd and freed with free(). The
+// tables are freed slot by slot, whatever their counts say, so a module that
+// sets a count itself never leaks or double-frees a text; one that stores a
+// text there must store a malloc'd copy.
 #pragma once
 
 enum {

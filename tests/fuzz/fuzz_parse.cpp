@@ -11,7 +11,8 @@
 
 // The scanners echo stray characters; the fuzzer need not see them.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  if (!freopen("/dev/null", "w", stdout)) return 0;
+  FILE *sink = freopen("/dev/null", "w", stdout);
+  (void)sink;  // without it the echoes merely reach the terminal
   return 0;
 }
 

@@ -124,7 +124,6 @@ TEST(Startup, SizesFollowTheScreen) {
 TEST(Startup, CanvasAndSymbolViewAreBlack) {
   harness::start_editor();
   const harness::Rgb black{0, 0, 0};
-  Display *dpy = XtDisplay(toplevel);
   EXPECT_EQ(resource<Pixel>(draw_area_w, XmNbackground), BlackPixelOfScreen(XtScreen(toplevel)));
   // An empty schematic shows at most its frame near the edges: the inside
   // of the canvas is black.
@@ -135,11 +134,11 @@ TEST(Startup, CanvasAndSymbolViewAreBlack) {
       EXPECT_EQ(harness::pixel_rgb(draw_area_w, x, y), black) << x << "," << y;
     }
   }
-  EXPECT_EQ(harness::pixel_rgb(info_area_w, harness::width(info_area_w) / 2, 3), black);
+  EXPECT_EQ(resource<Pixel>(info_area_w, XmNbackground), BlackPixelOfScreen(XtScreen(toplevel)));
+  EXPECT_EQ(harness::pixel_rgb(info_area_w, 1, 1), black);
   // The grey of the resources around it.
   EXPECT_EQ(harness::pixel_rgb(find_widget("info_pane"), 1, harness::height(info_area_w) + 500),
             harness::named_rgb("grey"));
-  (void)dpy;
 }
 
 TEST(Startup, FallbackResourcesAreTheSeventySevenLines) {
