@@ -38,14 +38,15 @@ for _ in $(seq 100); do [ -s "$TMPD/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$TMPD/display")"
 export XAPPLRESDIR="$TMPD"   # no app-defaults file may hide the fallback resources
 
-passed=0; failed=0
+passed=0; failed=0; skipped=0
 count() {  # adds a ctest log's totals to passed/failed
-  local line total nfail
+  local line total nfail nskip
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n1 || true)
   [ -n "$line" ] || { failed=$((failed + 1)); return; }
   nfail=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
   total=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$line")
-  passed=$((passed + total - nfail)); failed=$((failed + nfail))
+  nskip=$(grep -cE '^[[:space:]]+[0-9]+ - .* \((Skipped|Disabled)\)$' "$1" || true)
+  passed=$((passed + total - nfail - nskip)); failed=$((failed + nfail)); skipped=$((skipped + nskip))
 }
 
 echo "== fuzz targets (${FUZZ_SECONDS}s each)"
@@ -71,5 +72,5 @@ for dir in build build-asan; do
   count "$TMPD/ctest-$dir.log"
 done
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]

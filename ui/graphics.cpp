@@ -192,7 +192,7 @@ void init_graphics() {
   if (font_fixed == nullptr) {
     std::printf("Fatal Error: Unable to open Fixed Font <%s>\n", FIXED_FONT_NAME);
     std::fflush(stdout);
-    std::exit(0);
+    vorna_exit(1);  // nothing can be drawn without it: a failure, not a normal end
   }
   for (const FontSpec &f : other_fonts) {
     *f.font = XLoadQueryFont(dpy, f.name);
@@ -247,7 +247,10 @@ void set_window_size(Drawable window, unsigned width, unsigned height) {
     return;
   }
   auto *r = static_cast<WindowSize *>(std::calloc(1, sizeof(WindowSize)));
-  if (r == nullptr) std::exit(0);
+  if (r == nullptr) {
+    std::fputs("vorna: out of memory\n", stderr);
+    std::exit(1);
+  }
   r->window = static_cast<uint32_t>(window);
   r->width = width;
   r->height = height;
