@@ -276,10 +276,7 @@ int read_graph() {
       if (strcmp(text, "-") != 0) {
         free(e.layer);
         e.layer = strdup(text);
-        if (e.layer == nullptr) {
-          printf("Out of memory\n");
-          exit(1);
-        }
+        if (e.layer == nullptr) out_of_memory();
       }
     } else {
       long dropped;

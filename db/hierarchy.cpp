@@ -167,10 +167,7 @@ int enter_treenode(const char *name, Treenode **tn, int *id) {
   }
   auto *e = static_cast<TreenodeEntry *>(calloc(1, sizeof(TreenodeEntry)));
   char *copy = strdup(name);
-  if (e == nullptr || copy == nullptr) {
-    printf("Out of memory\n");
-    exit(1);
-  }
+  if (e == nullptr || copy == nullptr) out_of_memory();
   e->name = copy;
   e->treenode = *tn;
   e->id = treenode_id_counter++;
@@ -270,10 +267,7 @@ int link_descriptors() {
     if (tn->n_parents > 0) {
       tn->parents = static_cast<Instance **>(calloc(static_cast<size_t>(tn->n_parents),
                                                     sizeof(Instance *)));
-      if (tn->parents == nullptr) {
-        printf("Out of memory\n");
-        exit(1);
-      }
+      if (tn->parents == nullptr) out_of_memory();
     }
     tn->n_parents = 0;  // counted again while filling
   });

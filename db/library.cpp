@@ -2,6 +2,7 @@
 #include "library.h"
 
 #include "parse.h"
+#include "records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,10 +55,7 @@ int name_bucket(const char *name) {
 // A new entry holding text (which must fit), pushed in front of next.
 static NameEntry *new_entry(const char *text, NameEntry *next) {
   auto *e = static_cast<NameEntry *>(calloc(1, sizeof(NameEntry)));
-  if (e == nullptr) {
-    printf("Out of memory\n");
-    exit(1);
-  }
+  if (e == nullptr) out_of_memory();
   snprintf(e->name, sizeof e->name, "%s", text);
   e->next = next;
   return e;
@@ -133,10 +131,7 @@ static NameEntry ***table_slot(int type) {
 
 static NameEntry **new_table() {
   auto **t = static_cast<NameEntry **>(calloc(HASH_BUCKETS, sizeof(NameEntry *)));
-  if (t == nullptr) {
-    printf("Out of memory\n");
-    exit(1);
-  }
+  if (t == nullptr) out_of_memory();
   return t;
 }
 

@@ -10,15 +10,12 @@
 
 const char *const FREE_RECORD_NAME = "__dummy__";
 
-namespace {
-
-// Growth of a record array and the heap copies of names cannot be refused
-// to the caller (nothing above checks them), so running out of memory there
-// ends the program instead of writing through NULL.
-[[noreturn]] void out_of_memory() {
+void out_of_memory() {
   fputs("vorna: out of memory\n", stderr);
   exit(1);
 }
+
+namespace {
 
 char *copy_text(const char *text) {
   size_t len = strlen(text) + 1;

@@ -130,6 +130,10 @@ enum : uint32_t {
 
 extern const char *const FREE_RECORD_NAME;  // "__dummy__"
 
+// Ends the program with a message. For allocations that cannot be refused to
+// the caller (nothing above checks them): better than writing through NULL.
+[[noreturn]] void out_of_memory();
+
 // Copies a cell or instance name into an inline name field. A name longer
 // than NAME_LEN - 1 characters is refused with a message, never cut short
 // (a cut name could silently become another cell's name): -1, dst unchanged.
