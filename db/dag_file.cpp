@@ -419,12 +419,8 @@ Treenode *read_dag_buffer(const char *data, size_t size, const char *path, const
 Treenode *read_dag_file(const char *file, const char *key, int type) {
   Treenode *tn;
   if (find_treenode(key, &tn)) return tn;
-  int lib = type == LIB_CELL || type == LIB_POWER || type == LIB_SPEC ? type : LIB_DAG;
-  const char *dir = library_dir(lib);
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable %s undefined\n", library_var(lib));
-    return nullptr;
-  }
+  const char *dir = required_library_dir(type);
+  if (dir == nullptr) return nullptr;
   std::string path = std::string(dir) + "/" + file + ".dag";
   if (!load_file(path.c_str())) {
     printf("cannot open file %s\n", path.c_str());
@@ -588,12 +584,9 @@ int write_treenode(Treenode *tn) {
     return -1;
   }
   wr.cell_name = tn->name;
-  int lib = mode_library(wr.mode);
-  const char *dir = library_dir(lib);
+  const char *dir = required_library_dir(mode_library(wr.mode));
   bool opened = false;
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable %s undefined\n", library_var(lib));
-  } else {
+  if (dir != nullptr) {
     std::string path = std::string(dir) + "/" + tn->name + ".dag";
     opened = open_in_library(path);
     if (!opened) printf("cannot open file %s\n", path.c_str());

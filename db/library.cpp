@@ -45,6 +45,28 @@ const char *library_dir(int type) {
   return dir;
 }
 
+const char *required_library_dir(int type) {
+  const char *dir = library_dir(type);
+  if (dir == nullptr) printf("Read Dag: Environment Variable %s undefined\n", library_var(type));
+  return dir;
+}
+
+const char *accessible_library_dir(int type) {
+  const char *dir = required_library_dir(type);
+  if (dir == nullptr) return nullptr;
+  DIR *d = opendir(dir);
+  if (d == nullptr) {
+    const char *library = type == LIB_CELL    ? "Cell"
+                          : type == LIB_POWER ? "Power-Tree"
+                          : type == LIB_SPEC  ? "Specification"
+                                              : "Dag";
+    printf("Read Dag: Cannot access %s Directory %s\n", library, dir);
+    return nullptr;
+  }
+  closedir(d);
+  return dir;
+}
+
 int name_bucket(const char *name) {
   int sum = 0;
   for (const char *p = name; *p != '\0' && *p != '['; p++) sum += static_cast<signed char>(*p);
@@ -67,13 +89,6 @@ void free_name_list(NameEntry *list) {
     free(list);
     list = next;
   }
-}
-
-static bool dir_accessible(const char *dir) {
-  DIR *d = opendir(dir);
-  if (d == nullptr) return false;
-  closedir(d);
-  return true;
 }
 
 NameEntry *read_dag_list(const char *dir) {
@@ -109,11 +124,8 @@ NameEntry *read_dag_list(const char *dir) {
 }
 
 NameEntry *get_dag_list(int flag) {
-  const char *dir = library_dir(LIB_DAG);
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable DAGDIR undefined\n");
-    return flag == 0 ? new_entry(NEW_DAG_ENTRY, nullptr) : nullptr;
-  }
+  const char *dir = required_library_dir(LIB_DAG);
+  if (dir == nullptr) return flag == 0 ? new_entry(NEW_DAG_ENTRY, nullptr) : nullptr;
   NameEntry *list = read_dag_list(dir);
   if (flag == 0) list = new_entry(NEW_DAG_ENTRY, list);
   return list;
@@ -220,15 +232,8 @@ static bool read_word(FILE *f, std::string &word) {
 }
 
 int read_basic_lib() {
-  const char *dir = library_dir(LIB_CELL);
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable CELLDIR undefined\n");
-    return 0;
-  }
-  if (!dir_accessible(dir)) {
-    printf("Read Dag: Cannot access Cell Directory %s\n", dir);
-    return 0;
-  }
+  const char *dir = accessible_library_dir(LIB_CELL);
+  if (dir == nullptr) return 0;
   std::string path = std::string(dir) + "/LIB_ID";
   FILE *f = fopen(path.c_str(), "r");
   if (f == nullptr) {
@@ -261,23 +266,8 @@ int reload_basic_lib() {
   return read_basic_lib();
 }
 
-// DAGDIR with the two checks shared by the dag-library functions; NULL after
-// printing the failure.
-static const char *checked_dag_dir() {
-  const char *dir = library_dir(LIB_DAG);
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable DAGDIR undefined\n");
-    return nullptr;
-  }
-  if (!dir_accessible(dir)) {
-    printf("Read Dag: Cannot access Dag Directory %s\n", dir);
-    return nullptr;
-  }
-  return dir;
-}
-
 int read_dag_dir() {
-  const char *dir = checked_dag_dir();
+  const char *dir = accessible_library_dir(LIB_DAG);
   if (dir == nullptr) return 0;
   if (CreateHashTbl(dir, LIB_DAG) == nullptr) {
     printf("Read Dag: No Dag Files found on Directory %s\n", dir);
@@ -301,7 +291,7 @@ int read_dag_dir() {
 }
 
 int read_parcell_lib() {
-  const char *dir = checked_dag_dir();
+  const char *dir = accessible_library_dir(LIB_DAG);
   if (dir == nullptr) return 0;
   std::string path = std::string(dir) + "/parcells.lst";
   free_name_list(parcell_list);
@@ -326,11 +316,8 @@ int read_parcell_lib() {
 }
 
 int write_parcell_lib() {
-  const char *dir = library_dir(LIB_DAG);
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable DAGDIR undefined\n");
-    return 1;
-  }
+  const char *dir = required_library_dir(LIB_DAG);
+  if (dir == nullptr) return 1;
   std::string path = std::string(dir) + "/parcells.lst";
   FILE *f = fopen(path.c_str(), "w");
   if (f == nullptr) {
@@ -376,11 +363,8 @@ time_t get_file_mtime(const char *path) {
 }
 
 time_t get_dag_file_mtime(const char *name, int type) {
-  const char *dir = library_dir(type);
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable %s undefined\n", library_var(type));
-    return 0;
-  }
+  const char *dir = required_library_dir(type);
+  if (dir == nullptr) return 0;
   std::string path = std::string(dir) + "/" + name + ".dag";
   return get_file_mtime(path.c_str());
 }

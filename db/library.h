@@ -37,6 +37,11 @@ extern char basic_lib_id[LIB_WORD_LEN];
 const char *library_dir(int type);
 // Name of that environment variable.
 const char *library_var(int type);
+// library_dir, NULL after "Read Dag: Environment Variable <var> undefined".
+const char *required_library_dir(int type);
+// required_library_dir, also NULL after "Read Dag: Cannot access <library>
+// Directory <dir>" when the directory cannot be opened.
+const char *accessible_library_dir(int type);
 
 // Bucket of a name: sum of its characters before the first "[" as signed
 // bytes, modulo HASH_BUCKETS.

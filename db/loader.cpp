@@ -6,23 +6,6 @@
 #include "library.h"
 
 #include <cstdio>
-#include <dirent.h>
-
-// The library of type must be named and readable; prints why not.
-static bool check_library(int type, const char *what) {
-  const char *dir = library_dir(type);
-  if (dir == nullptr) {
-    printf("Read Dag: Environment Variable %s undefined\n", library_var(type));
-    return false;
-  }
-  DIR *d = opendir(dir);
-  if (d == nullptr) {
-    printf("Read Dag: Cannot access %s %s\n", what, dir);
-    return false;
-  }
-  closedir(d);
-  return true;
-}
 
 // Builds the file-name table of type if it is missing; prints why not.
 static bool build_table(int type, const char *what) {
@@ -34,12 +17,9 @@ static bool build_table(int type, const char *what) {
 
 Treenode *read_dag(const char *name, int mode) {
   if (name == nullptr) return nullptr;
-  if (!check_library(LIB_DAG, "Dag Directory") || !check_library(LIB_CELL, "Cell Directory"))
-    return nullptr;
-  if (mode == READ_POWER_TREE && !check_library(LIB_POWER, "Power-Tree Directory"))
-    return nullptr;
-  if (mode == READ_SPECIFICATION && !check_library(LIB_SPEC, "Specification Directory"))
-    return nullptr;
+  if (!accessible_library_dir(LIB_DAG) || !accessible_library_dir(LIB_CELL)) return nullptr;
+  if (mode == READ_POWER_TREE && !accessible_library_dir(LIB_POWER)) return nullptr;
+  if (mode == READ_SPECIFICATION && !accessible_library_dir(LIB_SPEC)) return nullptr;
 
   if (!build_table(LIB_DAG, "No Dag Files found on Directory") ||
       !build_table(LIB_CELL, "No Cell Descriptions on Directory"))
