@@ -4,10 +4,12 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
-#include "graph_check.h"
-#include "records.h"
 #include "graph_builder.h"
+#include "graph_check.h"
+#include "navigation.h"
+#include "records.h"
 
 // The checker is only worth running if it sees a broken graph: each case
 // breaks one invariant of a fresh schematic.
@@ -83,4 +85,47 @@ TEST(GraphCheck, ReportsBrokenInstanceOutlines) {
     EXPECT_NE(report.find(k.expect), std::string::npos) << report;
     destroy_test_cell(tn);
   }
+}
+
+// Every test, benchmark and the sample library build their schematics with
+// the builders: what they build must pass the checker.
+TEST(GraphBuilders, BuildIntactCells) {
+  Treenode *cell = create_schematic("sub");
+  cell->type = TN_BASIC;
+  int a = add_connector(cell, DIR_WEST, 0.3, GN_BORDER_IN, "a");
+  add_connector(cell, DIR_WEST, 0.6, GN_BORDER_IN, "b");
+  add_connector(cell, DIR_NORTH, 0.5, GN_BORDER_OUT, "c");
+  add_wire_from(cell->graph, a, DIR_EAST, 0.2);
+  EXPECT_TRUE(cell_intact(cell));
+
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int in = add_connector(top, DIR_WEST, 0.5);
+  const Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "n"}, {DIR_EAST, 0.25, GN_PIN_OUT, "e1"},
+                      {DIR_EAST, 0.75, GN_PIN_OUT, "e2"}, {DIR_SOUTH, 0.5, GN_PIN_IN, "s"},
+                      {DIR_WEST, 0.5, GN_PIN_IN, "w"}};
+  int pn[5];
+  add_instance(top, nullptr, 0.2, 0.2, 0.4, 0.6, pins, 5, pn);
+  EXPECT_DOUBLE_EQ(g->nodes[pn[2]].x, 0.4);
+  EXPECT_DOUBLE_EQ(g->nodes[pn[2]].y, 0.5);
+  EXPECT_STREQ(g->nodes[pn[2]].name, "e2");
+  EXPECT_EQ(get_pin_number(g, pn[2]), 2);
+  std::vector<int> copied;
+  Instance *placed = add_cell_instance(top, cell, 0.6, 0.2, 0.2, 0.3, &copied);
+  ASSERT_EQ(copied.size(), 3u);
+  EXPECT_EQ(placed->descriptor, cell);
+  EXPECT_EQ(g->edges[g->nodes[placed->nw_node].edge[DIR_EAST]].flags, GE_OUTLINE_BASIC);
+  // Ring order: east along the north side, then up the west side.
+  EXPECT_EQ(g->nodes[copied[0]].flags, GN_PIN_OUT);
+  EXPECT_STREQ(g->nodes[copied[0]].name, "c");
+  EXPECT_DOUBLE_EQ(g->nodes[copied[0]].x, 0.6 + 0.5 * 0.2);
+  EXPECT_STREQ(g->nodes[copied[1]].name, "b");
+  EXPECT_DOUBLE_EQ(g->nodes[copied[1]].y, 0.2 + 0.6 * 0.3);
+  add_route(g, in, pn[4], "2", 0.1);
+  add_route(g, pn[2], copied[1], "1");
+  add_free_wire(g, 0.1, 0.9, 0.5, 0.9);
+  EXPECT_TRUE(cell_intact(top)) << check_cell(top);
+  EXPECT_EQ(get_pin_side(g, pn[0]), DIR_NORTH);
+  destroy_test_cell(top);
+  destroy_test_cell(cell);
 }
