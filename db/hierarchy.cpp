@@ -331,23 +331,12 @@ long get_dag_statistics(Treenode *root, int print) {
 // ---------------------------------------------------------------------------
 // Freeing
 
-static void remove_parent(Treenode *d, const Instance *inst) {
-  for (int i = 0; i < d->n_parents; i++) {
-    if (d->parents[i] != inst) continue;
-    memmove(&d->parents[i], &d->parents[i + 1],
-            static_cast<size_t>(d->n_parents - i - 1) * sizeof(Instance *));
-    d->n_parents--;
-    return;
-  }
-}
-
 int free_treenode(Treenode *tn) {
   if (tn == nullptr) return -1;
   forget_in_walks(tn);
   // Cells that stay behind must not keep pointers to instances freed here.
   for (Instance *inst = tn->first_instance; inst != nullptr; inst = inst->next)
-    if (inst->descriptor != nullptr && inst->descriptor->parents != nullptr)
-      remove_parent(inst->descriptor, inst);
+    if (inst->descriptor != nullptr) remove_parent(inst->descriptor, inst);
   if (tn->graph != nullptr) free_graph(tn->graph);
   for (Instance *inst = tn->first_instance; inst != nullptr;) {
     Instance *next = inst->next;

@@ -323,22 +323,24 @@ int unlink_instance(Treenode *owner, Instance *inst) {
       i->number++;  // a hidden number ~n becomes ~(n-1)
   }
 
-  Treenode *d = inst->descriptor;
-  if (d && d->parents) {
-    for (int k = 0; k < d->n_parents; k++) {
-      if (d->parents[k] != inst) continue;
-      memmove(&d->parents[k], &d->parents[k + 1], (d->n_parents - k - 1) * sizeof(Instance *));
-      d->n_parents--;
-      if (d->n_parents == 0) {
-        free(d->parents);
-        d->parents = nullptr;
-      }
-      break;
-    }
-  }
+  if (inst->descriptor) remove_parent(inst->descriptor, inst);
   free(inst->vias);
   free(inst);
   return 0;
+}
+
+void remove_parent(Treenode *d, const Instance *inst) {
+  if (!d->parents) return;
+  for (int k = 0; k < d->n_parents; k++) {
+    if (d->parents[k] != inst) continue;
+    memmove(&d->parents[k], &d->parents[k + 1], (d->n_parents - k - 1) * sizeof(Instance *));
+    d->n_parents--;
+    if (d->n_parents == 0) {
+      free(d->parents);
+      d->parents = nullptr;
+    }
+    return;
+  }
 }
 
 Instance *get_instance(Treenode *tn, int number) {

@@ -167,6 +167,8 @@ int free_graph(Graph *g);
 // Removes and frees an instance of owner, renumbering the later ones; -1 when
 // the owner has no instances or inst is not one of them.
 int unlink_instance(Treenode *owner, Instance *inst);
+// Takes inst out of the parents array of d, freeing the array when it empties.
+void remove_parent(Treenode *d, const Instance *inst);
 // The first instance with that number, else NULL.
 Instance *get_instance(Treenode *tn, int number);
 // The top of the hierarchy above tn, following the first parent; a cell on a
