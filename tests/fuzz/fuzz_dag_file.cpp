@@ -1,5 +1,5 @@
 // The cell-file reader over arbitrary bytes: it must fail cleanly or give a
-// cell that the writer can store, and leave nothing behind.
+// cell with its graph, entered under its key, and leave nothing behind.
 #include "dag_file.h"
 #include "hierarchy.h"
 
