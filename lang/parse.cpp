@@ -182,7 +182,7 @@ static int run_parser(const char *text, int kind) {
     clear_slots(param_names, &param_count);
     clear_slots(param_index_exprs, &param_nindex);
   }
-  int result = lang_run_parser(kind_parsers[kind]);
+  int result = kind_parsers[kind]();
   if (kind == PARSE_SCHEMATIC_PARAMS) {
     // Also after a failure: the schematic's parameters are what the parse found.
     copy_slots(param_names, &param_count, parse_idents, parse_nidents);
