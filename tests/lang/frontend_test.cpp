@@ -1,7 +1,5 @@
 // The parse front end: the entries' clearing rules and the helpers that every
 // grammar shares. The languages themselves have their own tables.
-#include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <climits>
@@ -9,25 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "parse.h"
-#include "parse_internal.h"
+#include "lang_test_support.h"
 
 namespace {
 
-// Starts every test from empty results, as at program start.
-class FrontEnd : public testing::Test {
- protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    parse_string("", 0);
-    for (int i = 0; i < PARSE_MAX_ENTRIES; i++) {
-      lang_set_text(&param_names[i], nullptr);
-      lang_set_text(&param_index_exprs[i], nullptr);
-    }
-    param_count = param_nindex = 0;
-  }
-};
+using namespace lang_test;
+
+using FrontEnd = ResultsTest;
 
 TEST_F(FrontEnd, ReadCharDeliversOneCharacterAndStopsAtNul) {
   const char *text = "ab";
