@@ -16,7 +16,7 @@ std::string nested(int depth) {
 
 TEST_F(InstanceName, Table) {
   const std::vector<NameCase> cases = {
-      // The worked examples.
+      // Typical names.
       {"add", 1, "add", {}, {}},
       {"a[1+b]", 1, "a", {"#;1;%;00;+"}, {"b"}},
       {"a[x,x,y]", 1, "a", {"%;00", "%;00", "%;01"}, {"x", "y"}},
