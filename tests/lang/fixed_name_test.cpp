@@ -69,12 +69,4 @@ TEST_F(FixedName, Table) {
   for (const NameCase &c : cases) check(c, PARSE_FIXED_NAME, &parse_base_name2);
 }
 
-TEST_F(FixedName, ParserResults) {
-  std::string too_many = list_of("a", 33, from_one);
-  struct { const char *text; int result; } cases[] = {
-      {"a[1,2]", 0}, {"a[", 1}, {"", 1}, {too_many.c_str(), -1},
-  };
-  for (const auto &c : cases) EXPECT_EQ(run_parser(fd_run, c.text), c.result) << c.text;
-}
-
 }  // namespace

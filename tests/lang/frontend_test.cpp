@@ -149,31 +149,35 @@ TEST_F(FrontEnd, UnknownKindFailsSilentlyWithClearedTables) {
   }
 }
 
-// Every language's parser reports a 32-entry limit as -1, apart from a
-// syntax error (1) and a full stack (2).
+// Every language's parser reports a 32-entry limit as -1 (after its
+// message), apart from a syntax error (1) and a full stack (2).
 TEST_F(FrontEnd, EveryParserReportsHowItEnded) {
-  const std::string idents33 = distinct_idents(33, "+");
-  const std::string args33 = list_of("a", 33, num);
-  const std::string deep = std::string(20000, '(') + "1" + std::string(20000, ')');
+  const std::string args33 = list_of("a", 33, num), vars33 = list_of("a", 33, var);
+  const std::string sum33 = distinct_idents(33, "+");
+  const std::string too_deep = std::string(10000, '(') + "1" + std::string(10000, ')');
   struct {
     int (*parser)();
     std::string text;
     int result;
   } cases[] = {
-      {mc_run, "a[n]", 0},  {mc_run, "a[", 1},  {mc_run, args33, -1},
-      {sc_run, "a[n]", 0},  {sc_run, "a[", 1},  {sc_run, args33, -1},
-      {fd_run, "a[1]", 0},  {fd_run, "a[", 1},  {fd_run, args33, -1},
-      {ws_run, "n+1", 0},   {ws_run, "n+", 1},  {ws_run, idents33, -1},
-      {ws_run, deep, 2},
-      {tp_run, "@t[n]", 0}, {tp_run, "@t[", 1}, {tp_run, "@t[" + idents33 + "]", -1},
-      {sm_run, "a[n]", 0},  {sm_run, "a[", 1},  {sm_run, "a[" + idents33 + "]", -1},
+      {mc_run, "a[n]", 0},   {mc_run, "a[", 1},    {mc_run, "@", 1},
+      {mc_run, args33, -1},  {mc_run, vars33, -1}, {mc_run, "a[" + too_deep + "]", 2},
+      {sc_run, "a[n]", 0},   {sc_run, "a[", 1},    {sc_run, args33, -1},
+      {sc_run, vars33, -1},
+      {fd_run, "a[1,2]", 0}, {fd_run, "a[", 1},    {fd_run, "", 1},
+      {fd_run, args33, -1},
+      {ws_run, "n+1", 0},    {ws_run, "n+", 1},    {ws_run, sum33, -1},
+      {ws_run, too_deep, 2},
+      {tp_run, "@t[n]", 0},  {tp_run, "@t[", 1},   {tp_run, "@t[" + sum33 + "]", -1},
+      {sm_run, "a[n]", 0},   {sm_run, "a[", 1},    {sm_run, "a[" + sum33 + "]", -1},
       {sm_run, args33, -1},
       {eq_run, "##@a=0", 0}, {eq_run, "##@a", 1},
   };
   for (const auto &c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
     std::string out;
-    EXPECT_EQ(run_parser(c.parser, c.text.c_str(), &out), c.result) << c.text;
-    EXPECT_EQ(out.find("Parse Error") != std::string::npos, c.result == -1) << c.text;
+    EXPECT_EQ(run_parser(c.parser, c.text.c_str(), &out), c.result);
+    EXPECT_EQ(out.find("Parse Error") != std::string::npos, c.result == -1);
   }
 }
 

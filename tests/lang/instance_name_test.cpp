@@ -114,18 +114,4 @@ TEST_F(InstanceName, Table) {
   for (const NameCase &c : cases) check(c, PARSE_INSTANCE_NAME, &parse_base_name);
 }
 
-TEST_F(InstanceName, ParserResults) {
-  std::string too_many = list_of("a", 33, num), too_new = list_of("a", 33, var);
-  std::string deep = nested(10000);
-  struct { const char *text; int result; } cases[] = {
-      {"a[n]", 0}, {"a[", 1}, {"@", 1}, {too_many.c_str(), -1}, {too_new.c_str(), -1},
-      {deep.c_str(), 2},
-  };
-  for (const auto &c : cases) {
-    std::string out;
-    EXPECT_EQ(run_parser(mc_run, c.text, &out), c.result) << c.text;
-    EXPECT_EQ(out.find("Parse Error") != std::string::npos, c.result == -1);
-  }
-}
-
 }  // namespace

@@ -119,12 +119,4 @@ TEST_F(SchematicName, ErrorReporterWords) {
             "Fehler in Parse-Schematic: parse error\n");
 }
 
-TEST_F(SchematicName, ParserResults) {
-  std::string too_many = list_of("a", 33, num), too_new = list_of("a", 33, var);
-  struct { const char *text; int result; } cases[] = {
-      {"a[n]", 0}, {"a[", 1}, {too_many.c_str(), -1}, {too_new.c_str(), -1},
-  };
-  for (const auto &c : cases) EXPECT_EQ(run_parser(sc_run, c.text), c.result) << c.text;
-}
-
 }  // namespace
