@@ -359,7 +359,6 @@ bool collect_label_and_pins(Drawable d, Instance *inst, int x1, int y1, int x2, 
   // node was visited once.
   int pin = first;
   for (int guard = 0; pin >= 0 && guard < g->n_nodes; ++guard) {
-    get_pin_wire(g, pin);
     const GraphNode &n = g->nodes[pin];
     int px = x_to_pixel(d, n.x), py = y_to_pixel(d, n.y);
     uint32_t kind = n.flags & GN_PIN_KIND;
