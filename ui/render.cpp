@@ -150,6 +150,13 @@ bool end_marked(const GraphNode &n) {
   return (n.flags & GN_END_SQUARE) || ((n.flags & GN_WIRE) && (n.flags & all_classes) == all_classes);
 }
 
+// Whether a wire carries its width label and slash: an axis-parallel wire
+// longer than 25 pixels whose width is not "1".
+bool long_enough_for_labels(int x1, int y1, int x2, int y2) {
+  return (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
+}
+bool width_is_one(const GraphEdge &edge) { return edge.width != nullptr && std::strcmp(edge.width, "1") == 0; }
+
 void draw_end_marker(Display *dpy, Drawable d, int x, int y, bool from_end) {
   XSetFunction(dpy, draw_gc, GXcopy);
   XSetForeground(dpy, draw_gc, color_grey.pixel);
@@ -238,10 +245,9 @@ bool point_visible_in_window(Display *dpy, Window w, int x, int y) {
 // the switch is on, its name.
 void draw_wire_texts(Display *dpy, Drawable d, const GraphEdge &edge, int x1, int y1, int x2, int y2,
                      unsigned long pixel) {
-  bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
-  if (!long_enough) return;
+  if (!long_enough_for_labels(x1, y1, x2, y2)) return;
   const char *width = edge.width != nullptr ? edge.width : "";
-  bool width_one = std::strcmp(width, "1") == 0;
+  bool width_one = width_is_one(edge);
   int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
   if (!width_one) {
     XSetForeground(dpy, draw_gc, pixel);
@@ -494,9 +500,8 @@ void draw_wires_normal(Drawable d, Graph *g) {
       }
       if (((node.flags & (GN_BORDER_IN | GN_BORDER_OUT)) && node.instance == nullptr) || end_marked(node)) extra = true;
     }
-    const char *width = edge.width != nullptr ? edge.width : "";
-    bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
-    if (long_enough && std::strcmp(width, "1") != 0) {
+    bool long_enough = long_enough_for_labels(x1, y1, x2, y2);
+    if (long_enough && !width_is_one(edge)) {
       int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
       seg(mx - 3, my - 3, mx + 3, my + 3);
       extra = true;
@@ -658,9 +663,7 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
       if ((n.flags & (GN_BORDER_IN | GN_BORDER_OUT)) && n.instance == nullptr)
         draw_pin_direction(d, g, end_nodes[i], ex[i], ey[i], get_bn_side(g, end_nodes[i]));
     }
-    const char *width = edge.width != nullptr ? edge.width : "";
-    bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
-    if (long_enough && std::strcmp(width, "1") != 0) {
+    if (long_enough_for_labels(x1, y1, x2, y2) && !width_is_one(edge)) {
       int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
       XSetForeground(dpy, draw_gc, pixel);
       XDrawLine(dpy, d, draw_gc, mx - 3, my - 3, mx + 3, my + 3);
