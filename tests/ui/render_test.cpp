@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "loader.h"
 #include "records.h"
+#include "pixel_readback.h"
 #include "render.h"
 
 namespace {
