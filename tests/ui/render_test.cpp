@@ -69,7 +69,7 @@ int west_connector(Graph *g, double y, const char *name) {
 class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (toplevel == nullptr) harness::start_editor();
+    harness::ensure_editor();
   }
 };
 
