@@ -1,8 +1,9 @@
-// Reading and writing one cell of 100,000 nodes and 100,000 edges, next to
+// Reading and writing one cell of 100,000 nodes and edges, next to
 // bare loops over the same file: one that reads its lines and converts the
 // numbers, one that writes the same lines. Prints each time (best of a few
 // runs) and the ratios.
 #include "dag_file.h"
+#include "graph_builder.h"
 #include "hierarchy.h"
 #include "records.h"
 
@@ -23,36 +24,18 @@ double now() {
       .count();
 }
 
-// A chain of wire nodes joined by horizontal wires, as a long bus would be,
-// closed by one wire from its last node back to its first: with the frame,
-// N nodes and N edges in use.
+// A chain of wire nodes running back and forth in rows of 1,000, joined by
+// wires as a long bus would be: with the frame, N nodes and N - 1 edges in use.
 Treenode *big_cell() {
   Treenode *tn = create_schematic("big");
   Graph *g = tn->graph;
-  int first = -1, prev = -1;
-  auto wire = [&](int from, int to, int d_from, int d_to) {
-    int e = create_ge(g);
-    GraphEdge &w = g->edges[e];
-    w.flags = GE_WIRE;
-    w.from = from;
-    w.to = to;
-    set_ge_width(g, e, "n+1");
-    g->nodes[from].edge[d_from] = e;
-    g->nodes[from].links |= static_cast<uint8_t>(1 << d_from);
-    g->nodes[to].edge[d_to] = e;
-    g->nodes[to].links |= static_cast<uint8_t>(1 << d_to);
-  };
+  int prev = -1;
   for (int i = 0; i < N - 4; i++) {
-    int n = create_gn(g);
-    GraphNode &v = g->nodes[n];
-    v.flags = GN_WIRE;
-    v.x = (i % 1000) / 1000.0;
-    v.y = (i / 1000) / 1000.0;
-    if (prev >= 0) wire(prev, n, DIR_EAST, DIR_WEST);
-    if (first < 0) first = n;
+    int row = i / 1000, col = row % 2 == 0 ? i % 1000 : 999 - i % 1000;
+    int n = add_wire_node(g, (col + 0.5) / 1000.0, (row + 0.5) / 1000.0);
+    if (prev >= 0) add_wire(g, prev, n, "n+1");
     prev = n;
   }
-  wire(first, prev, DIR_SOUTH, DIR_NORTH);
   return tn;
 }
 

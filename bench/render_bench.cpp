@@ -27,29 +27,29 @@ Treenode *make_schematic(int *n_wires) {
   Treenode *top = create_schematic("bench_top");
   Treenode *cell = create_schematic("nand2");
   Graph *g = top->graph;
-  const builder::Pin pins[4] = {{3, 0.25, GN_PIN_IN, "a[0]"},
-                                {3, 0.75, GN_PIN_IN, "b"},
-                                {1, 0.25, GN_PIN_OUT, "y:q"},
-                                {1, 0.75, GN_PIN_OUT | 8, "z"}};
+  const Pin pins[4] = {{3, 0.25, GN_PIN_IN, "a[0]"},
+                       {3, 0.75, GN_PIN_IN, "b"},
+                       {1, 0.25, GN_PIN_OUT, "y:q"},
+                       {1, 0.75, GN_PIN_OUT | 8, "z"}};
   int wires = 0;
   const double cw = 1.0 / COLS, ch = 1.0 / ROWS;
   for (int r = 0; r < ROWS; ++r) {
     for (int c = 0; c < COLS; ++c) {
       double cx = c * cw, cy = r * ch;
       int pn[4];
-      builder::instance(top, cell, cx + 0.3 * cw, cy + 0.2 * ch, cx + 0.7 * cw, cy + 0.8 * ch, pins, 4, pn);
+      add_instance(top, cell, cx + 0.3 * cw, cy + 0.2 * ch, cx + 0.7 * cw, cy + 0.8 * ch, pins, 4, pn);
       for (int side = 0; side < 2; ++side) {
         double x = cx + (side == 0 ? 0.1 : 0.9) * cw;
-        int n0 = builder::wire_node(g, x, cy + 0.05 * ch);
-        int n1 = builder::wire_node(g, x, g->nodes[pn[2 * side]].y);
-        int n2 = builder::wire_node(g, x, g->nodes[pn[2 * side + 1]].y);
-        int n3 = builder::wire_node(g, x, cy + 0.95 * ch);
+        int n0 = add_wire_node(g, x, cy + 0.05 * ch);
+        int n1 = add_wire_node(g, x, g->nodes[pn[2 * side]].y);
+        int n2 = add_wire_node(g, x, g->nodes[pn[2 * side + 1]].y);
+        int n3 = add_wire_node(g, x, cy + 0.95 * ch);
         const char *bus = (r + c) % 5 == 0 ? "4" : "1";
-        builder::wire(g, n1, pn[2 * side], bus);
-        builder::wire(g, n2, pn[2 * side + 1]);
-        builder::wire(g, n0, n1);
-        builder::wire(g, n1, n2, bus);
-        builder::wire(g, n2, n3);
+        add_wire(g, n1, pn[2 * side], bus);
+        add_wire(g, n2, pn[2 * side + 1]);
+        add_wire(g, n0, n1);
+        add_wire(g, n1, n2, bus);
+        add_wire(g, n2, n3);
         wires += 5;
       }
     }

@@ -17,14 +17,6 @@
 
 int sm_lex();
 void sm_error(const char *message);
-
-
-// Returns text, built from the operands, after freeing them.
-static char *sm_take(char *text, char *left, char *right) {
-  free(left);
-  free(right);
-  return text;
-}
 }
 
 %union { char *text; }
@@ -51,30 +43,30 @@ arglist:
   ;
 
 expr:
-    expr EQ sum                   { $$ = sm_take(lang_format("%s==%s", $1, $3), $1, $3); }
-  | expr NE sum                   { $$ = sm_take(lang_format("%s!=%s", $1, $3), $1, $3); }
-  | expr '<' sum                  { $$ = sm_take(lang_format("%s<%s", $1, $3), $1, $3); }
-  | expr '>' sum                  { $$ = sm_take(lang_format("%s>%s", $1, $3), $1, $3); }
-  | expr LE sum                   { $$ = sm_take(lang_format("%s<=%s", $1, $3), $1, $3); }
-  | expr GE sum                   { $$ = sm_take(lang_format("%s>=%s", $1, $3), $1, $3); }
+    expr EQ sum                   { $$ = lang_take(lang_format("%s==%s", $1, $3), $1, $3); }
+  | expr NE sum                   { $$ = lang_take(lang_format("%s!=%s", $1, $3), $1, $3); }
+  | expr '<' sum                  { $$ = lang_take(lang_format("%s<%s", $1, $3), $1, $3); }
+  | expr '>' sum                  { $$ = lang_take(lang_format("%s>%s", $1, $3), $1, $3); }
+  | expr LE sum                   { $$ = lang_take(lang_format("%s<=%s", $1, $3), $1, $3); }
+  | expr GE sum                   { $$ = lang_take(lang_format("%s>=%s", $1, $3), $1, $3); }
   | sum
   ;
 
 sum:
-    sum '+' term                  { $$ = sm_take(lang_format("%s+%s", $1, $3), $1, $3); }
-  | sum '-' term                  { $$ = sm_take(lang_format("%s-%s", $1, $3), $1, $3); }
+    sum '+' term                  { $$ = lang_take(lang_format("%s+%s", $1, $3), $1, $3); }
+  | sum '-' term                  { $$ = lang_take(lang_format("%s-%s", $1, $3), $1, $3); }
   | term
   ;
 
 term:
-    term '*' power                { $$ = sm_take(lang_format("%s*%s", $1, $3), $1, $3); }
-  | term '%' power                { $$ = sm_take(lang_format("%s mod %s", $1, $3), $1, $3); }
-  | term '/' power                { $$ = sm_take(lang_format("%s/%s", $1, $3), $1, $3); }
+    term '*' power                { $$ = lang_take(lang_format("%s*%s", $1, $3), $1, $3); }
+  | term '%' power                { $$ = lang_take(lang_format("%s mod %s", $1, $3), $1, $3); }
+  | term '/' power                { $$ = lang_take(lang_format("%s/%s", $1, $3), $1, $3); }
   | power
   ;
 
 power:
-    primary '^' primary           { $$ = sm_take(lang_format("%s^%s", $1, $3), $1, $3); }
+    primary '^' primary           { $$ = lang_take(lang_format("%s^%s", $1, $3), $1, $3); }
   | primary
   ;
 
@@ -83,8 +75,8 @@ primary:
   | UPPER '(' expr ')'            { $$ = lang_format("upper(%s)", $3); free($3); }
   | LOG '(' expr ')'              { $$ = lang_format("log(%s)", $3); free($3); }
   | SQRT '(' expr ')'             { $$ = lang_format("sqrt(%s)", $3); free($3); }
-  | MAX '(' expr ',' expr ')'     { $$ = sm_take(lang_format("max(%s,%s)", $3, $5), $3, $5); }
-  | MIN '(' expr ',' expr ')'     { $$ = sm_take(lang_format("min(%s,%s)", $3, $5), $3, $5); }
+  | MAX '(' expr ',' expr ')'     { $$ = lang_take(lang_format("max(%s,%s)", $3, $5), $3, $5); }
+  | MIN '(' expr ',' expr ')'     { $$ = lang_take(lang_format("min(%s,%s)", $3, $5), $3, $5); }
     /* The grouping stays in the text: "(a+b)*c" must not read as "a+b*c". */
   | '(' expr ')'                  { $$ = lang_format("(%s)", $2); free($2); }
   | NUMBER

@@ -12,21 +12,6 @@
 
 int mc_lex(void);
 void mc_error(const char *message);
-
-// The code text of a two-operand operator; the operands are consumed.
-static char *binary(char *a, char *b, char op) {
-  char *code = lang_format("%s;%s;%c", a, b, op);
-  free(a);
-  free(b);
-  return code;
-}
-
-// The code text of a one-operand function; the operand is consumed.
-static char *unary(char *a, char op) {
-  char *code = lang_format("%s;%c", a, op);
-  free(a);
-  return code;
-}
 %}
 
 %define api.prefix {mc_}
@@ -60,54 +45,44 @@ arglist
   ;
 
 expr
-  : expr "==" sum             { $$ = binary($1, $3, 'e'); }
-  | expr "!=" sum             { $$ = binary($1, $3, 'n'); }
-  | expr '<' sum              { $$ = binary($1, $3, 's'); }
-  | expr '>' sum              { $$ = binary($1, $3, 'g'); }
-  | expr "<=" sum             { $$ = binary($1, $3, 'v'); }
-  | expr ">=" sum             { $$ = binary($1, $3, 'w'); }
+  : expr "==" sum             { $$ = lang_binary_code($1, $3, 'e'); }
+  | expr "!=" sum             { $$ = lang_binary_code($1, $3, 'n'); }
+  | expr '<' sum              { $$ = lang_binary_code($1, $3, 's'); }
+  | expr '>' sum              { $$ = lang_binary_code($1, $3, 'g'); }
+  | expr "<=" sum             { $$ = lang_binary_code($1, $3, 'v'); }
+  | expr ">=" sum             { $$ = lang_binary_code($1, $3, 'w'); }
   | sum                       { $$ = $1; }
-  | '<' IDENT '>'             {
-                                int n = lang_ident_number($2);
-                                free($2);
-                                if (n < 0) YYABORT;
-                                $$ = lang_format("&;%02d", n);
-                              }
+  | '<' IDENT '>'             { $$ = lang_ident_code($2, '&'); if (!$$) YYABORT; }
   ;
 
 sum
-  : sum '+' term              { $$ = binary($1, $3, '+'); }
-  | sum '-' term              { $$ = binary($1, $3, '-'); }
+  : sum '+' term              { $$ = lang_binary_code($1, $3, '+'); }
+  | sum '-' term              { $$ = lang_binary_code($1, $3, '-'); }
   | term                      { $$ = $1; }
   ;
 
 term
-  : term '*' power            { $$ = binary($1, $3, '*'); }
-  | term '%' power            { $$ = binary($1, $3, 'm'); }
-  | term '/' power            { $$ = binary($1, $3, '/'); }
+  : term '*' power            { $$ = lang_binary_code($1, $3, '*'); }
+  | term '%' power            { $$ = lang_binary_code($1, $3, 'm'); }
+  | term '/' power            { $$ = lang_binary_code($1, $3, '/'); }
   | power                     { $$ = $1; }
   ;
 
 power
-  : primary '^' primary       { $$ = binary($1, $3, '^'); }
+  : primary '^' primary       { $$ = lang_binary_code($1, $3, '^'); }
   | primary                   { $$ = $1; }
   ;
 
 primary
-  : LOWER '(' expr ')'        { $$ = unary($3, 'd'); }
-  | UPPER '(' expr ')'        { $$ = unary($3, 'u'); }
-  | LOG '(' expr ')'          { $$ = unary($3, 'l'); }
-  | SQRT '(' expr ')'         { $$ = unary($3, 'q'); }
-  | MAX '(' expr ',' expr ')' { $$ = binary($3, $5, 'a'); }
-  | MIN '(' expr ',' expr ')' { $$ = binary($3, $5, 'i'); }
+  : LOWER '(' expr ')'        { $$ = lang_unary_code($3, 'd'); }
+  | UPPER '(' expr ')'        { $$ = lang_unary_code($3, 'u'); }
+  | LOG '(' expr ')'          { $$ = lang_unary_code($3, 'l'); }
+  | SQRT '(' expr ')'         { $$ = lang_unary_code($3, 'q'); }
+  | MAX '(' expr ',' expr ')' { $$ = lang_binary_code($3, $5, 'a'); }
+  | MIN '(' expr ',' expr ')' { $$ = lang_binary_code($3, $5, 'i'); }
   | '(' expr ')'              { $$ = $2; }
-  | NUMBER                    { $$ = lang_format("#;%s", $1); free($1); }
-  | IDENT                     {
-                                int n = lang_ident_number($1);
-                                free($1);
-                                if (n < 0) YYABORT;
-                                $$ = lang_format("%%;%02d", n);
-                              }
+  | NUMBER                    { $$ = lang_number_code($1); }
+  | IDENT                     { $$ = lang_ident_code($1, '%'); if (!$$) YYABORT; }
   ;
 
 %%

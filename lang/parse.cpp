@@ -77,6 +77,34 @@ void lang_set_text(char **slot, char *text) {
   *slot = text;
 }
 
+char *lang_binary_code(char *left, char *right, char op) {
+  return lang_take(lang_format("%s;%s;%c", left, right, op), left, right);
+}
+
+char *lang_unary_code(char *operand, char op) {
+  char *code = lang_format("%s;%c", operand, op);
+  free(operand);
+  return code;
+}
+
+char *lang_number_code(char *digits) {
+  char *code = lang_format("#;%s", digits);
+  free(digits);
+  return code;
+}
+
+char *lang_ident_code(char *name, char marker) {
+  int n = lang_ident_number(name);
+  free(name);
+  return n < 0 ? nullptr : lang_format("%c;%02d", marker, n);
+}
+
+char *lang_take(char *text, char *left, char *right) {
+  free(left);
+  free(right);
+  return text;
+}
+
 int lang_read_char(char *buf) {
   if (!scan_input || *scan_input == '\0') return 0;
   buf[0] = *scan_input++;
@@ -154,7 +182,7 @@ static int run_parser(const char *text, int kind) {
     clear_slots(param_names, &param_count);
     clear_slots(param_index_exprs, &param_nindex);
   }
-  int result = lang_run_parser(kind_parsers[kind]);
+  int result = kind_parsers[kind]();
   if (kind == PARSE_SCHEMATIC_PARAMS) {
     // Also after a failure: the schematic's parameters are what the parse found.
     copy_slots(param_names, &param_count, parse_idents, parse_nidents);

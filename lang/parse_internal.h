@@ -51,3 +51,18 @@ void *lang_realloc(void *block, size_t size);
 
 // Replaces *slot by text (taken over, may be NULL), freeing the old text.
 void lang_set_text(char **slot, char *text);
+
+// Pieces of code texts, each taking over (freeing) the texts it is given.
+// "left;right;op": an operator of two operands.
+char *lang_binary_code(char *left, char *right, char op);
+// "operand;op": an operator of one operand.
+char *lang_unary_code(char *operand, char op);
+// "#;digits": a number as written.
+char *lang_number_code(char *digits);
+// "%;NN" (marker '%', a plain identifier) or "&;NN" (marker '&', one in angle
+// brackets) with the identifier's number; NULL when the identifier table is
+// full, for the rule to YYABORT.
+char *lang_ident_code(char *name, char marker);
+
+// Returns text after freeing left and right, the operands it was built from.
+char *lang_take(char *text, char *left, char *right);

@@ -42,19 +42,9 @@ formal_list
   ;
 
 formal
-  : NUMBER                     { $$ = lang_format("#;%s", $1); free($1); }
-  | '<' IDENT '>'              {
-                                 int n = lang_ident_number($2);
-                                 free($2);
-                                 if (n < 0) YYABORT;
-                                 $$ = lang_format("&;%02d", n);
-                               }
-  | IDENT                      {
-                                 int n = lang_ident_number($1);
-                                 free($1);
-                                 if (n < 0) YYABORT;
-                                 $$ = lang_format("%%;%02d", n);
-                               }
+  : NUMBER                     { $$ = lang_number_code($1); }
+  | '<' IDENT '>'              { $$ = lang_ident_code($2, '&'); if (!$$) YYABORT; }
+  | IDENT                      { $$ = lang_ident_code($1, '%'); if (!$$) YYABORT; }
   ;
 
 %%

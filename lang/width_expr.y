@@ -16,22 +16,6 @@
 
 int ws_lex();
 void ws_error(const char *message);
-
-
-// "A;B;op": both operands, then the operator letter. Frees the operands.
-static char *ws_binary(char *left, char *right, char op) {
-  char *text = lang_format("%s;%s;%c", left, right, op);
-  free(left);
-  free(right);
-  return text;
-}
-
-// "A;op". Frees the operand.
-static char *ws_unary(char *operand, char op) {
-  char *text = lang_format("%s;%c", operand, op);
-  free(operand);
-  return text;
-}
 }
 
 %union { char *text; }
@@ -47,48 +31,43 @@ width:
   ;
 
 expr:
-    expr EQ sum                   { $$ = ws_binary($1, $3, 'e'); }
-  | expr NE sum                   { $$ = ws_binary($1, $3, 'n'); }
-  | expr '<' sum                  { $$ = ws_binary($1, $3, 's'); }
-  | expr '>' sum                  { $$ = ws_binary($1, $3, 'g'); }
-  | expr LE sum                   { $$ = ws_binary($1, $3, 'v'); }
-  | expr GE sum                   { $$ = ws_binary($1, $3, 'w'); }
+    expr EQ sum                   { $$ = lang_binary_code($1, $3, 'e'); }
+  | expr NE sum                   { $$ = lang_binary_code($1, $3, 'n'); }
+  | expr '<' sum                  { $$ = lang_binary_code($1, $3, 's'); }
+  | expr '>' sum                  { $$ = lang_binary_code($1, $3, 'g'); }
+  | expr LE sum                   { $$ = lang_binary_code($1, $3, 'v'); }
+  | expr GE sum                   { $$ = lang_binary_code($1, $3, 'w'); }
   | sum
   ;
 
 sum:
-    sum '+' term                  { $$ = ws_binary($1, $3, '+'); }
-  | sum '-' term                  { $$ = ws_binary($1, $3, '-'); }
+    sum '+' term                  { $$ = lang_binary_code($1, $3, '+'); }
+  | sum '-' term                  { $$ = lang_binary_code($1, $3, '-'); }
   | term
   ;
 
 term:
-    term '*' power                { $$ = ws_binary($1, $3, '*'); }
-  | term '%' power                { $$ = ws_binary($1, $3, 'm'); }
-  | term '/' power                { $$ = ws_binary($1, $3, '/'); }
+    term '*' power                { $$ = lang_binary_code($1, $3, '*'); }
+  | term '%' power                { $$ = lang_binary_code($1, $3, 'm'); }
+  | term '/' power                { $$ = lang_binary_code($1, $3, '/'); }
   | power
   ;
 
 power:
-    primary '^' primary           { $$ = ws_binary($1, $3, '^'); }
+    primary '^' primary           { $$ = lang_binary_code($1, $3, '^'); }
   | primary
   ;
 
 primary:
-    LOWER '(' expr ')'            { $$ = ws_unary($3, 'd'); }
-  | UPPER '(' expr ')'            { $$ = ws_unary($3, 'u'); }
-  | LOG '(' expr ')'              { $$ = ws_unary($3, 'l'); }
-  | SQRT '(' expr ')'             { $$ = ws_unary($3, 'q'); }
-  | MAX '(' expr ',' expr ')'     { $$ = ws_binary($3, $5, 'a'); }
-  | MIN '(' expr ',' expr ')'     { $$ = ws_binary($3, $5, 'i'); }
+    LOWER '(' expr ')'            { $$ = lang_unary_code($3, 'd'); }
+  | UPPER '(' expr ')'            { $$ = lang_unary_code($3, 'u'); }
+  | LOG '(' expr ')'              { $$ = lang_unary_code($3, 'l'); }
+  | SQRT '(' expr ')'             { $$ = lang_unary_code($3, 'q'); }
+  | MAX '(' expr ',' expr ')'     { $$ = lang_binary_code($3, $5, 'a'); }
+  | MIN '(' expr ',' expr ')'     { $$ = lang_binary_code($3, $5, 'i'); }
   | '(' expr ')'                  { $$ = $2; }
-  | NUMBER                        { $$ = lang_format("#;%s", $1); free($1); }
-  | IDENT {
-      int number = lang_ident_number($1);
-      free($1);
-      if (number < 0) YYABORT;
-      $$ = lang_format("%%;%02d", number);
-    }
+  | NUMBER                        { $$ = lang_number_code($1); }
+  | IDENT                         { $$ = lang_ident_code($1, '%'); if (!$$) YYABORT; }
   ;
 
 %%

@@ -19,29 +19,6 @@
 
 int tp_lex();
 void tp_error(const char *message);
-
-
-// Returns text, built from the two operands, after freeing them.
-static char *tp_take(char *text, char *left, char *right) {
-  free(left);
-  free(right);
-  return text;
-}
-
-// Postfix code "A;B;op". Frees the operands.
-static char *tp_binary(char *left, char *right, char op) {
-  char *text = lang_format("%s;%s;%c", left, right, op);
-  free(left);
-  free(right);
-  return text;
-}
-
-// Postfix code "A;op". Frees the operand.
-static char *tp_unary(char *operand, char op) {
-  char *text = lang_format("%s;%c", operand, op);
-  free(operand);
-  return text;
-}
 }
 
 %union { char *text; }
@@ -57,62 +34,57 @@ wire_type:
   ;
 
 type_sum:
-    type_sum '+' type_product     { $$ = tp_take(lang_format("%s;+;%s", $1, $3), $1, $3); }
-  | type_sum '+' term             { $$ = tp_take(lang_format("%s;+;<%s>", $1, $3), $1, $3); }
-  | type_sum '-' type_product     { $$ = tp_take(lang_format("%s;-;%s", $1, $3), $1, $3); }
-  | type_sum '-' term             { $$ = tp_take(lang_format("%s;-;<%s>", $1, $3), $1, $3); }
+    type_sum '+' type_product     { $$ = lang_take(lang_format("%s;+;%s", $1, $3), $1, $3); }
+  | type_sum '+' term             { $$ = lang_take(lang_format("%s;+;<%s>", $1, $3), $1, $3); }
+  | type_sum '-' type_product     { $$ = lang_take(lang_format("%s;-;%s", $1, $3), $1, $3); }
+  | type_sum '-' term             { $$ = lang_take(lang_format("%s;-;<%s>", $1, $3), $1, $3); }
   | type_product
   ;
 
 type_product:
-    term '*' type_ref             { $$ = tp_take(lang_format("<%s>;*;%s", $1, $3), $1, $3); }
-  | type_ref '*' term             { $$ = tp_take(lang_format("%s;*;<%s>", $1, $3), $1, $3); }
+    term '*' type_ref             { $$ = lang_take(lang_format("<%s>;*;%s", $1, $3), $1, $3); }
+  | type_ref '*' term             { $$ = lang_take(lang_format("%s;*;<%s>", $1, $3), $1, $3); }
   | type_ref
   ;
 
 type_ref:
     '@' IDENT                     { $$ = lang_format("{@%s}", $2); free($2); }
-  | '@' IDENT '[' type_args ']'   { $$ = tp_take(lang_format("{@%s?%s}", $2, $4), $2, $4); }
+  | '@' IDENT '[' type_args ']'   { $$ = lang_take(lang_format("{@%s?%s}", $2, $4), $2, $4); }
   ;
 
 type_args:
-    type_args ',' sum             { $$ = tp_take(lang_format("%s|%s", $1, $3), $1, $3); }
+    type_args ',' sum             { $$ = lang_take(lang_format("%s|%s", $1, $3), $1, $3); }
   | sum
   ;
 
 sum:
-    sum '+' term                  { $$ = tp_binary($1, $3, '+'); }
-  | sum '-' term                  { $$ = tp_binary($1, $3, '-'); }
+    sum '+' term                  { $$ = lang_binary_code($1, $3, '+'); }
+  | sum '-' term                  { $$ = lang_binary_code($1, $3, '-'); }
   | term
   ;
 
 term:
-    term '*' power                { $$ = tp_binary($1, $3, '*'); }
-  | term '%' power                { $$ = tp_binary($1, $3, 'm'); }
-  | term '/' power                { $$ = tp_binary($1, $3, '/'); }
+    term '*' power                { $$ = lang_binary_code($1, $3, '*'); }
+  | term '%' power                { $$ = lang_binary_code($1, $3, 'm'); }
+  | term '/' power                { $$ = lang_binary_code($1, $3, '/'); }
   | power
   ;
 
 power:
-    primary '^' primary           { $$ = tp_binary($1, $3, '^'); }
+    primary '^' primary           { $$ = lang_binary_code($1, $3, '^'); }
   | primary
   ;
 
 primary:
-    LOWER '(' sum ')'             { $$ = tp_unary($3, 'd'); }
-  | UPPER '(' sum ')'             { $$ = tp_unary($3, 'u'); }
-  | LOG '(' sum ')'               { $$ = tp_unary($3, 'l'); }
-  | SQRT '(' sum ')'              { $$ = tp_unary($3, 'q'); }
-  | MAX '(' sum ',' sum ')'       { $$ = tp_binary($3, $5, 'a'); }
-  | MIN '(' sum ',' sum ')'       { $$ = tp_binary($3, $5, 'i'); }
+    LOWER '(' sum ')'             { $$ = lang_unary_code($3, 'd'); }
+  | UPPER '(' sum ')'             { $$ = lang_unary_code($3, 'u'); }
+  | LOG '(' sum ')'               { $$ = lang_unary_code($3, 'l'); }
+  | SQRT '(' sum ')'              { $$ = lang_unary_code($3, 'q'); }
+  | MAX '(' sum ',' sum ')'       { $$ = lang_binary_code($3, $5, 'a'); }
+  | MIN '(' sum ',' sum ')'       { $$ = lang_binary_code($3, $5, 'i'); }
   | '(' sum ')'                   { $$ = $2; }
-  | NUMBER                        { $$ = lang_format("#;%s", $1); free($1); }
-  | IDENT {
-      int number = lang_ident_number($1);
-      free($1);
-      if (number < 0) YYABORT;
-      $$ = lang_format("%%;%02d", number);
-    }
+  | NUMBER                        { $$ = lang_number_code($1); }
+  | IDENT                         { $$ = lang_ident_code($1, '%'); if (!$$) YYABORT; }
   ;
 
 %%

@@ -3,7 +3,7 @@
 #include "collision.h"
 #include "graph_check.h"
 #include "records.h"
-#include "test_graphs.h"
+#include "graph_builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "graph_check.h"
 #include "records.h"
-#include "test_graphs.h"
+#include "graph_builder.h"
 
 // The checker is only worth running if it sees a broken graph: each case
 // breaks one invariant of a fresh schematic.

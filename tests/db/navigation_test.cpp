@@ -6,7 +6,7 @@
 #include "graph_check.h"
 #include "navigation.h"
 #include "records.h"
-#include "test_graphs.h"
+#include "graph_builder.h"
 
 namespace {
 
@@ -106,10 +106,10 @@ TEST(Connectors, WiresAndSideWidths) {
   int n2 = add_connector(c.tn, DIR_WEST, 0.4, GN_BORDER_OUT);
   int n3 = add_connector(c.tn, DIR_WEST, 0.6, 0x4000);  // not a signal kind
   int n4 = add_connector(c.tn, DIR_NORTH, 0.5);
-  int e1 = add_wire(g, n1, DIR_EAST, 0.1, "4");
-  add_wire(g, n2, DIR_EAST, 0.1, "8bus");
-  add_wire(g, n3, DIR_EAST, 0.1, "16");
-  int e4 = add_wire(g, n4, DIR_SOUTH, 0.1, "2");
+  int e1 = add_wire_from(g, n1, DIR_EAST, 0.1, "4");
+  add_wire_from(g, n2, DIR_EAST, 0.1, "8bus");
+  add_wire_from(g, n3, DIR_EAST, 0.1, "16");
+  int e4 = add_wire_from(g, n4, DIR_SOUTH, 0.1, "2");
   ASSERT_TRUE(cell_intact(c.tn));
   EXPECT_EQ(get_bn_wire(g, n1), e1);
   EXPECT_EQ(get_bn_wire(g, n4), e4);
@@ -317,7 +317,7 @@ TEST(Pins, SideWidthFollowsOrientation) {
   const char *width[4] = {"1", "2", "4", "8"};
   for (int s = 0; s < 4; s++) {
     int p = add_pin(inst, s, t[s], s == 1 ? GN_PIN_OUT : GN_PIN_IN);
-    add_wire(g, p, s, 0.05, width[s]);
+    add_wire_from(g, p, s, 0.05, width[s]);
   }
   add_pin(inst, DIR_NORTH, 0.3, 0x10);  // not a signal pin: not counted
   ASSERT_TRUE(cell_intact(owner.tn));

@@ -1,22 +1,16 @@
 // Equations (kind 7): the coefficient rows in the shared equation table, its
 // growth, the zeroing by parse_string and numbers beyond 32 bits.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "expr_test_support.h"
+#include "lang_test_support.h"
 
 namespace {
 
-using namespace expr_test;
+using namespace lang_test;
 
-class Equation : public testing::Test {
- protected:
-  void SetUp() override { reset_results(); }
-  void TearDown() override { release_results(); }
-};
+using Equation = ResultsTest;
 
 using Table = std::vector<std::pair<std::string, int>>;
 
@@ -118,11 +112,6 @@ TEST_F(Equation, EveryParseStringZeroesTheRow) {
     run(other.text, other.kind);
     EXPECT_EQ(table(), zero);
   }
-  for (int i = 0; i < PARSE_MAX_ENTRIES; i++) {
-    lang_set_text(&param_names[i], nullptr);
-    lang_set_text(&param_index_exprs[i], nullptr);
-  }
-  param_count = param_nindex = 0;
 }
 
 // The 33rd column grows both arrays by 32; names and coefficients stay.

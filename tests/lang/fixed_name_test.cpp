@@ -1,23 +1,18 @@
 // Fixed names (kind 3): base name and plain parameter texts.
-#include "parse_cases.h"
+#include "lang_test_support.h"
 
 namespace {
 
-using parse_cases::Case;
-using parse_cases::items;
-using parse_cases::kPrev;
-using parse_cases::list_of;
+using namespace lang_test;
 
-std::string num(int i) { return std::to_string(i + 1); }
+using FixedName = ResultsTest;
 
-class FixedName : public testing::Test {
- protected:
-  void TearDown() override { parse_cases::release_results(); }
-};
+// Parameter i as 1-based digits.
+std::string from_one(int i) { return std::to_string(i + 1); }
 
 TEST_F(FixedName, Table) {
   const std::string long_name(40000, 'L');
-  const std::vector<Case> cases = {
+  const std::vector<NameCase> cases = {
       // Forms of a fixed name.
       {"abc", 1, "abc", {}, {}},
       {"abc[1,2]", 1, "abc", {"1", "2"}, {}},
@@ -29,12 +24,12 @@ TEST_F(FixedName, Table) {
       {"a[01]", 1, "a", {"01"}, {}},
       {"a_9[<B_1>]", 1, "a_9", {"B_1"}, {}},
       // Syntax errors leave what was written before the error.
-      {"", 0, kPrev, {}, {}},
-      {"a[]", 0, kPrev, {}, {}},
-      {"a[x]", 0, kPrev, {}, {}},
-      {"a[<1>]", 0, kPrev, {}, {}},
-      {"a[1", 0, kPrev, {"1"}, {}},
-      {"a[1,<b>,c]", 0, kPrev, {"1", "b"}, {}},
+      {"", 0, kPrevious, {}, {}},
+      {"a[]", 0, kPrevious, {}, {}},
+      {"a[x]", 0, kPrevious, {}, {}},
+      {"a[<1>]", 0, kPrevious, {}, {}},
+      {"a[1", 0, kPrevious, {"1"}, {}},
+      {"a[1,<b>,c]", 0, kPrevious, {"1", "b"}, {}},
       {"a[1]x", 0, "a", {"1"}, {}},
       {"12ab", 0, nullptr, {"12"}, {}},
       {"a b", 0, "a", {}, {}, " "},
@@ -46,16 +41,16 @@ TEST_F(FixedName, Table) {
       {"a [1, 2]", 1, "a", {"1", "2"}, {}, "  "},
       {"a\t[1]\n", 1, "a", {"1"}, {}, "\t\n"},
       {"a.b+c", 0, "a", {}, {}, "."},
-      {"   ", 0, kPrev, {}, {}, "   "},
+      {"   ", 0, kPrevious, {}, {}, "   "},
       {"a\xc3\xa4[\x80 7]", 1, "a", {"7"}, {}, "\xc3\xa4\x80 "},
       // A token longer than the scanner's first buffer.
       {long_name + "[1]", 1, long_name.c_str(), {"1"}, {}},
       // Numbers are passed on as written but must fit 32 bits.
       {"a[2147483647]", 1, "a", {"2147483647"}, {}},
       {"a[0002147483647]", 1, "a", {"0002147483647"}, {}},
-      {"a[2147483648]", 0, kPrev, {}, {}},
-      {"a[1,99999999999999999999]", 0, kPrev, {"1"}, {}},
-      {"4294967296", 0, kPrev, {}, {}},
+      {"a[2147483648]", 0, kPrevious, {}, {}},
+      {"a[1,99999999999999999999]", 0, kPrevious, {"1"}, {}},
+      {"4294967296", 0, kPrevious, {}, {}},
       // A parse that stopped early leaves nothing for the next one.
       {"c[2]", 1, "c", {"2"}, {}, "", "a b[9]"},
       {"c[2]", 1, "c", {"2"}, {}, "", "a[1]]]"},
@@ -64,28 +59,14 @@ TEST_F(FixedName, Table) {
       {"a[1]", 1, "a", {"1"}, {}, "", "s[n,m]", 2},
       {"a[1]", 1, "a", {"1"}, {"n", "m"}, "", "s[n,m]", 2, true},
       // The 32-entry limit.
-      {list_of("a", 32, num), 1, "a", items(32, num), {}},
-      {list_of("a", 33, num), 0, kPrev, items(32, num), {},
+      {list_of("a", 32, from_one), 1, "a", items(32, from_one), {}},
+      {list_of("a", 33, from_one), 0, kPrevious, items(32, from_one), {},
        "Parse Error: Too many Parameters.\n"},
       {list_of("", 33, [](int i) { return "<p" + std::to_string(i) + ">"; }),
-       0, kPrev, items(32, [](int i) { return "p" + std::to_string(i); }), {},
+       0, kPrevious, items(32, [](int i) { return "p" + std::to_string(i); }), {},
        "Parse Error: Too many Parameters.\n"},
   };
-  for (const Case &c : cases) parse_cases::run(c, 3, &parse_base_name2);
-}
-
-TEST_F(FixedName, ParserResults) {
-  std::string too_many = list_of("a", 33, num);
-  struct { const char *text; int result; } cases[] = {
-      {"a[1,2]", 0}, {"a[", 1}, {"", 1}, {too_many.c_str(), -1},
-  };
-  for (const auto &c : cases) {
-    parse_cases::reset_results();
-    testing::internal::CaptureStdout();
-    scan_input = c.text;
-    EXPECT_EQ(fd_run(), c.result) << c.text;
-    testing::internal::GetCapturedStdout();
-  }
+  for (const NameCase &c : cases) check(c, PARSE_FIXED_NAME, &parse_base_name2);
 }
 
 }  // namespace

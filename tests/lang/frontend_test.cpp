@@ -1,7 +1,5 @@
 // The parse front end: the entries' clearing rules and the helpers that every
 // grammar shares. The languages themselves have their own tables.
-#include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <climits>
@@ -9,25 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "parse.h"
-#include "parse_internal.h"
+#include "lang_test_support.h"
 
 namespace {
 
-// Starts every test from empty results, as at program start.
-class FrontEnd : public testing::Test {
- protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    parse_string("", 0);
-    for (int i = 0; i < PARSE_MAX_ENTRIES; i++) {
-      lang_set_text(&param_names[i], nullptr);
-      lang_set_text(&param_index_exprs[i], nullptr);
-    }
-    param_count = param_nindex = 0;
-  }
-};
+using namespace lang_test;
+
+using FrontEnd = ResultsTest;
 
 TEST_F(FrontEnd, ReadCharDeliversOneCharacterAndStopsAtNul) {
   const char *text = "ab";
@@ -160,6 +146,38 @@ TEST_F(FrontEnd, UnknownKindFailsSilentlyWithClearedTables) {
     EXPECT_EQ(parse_nindex, 0);
     EXPECT_EQ(parse_idents[0], nullptr);
     EXPECT_EQ(parse_index[0], nullptr);
+  }
+}
+
+// Every language's parser reports a 32-entry limit as -1 (after its
+// message), apart from a syntax error (1) and a full stack (2).
+TEST_F(FrontEnd, EveryParserReportsHowItEnded) {
+  const std::string args33 = list_of("a", 33, num), vars33 = list_of("a", 33, var);
+  const std::string sum33 = distinct_idents(33, "+");
+  const std::string too_deep = std::string(10000, '(') + "1" + std::string(10000, ')');
+  struct {
+    int (*parser)();
+    std::string text;
+    int result;
+  } cases[] = {
+      {mc_run, "a[n]", 0},   {mc_run, "a[", 1},    {mc_run, "@", 1},
+      {mc_run, args33, -1},  {mc_run, vars33, -1}, {mc_run, "a[" + too_deep + "]", 2},
+      {sc_run, "a[n]", 0},   {sc_run, "a[", 1},    {sc_run, args33, -1},
+      {sc_run, vars33, -1},
+      {fd_run, "a[1,2]", 0}, {fd_run, "a[", 1},    {fd_run, "", 1},
+      {fd_run, args33, -1},
+      {ws_run, "n+1", 0},    {ws_run, "n+", 1},    {ws_run, sum33, -1},
+      {ws_run, too_deep, 2},
+      {tp_run, "@t[n]", 0},  {tp_run, "@t[", 1},   {tp_run, "@t[" + sum33 + "]", -1},
+      {sm_run, "a[n]", 0},   {sm_run, "a[", 1},    {sm_run, "a[" + sum33 + "]", -1},
+      {sm_run, args33, -1},
+      {eq_run, "##@a=0", 0}, {eq_run, "##@a", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    std::string out;
+    EXPECT_EQ(run_parser(c.parser, c.text.c_str(), &out), c.result);
+    EXPECT_EQ(out.find("Parse Error") != std::string::npos, c.result == -1);
   }
 }
 

@@ -1,89 +1,62 @@
 // Instance names rendered as infix text (kind 8): base name, one normalised
 // infix text per argument, the identifier table, and the syntax errors.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "expr_test_support.h"
+#include "lang_test_support.h"
 
 namespace {
 
-using namespace expr_test;
+using namespace lang_test;
 
-class InfixName : public testing::Test {
- protected:
-  void SetUp() override { reset_results(); }
-  void TearDown() override { release_results(); }
-};
+using InfixName = ResultsTest;
 
-struct Case {
-  const char *text;
-  std::vector<std::string> preset;  // identifiers kept from before (parse_string_keep)
-  int ok;
-  const char *base;  // parse_base_name afterwards; kPrevious: untouched
-  std::vector<std::string> args;
-  std::vector<std::string> idents;
-  const char *out;  // echoed characters
-};
-
-const Case kCases[] = {
-    {"add", {}, 1, "add", {}, {}, ""},
-    {"a[1+b]", {}, 1, "a", {"1+b"}, {"b"}, ""},
-    {"a[x%2==0]", {}, 1, "a", {"x mod 2==0"}, {"x"}, ""},
-    {"a[LOWER(n/2),Max(a,b)]", {}, 1, "a", {"lower(n/2)", "max(a,b)"}, {"n", "a", "b"}, ""},
-    {"a[SQRT(Log(8))]", {}, 1, "a", {"sqrt(log(8))"}, {}, ""},
-    {"a[Upper(1)-min(2,3)!=MIN(4,5)]", {}, 1, "a", {"upper(1)-min(2,3)!=min(4,5)"}, {}, ""},
-    {"a[1 >= 2]", {}, 1, "a", {"1>=2"}, {}, "  "},
-    {"a[1<2<3]", {}, 1, "a", {"1<2<3"}, {}, ""},
-    {"a[1<=2>3==4]", {}, 1, "a", {"1<=2>3==4"}, {}, ""},
-    {"a[0007]", {}, 1, "a", {"0007"}, {}, ""},
-    {"a[x,x]", {}, 1, "a", {"x", "x"}, {"x"}, ""},
-    {"a[abcdefgh]", {}, 1, "a", {"abcdefgh"}, {"abcdefgh"}, ""},
-    {"a[2^k*3/w]", {}, 1, "a", {"2^k*3/w"}, {"k", "w"}, ""},
-    {"a[LOWERx,lOWER]", {}, 1, "a", {"LOWERx", "lOWER"}, {"LOWERx", "lOWER"}, ""},
-    {":x[:y]", {}, 1, ":x", {":y"}, {":y"}, ""},
-    {"a[m+n]", {"n"}, 1, "a", {"m+n"}, {"n", "m"}, ""},
+const NameCase kCases[] = {
+    {"add", 1, "add", {}, {}},
+    {"a[1+b]", 1, "a", {"1+b"}, {"b"}},
+    {"a[x%2==0]", 1, "a", {"x mod 2==0"}, {"x"}},
+    {"a[LOWER(n/2),Max(a,b)]", 1, "a", {"lower(n/2)", "max(a,b)"}, {"n", "a", "b"}},
+    {"a[SQRT(Log(8))]", 1, "a", {"sqrt(log(8))"}, {}},
+    {"a[Upper(1)-min(2,3)!=MIN(4,5)]", 1, "a", {"upper(1)-min(2,3)!=min(4,5)"}, {}},
+    {"a[1 >= 2]", 1, "a", {"1>=2"}, {}, "  "},
+    {"a[1<2<3]", 1, "a", {"1<2<3"}, {}},
+    {"a[1<=2>3==4]", 1, "a", {"1<=2>3==4"}, {}},
+    {"a[0007]", 1, "a", {"0007"}, {}},
+    {"a[x,x]", 1, "a", {"x", "x"}, {"x"}},
+    {"a[abcdefgh]", 1, "a", {"abcdefgh"}, {"abcdefgh"}},
+    {"a[2^k*3/w]", 1, "a", {"2^k*3/w"}, {"k", "w"}},
+    {"a[LOWERx,lOWER]", 1, "a", {"LOWERx", "lOWER"}, {"LOWERx", "lOWER"}},
+    {":x[:y]", 1, ":x", {":y"}, {":y"}},
+    {"a[m+n]", 1, "a", {"m+n"}, {"n", "m"}, "", "s[n]", PARSE_SCHEMATIC_PARAMS, true},
     // The grouping of the input stays in the text.
-    {"a[(a+b)*c]", {}, 1, "a", {"(a+b)*c"}, {"a", "b", "c"}, ""},
-    {"a[a+b*c]", {}, 1, "a", {"a+b*c"}, {"a", "b", "c"}, ""},
-    {"a[((1)),(x<2)]", {}, 1, "a", {"((1))", "(x<2)"}, {"x"}, ""},
+    {"a[(a+b)*c]", 1, "a", {"(a+b)*c"}, {"a", "b", "c"}},
+    {"a[a+b*c]", 1, "a", {"a+b*c"}, {"a", "b", "c"}},
+    {"a[((1)),(x<2)]", 1, "a", {"((1))", "(x<2)"}, {"x"}},
     // Stray characters, the newline among them, are echoed.
-    {"x\n", {}, 1, "x", {}, {}, "\n"},
-    {"a[x\t]", {}, 1, "a", {"x"}, {"x"}, "\t"},
-    {"a[x;y]", {}, 0, kPrevious, {"x"}, {"x"}, ";"},
+    {"x\n", 1, "x", {}, {}, "\n"},
+    {"a[x\t]", 1, "a", {"x"}, {"x"}, "\t"},
+    {"a[x;y]", 0, kPrevious, {"x"}, {"x"}, ";"},
     // Syntax errors: no references in angle brackets, no unary minus, no "@".
-    {"", {}, 0, kPrevious, {}, {}, ""},
-    {"<x>", {}, 0, kPrevious, {}, {}, ""},
-    {"a[<x>]", {}, 0, kPrevious, {}, {}, ""},
-    {"a[1==<x>]", {}, 0, kPrevious, {}, {}, ""},
-    {"a[b^c^d]", {}, 0, kPrevious, {"b^c"}, {"b", "c"}, ""},
-    {"a[-1]", {}, 0, kPrevious, {}, {}, ""},
-    {"@", {}, 0, kPrevious, {}, {}, ""},
-    {"a[@b]", {}, 0, kPrevious, {}, {}, ""},
-    {"a@", {}, 0, "a", {}, {}, ""},
-    {"a b", {}, 0, "a", {}, {}, " "},
-    {"a[1", {}, 0, kPrevious, {"1"}, {}, ""},
-    {"a[1][2]", {}, 0, "a", {"1"}, {}, ""},
-    {"a[]", {}, 0, kPrevious, {}, {}, ""},
-    {"a[max(1,2,3)]", {}, 0, kPrevious, {}, {}, ""},
-    {"lower[1]", {}, 0, kPrevious, {}, {}, ""},
-    {"a[lower]", {}, 0, kPrevious, {}, {}, ""},
+    {"", 0, kPrevious, {}, {}},
+    {"<x>", 0, kPrevious, {}, {}},
+    {"a[<x>]", 0, kPrevious, {}, {}},
+    {"a[1==<x>]", 0, kPrevious, {}, {}},
+    {"a[b^c^d]", 0, kPrevious, {"b^c"}, {"b", "c"}},
+    {"a[-1]", 0, kPrevious, {}, {}},
+    {"@", 0, kPrevious, {}, {}},
+    {"a[@b]", 0, kPrevious, {}, {}},
+    {"a@", 0, "a", {}, {}},
+    {"a b", 0, "a", {}, {}, " "},
+    {"a[1", 0, kPrevious, {"1"}, {}},
+    {"a[1][2]", 0, "a", {"1"}, {}},
+    {"a[]", 0, kPrevious, {}, {}},
+    {"a[max(1,2,3)]", 0, kPrevious, {}, {}},
+    {"lower[1]", 0, kPrevious, {}, {}},
+    {"a[lower]", 0, kPrevious, {}, {}},
 };
 
 TEST_F(InfixName, CaseTable) {
-  for (const Case &c : kCases) {
-    SCOPED_TRACE(c.text);
-    reset_results();
-    preset_idents(c.preset);
-    Outcome r = run(c.text, PARSE_INFIX_NAME, !c.preset.empty());
-    EXPECT_EQ(r.ok, c.ok);
-    EXPECT_EQ(text_of(parse_base_name), c.base);
-    EXPECT_EQ(params(), c.args);
-    EXPECT_EQ(idents(), c.idents);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(text_of(parse_code), kPrevious);
-  }
+  for (const NameCase &c : kCases) check(c, PARSE_INFIX_NAME, &parse_base_name);
 }
 
 TEST_F(InfixName, ThirtyTwoArgumentsAndNoMore) {

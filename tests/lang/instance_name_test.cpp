@@ -1,23 +1,12 @@
 // Instance names (kind 1): base name, one postfix code text per argument and
 // the identifier table.
-#include "parse_cases.h"
+#include "lang_test_support.h"
 
 namespace {
 
-using parse_cases::Case;
-using parse_cases::items;
-using parse_cases::kPrev;
-using parse_cases::list_of;
+using namespace lang_test;
 
-std::string two(int i) {
-  char buf[8];
-  snprintf(buf, sizeof buf, "%02d", i);
-  return buf;
-}
-std::string var(int i) { return "v" + std::to_string(i); }
-std::string var_code(int i) { return "%;" + two(i); }
-std::string num(int i) { return std::to_string(i); }
-std::string num_code(int i) { return "#;" + std::to_string(i); }
+using InstanceName = ResultsTest;
 
 // 'a[((...(1)...))]' with depth parentheses.
 std::string nested(int depth) {
@@ -25,21 +14,16 @@ std::string nested(int depth) {
          std::string(static_cast<size_t>(depth), ')') + "]";
 }
 
-class InstanceName : public testing::Test {
- protected:
-  void TearDown() override { parse_cases::release_results(); }
-};
-
 TEST_F(InstanceName, Table) {
-  const std::vector<Case> cases = {
-      // The worked examples.
+  const std::vector<NameCase> cases = {
+      // Typical names.
       {"add", 1, "add", {}, {}},
       {"a[1+b]", 1, "a", {"#;1;%;00;+"}, {"b"}},
       {"a[x,x,y]", 1, "a", {"%;00", "%;00", "%;01"}, {"x", "y"}},
       {"cnt[LOWER((n+1)/2),n>=4]", 1, "cnt", {"%;00;#;1;+;#;2;/;d", "%;00;#;4;w"}, {"n"}},
       {"reg[w*2^k-1,<t>,max(w,8)%3]", 1, "reg",
        {"%;00;#;2;%;01;^;*;#;1;-", "&;02", "%;00;#;8;a;#;3;m"}, {"w", "k", "t"}},
-      {"<w>", 1, kPrev, {}, {"w"}},
+      {"<w>", 1, kPrevious, {}, {"w"}},
       {":x[:y]", 1, ":x", {"%;00"}, {":y"}},
       {":", 1, ":", {}, {}},
       // Every operator, function and grouping.
@@ -58,42 +42,42 @@ TEST_F(InstanceName, Table) {
       {"a[0007]", 1, "a", {"#;0007"}, {}},
       {"LoWeR[lowerx]", 1, "LoWeR", {"%;00"}, {"lowerx"}},
       // Syntax errors: silent, and what was written before stays.
-      {"", 0, kPrev, {}, {}},
-      {"  ", 0, kPrev, {}, {}, "  "},
-      {"a[]", 0, kPrev, {}, {}},
-      {"[1]", 0, kPrev, {}, {}},
-      {"a[1,]", 0, kPrev, {"#;1"}, {}},
-      {"a[,1]", 0, kPrev, {}, {}},
-      {"a[[1]]", 0, kPrev, {}, {}},
+      {"", 0, kPrevious, {}, {}},
+      {"  ", 0, kPrevious, {}, {}, "  "},
+      {"a[]", 0, kPrevious, {}, {}},
+      {"[1]", 0, kPrevious, {}, {}},
+      {"a[1,]", 0, kPrevious, {"#;1"}, {}},
+      {"a[,1]", 0, kPrevious, {}, {}},
+      {"a[[1]]", 0, kPrevious, {}, {}},
       {"a[1][2]", 0, "a", {"#;1"}, {}},
-      {"LOWER", 0, kPrev, {}, {}},
-      {"lower[1]", 0, kPrev, {}, {}},
-      {"a[lower]", 0, kPrev, {}, {}},
-      {"a[max(1,2,3)]", 0, kPrev, {}, {}},
-      {"a[a^b^c]", 0, kPrev, {"%;00;%;01;^"}, {"a", "b"}},
-      {"a[-1]", 0, kPrev, {}, {}},
+      {"LOWER", 0, kPrevious, {}, {}},
+      {"lower[1]", 0, kPrevious, {}, {}},
+      {"a[lower]", 0, kPrevious, {}, {}},
+      {"a[max(1,2,3)]", 0, kPrevious, {}, {}},
+      {"a[a^b^c]", 0, kPrevious, {"%;00;%;01;^"}, {"a", "b"}},
+      {"a[-1]", 0, kPrevious, {}, {}},
       {"a:b", 0, "a", {}, {}},
-      {"x[1,2", 0, kPrev, {"#;1", "#;2"}, {}},
+      {"x[1,2", 0, kPrevious, {"#;1", "#;2"}, {}},
       {"a b", 0, "a", {}, {}, " "},
       {"a@", 0, "a", {}, {}},
-      {"@", 0, kPrev, {}, {}},
+      {"@", 0, kPrevious, {}, {}},
       {"a[1]x", 0, "a", {"#;1"}, {}},
-      {"a[1 2]", 0, kPrev, {"#;1"}, {}, " "},
-      {"a[<x>==1]", 0, kPrev, {}, {}},
-      {"a[1==<x>]", 0, kPrev, {}, {}},
-      {"a[<x>+1]", 0, kPrev, {"&;00"}, {"x"}},
+      {"a[1 2]", 0, kPrevious, {"#;1"}, {}, " "},
+      {"a[<x>==1]", 0, kPrevious, {}, {}},
+      {"a[1==<x>]", 0, kPrevious, {}, {}},
+      {"a[<x>+1]", 0, kPrevious, {"&;00"}, {"x"}},
       // Echoed characters and the newline rule.
       {"a[MAX (1 , 2)]", 1, "a", {"#;1;#;2;a"}, {}, "   "},
-      {"a[x;y]", 0, kPrev, {"%;00"}, {"x"}, ";"},
+      {"a[x;y]", 0, kPrevious, {"%;00"}, {"x"}, ";"},
       {"a[x\t]", 1, "a", {"%;00"}, {"x"}, "\t"},
       {"x\n", 1, "x", {}, {}, "Return Sign recognized\n"},
       {"a[1\n+\r2]", 1, "a", {"#;1;#;2;+"}, {}, "Return Sign recognized\n\r"},
-      {"a[1=2!3]", 0, kPrev, {"#;1"}, {}, "="},
-      {"\xe4\x01", 0, kPrev, {}, {}, "\xe4\x01"},
+      {"a[1=2!3]", 0, kPrevious, {"#;1"}, {}, "="},
+      {"\xe4\x01", 0, kPrevious, {}, {}, "\xe4\x01"},
       // Numbers must fit 32 bits.
       {"a[2147483647]", 1, "a", {"#;2147483647"}, {}},
-      {"a[1,2147483648]", 0, kPrev, {"#;1"}, {}},
-      {"a[x+99999999999]", 0, kPrev, {}, {"x"}},
+      {"a[1,2147483648]", 0, kPrevious, {"#;1"}, {}},
+      {"a[x+99999999999]", 0, kPrevious, {}, {"x"}},
       // A parse that stopped early leaves nothing for the next one.
       {"c[n]", 1, "c", {"%;00"}, {"n"}, "", "a b[9]"},
       {"c[n]", 1, "c", {"%;00"}, {"n"}, "", "a[(1]+2]"},
@@ -102,49 +86,32 @@ TEST_F(InstanceName, Table) {
       {"x[m+1,n,k]", 1, "x", {"%;00;#;1;+", "%;01", "%;02"}, {"m", "n", "k"}, "", "s[n,m]", 2},
       {"x[m+1,n,k]", 1, "x", {"%;01;#;1;+", "%;00", "%;02"}, {"n", "m", "k"}, "", "s[n,m]",
        2, true},
-      {"<k>", 1, kPrev, {}, {"n", "m", "k"}, "", "s[n,m]", 2, true},
+      {"<k>", 1, kPrevious, {}, {"n", "m", "k"}, "", "s[n,m]", 2, true},
       // The 32-entry limits.
       {list_of("a", 32, num), 1, "a", items(32, num_code), {}},
       {list_of("a", 32, var), 1, "a", items(32, var_code), items(32, var)},
-      {list_of("a", 33, num), 0, kPrev, items(32, num_code), {},
+      {list_of("a", 33, num), 0, kPrevious, items(32, num_code), {},
        "Parse Error: Too many Parameters.\n"},
-      {list_of("a", 33, [](int i) { return i < 32 ? num(i) : "z+1"; }), 0, kPrev,
+      {list_of("a", 33, [](int i) { return i < 32 ? num(i) : "z+1"; }), 0, kPrevious,
        items(32, num_code), {"z"}, "Parse Error: Too many Parameters.\n"},
-      {list_of("a", 33, var), 0, kPrev, items(32, var_code), items(32, var),
+      {list_of("a", 33, var), 0, kPrevious, items(32, var_code), items(32, var),
        "Parse Error: Too many Identifiers.\n"},
       {list_of("a", 1, [](int) {
          std::string s = "v0";
          for (int i = 1; i < 33; i++) s += "+v" + std::to_string(i);
          return s;
        }),
-       0, kPrev, {}, items(32, var), "Parse Error: Too many Identifiers.\n"},
-      {"<z>", 0, kPrev, {}, items(32, var), "Parse Error: Too many Identifiers.\n",
+       0, kPrevious, {}, items(32, var), "Parse Error: Too many Identifiers.\n"},
+      {"<z>", 0, kPrevious, {}, items(32, var), "Parse Error: Too many Identifiers.\n",
        list_of("p", 32, var), 2, true},
-      {"q[(<z>)]", 0, kPrev, {}, items(32, var), "Parse Error: Too many Identifiers.\n",
+      {"q[(<z>)]", 0, kPrevious, {}, items(32, var), "Parse Error: Too many Identifiers.\n",
        list_of("p", 32, var), 2, true},
       // The parser stack grows past its first 200 entries, up to 10000.
       {nested(300), 1, "a", {"#;1"}, {}},
       {nested(9000), 1, "a", {"#;1"}, {}},
-      {nested(10000), 0, kPrev, {}, {}},
+      {nested(10000), 0, kPrevious, {}, {}},
   };
-  for (const Case &c : cases) parse_cases::run(c, 1, &parse_base_name);
-}
-
-TEST_F(InstanceName, ParserResults) {
-  std::string too_many = list_of("a", 33, num), too_new = list_of("a", 33, var);
-  std::string deep = nested(10000);
-  struct { const char *text; int result; } cases[] = {
-      {"a[n]", 0}, {"a[", 1}, {"@", 1}, {too_many.c_str(), -1}, {too_new.c_str(), -1},
-      {deep.c_str(), 2},
-  };
-  for (const auto &c : cases) {
-    parse_cases::reset_results();
-    testing::internal::CaptureStdout();
-    scan_input = c.text;
-    EXPECT_EQ(mc_run(), c.result) << c.text;
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Parse Error") != std::string::npos,
-              c.result == -1);
-  }
+  for (const NameCase &c : cases) check(c, PARSE_INSTANCE_NAME, &parse_base_name);
 }
 
 }  // namespace

@@ -1,36 +1,19 @@
 // Schematic names (kinds 2 and 6): base name, formal codes, identifiers, and
 // kind 2's copies as the schematic's parameters.
-#include "parse_cases.h"
+#include "lang_test_support.h"
 
 void sc_error(const char *message);
 
 namespace {
 
-using parse_cases::Case;
-using parse_cases::items;
-using parse_cases::kPrev;
-using parse_cases::list_of;
-using parse_cases::slots;
+using namespace lang_test;
+
+using SchematicName = ResultsTest;
 
 const std::string kParseError = "Fehler in Parse-Schematic: parse error\n";
 
-std::string two(int i) {
-  char buf[8];
-  snprintf(buf, sizeof buf, "%02d", i);
-  return buf;
-}
-std::string var(int i) { return "v" + std::to_string(i); }
-std::string var_code(int i) { return "%;" + two(i); }
-std::string num(int i) { return std::to_string(i); }
-std::string num_code(int i) { return "#;" + std::to_string(i); }
-
-class SchematicName : public testing::Test {
- protected:
-  void TearDown() override { parse_cases::release_results(); }
-};
-
 TEST_F(SchematicName, Table) {
-  const std::vector<Case> cases = {
+  const std::vector<NameCase> cases = {
       // Formal codes and identifier numbering.
       {"add", 1, "add", {}, {}},
       {"add[n,m]", 1, "add", {"%;00", "%;01"}, {"n", "m"}},
@@ -40,22 +23,22 @@ TEST_F(SchematicName, Table) {
       {"a[007,N,n]", 1, "a", {"#;007", "%;00", "%;01"}, {"N", "n"}},
       {"_r2[<_x>]", 1, "_r2", {"&;00"}, {"_x"}},
       // Syntax errors: one message, and what was written before stays.
-      {"", 0, kPrev, {}, {}, kParseError},
-      {"[1]", 0, kPrev, {}, {}, kParseError},
-      {"a[]", 0, kPrev, {}, {}, kParseError},
-      {"a[b", 0, kPrev, {"%;00"}, {"b"}, kParseError},
-      {"a[n,<m]", 0, kPrev, {"%;00"}, {"n"}, kParseError},
+      {"", 0, kPrevious, {}, {}, kParseError},
+      {"[1]", 0, kPrevious, {}, {}, kParseError},
+      {"a[]", 0, kPrevious, {}, {}, kParseError},
+      {"a[b", 0, kPrevious, {"%;00"}, {"b"}, kParseError},
+      {"a[n,<m]", 0, kPrevious, {"%;00"}, {"n"}, kParseError},
       {"a[1]x", 0, "a", {"#;1"}, {}, kParseError},
       {"a b", 0, "a", {}, {}, " " + kParseError},
-      {"5", 0, kPrev, {}, {}, kParseError},
-      {"a[<1>]", 0, kPrev, {}, {}, kParseError},
+      {"5", 0, kPrevious, {}, {}, kParseError},
+      {"a[<1>]", 0, kPrevious, {}, {}, kParseError},
       // Echoed characters.
       {"X[-1]", 1, "X", {"#;1"}, {}, "-"},
       {"a [ n ]\n", 1, "a", {"%;00"}, {"n"}, "   \n"},
       {"a\xff[1]", 1, "a", {"#;1"}, {}, "\xff"},
       // Numbers must fit 32 bits.
       {"a[2147483647]", 1, "a", {"#;2147483647"}, {}},
-      {"a[n,2147483648]", 0, kPrev, {"%;00"}, {"n"}, kParseError},
+      {"a[n,2147483648]", 0, kPrevious, {"%;00"}, {"n"}, kParseError},
       // A parse that stopped early leaves nothing for the next one.
       {"c[n]", 1, "c", {"%;00"}, {"n"}, "", "a b[9]"},
       {"c[n]", 1, "c", {"%;00"}, {"n"}, "", "a[1]]]"},
@@ -66,18 +49,18 @@ TEST_F(SchematicName, Table) {
       // The 32-entry limits; for a new identifier that limit comes first.
       {list_of("a", 32, var), 1, "a", items(32, var_code), items(32, var)},
       {list_of("a", 32, num), 1, "a", items(32, num_code), {}},
-      {list_of("a", 33, num), 0, kPrev, items(32, num_code), {},
+      {list_of("a", 33, num), 0, kPrevious, items(32, num_code), {},
        "Parse Error: Too many Parameters.\n"},
-      {list_of("a", 33, var), 0, kPrev, items(32, var_code), items(32, var),
+      {list_of("a", 33, var), 0, kPrevious, items(32, var_code), items(32, var),
        "Parse Error: Too many Identifiers.\n"},
-      {list_of("a", 33, [](int i) { return i < 32 ? var(i) : "v0"; }), 0, kPrev,
+      {list_of("a", 33, [](int i) { return i < 32 ? var(i) : "v0"; }), 0, kPrevious,
        items(32, var_code), items(32, var), "Parse Error: Too many Parameters.\n"},
       {"q[<z>]", 0, "p", {}, items(32, var), "Parse Error: Too many Identifiers.\n",
        list_of("p", 32, var), 0, true},
   };
   for (int kind : {2, 6}) {
     SCOPED_TRACE("kind " + std::to_string(kind));
-    for (const Case &c : cases) parse_cases::run(c, kind, &parse_base_name2);
+    for (const NameCase &c : cases) check(c, kind, &parse_base_name2);
   }
 }
 
@@ -134,20 +117,6 @@ TEST_F(SchematicName, ErrorReporterWords) {
             "Fehler in Parse-Schematic: parse error\n"
             "Fehler in Parse-Schematic: parser stack overflow\n"
             "Fehler in Parse-Schematic: parse error\n");
-}
-
-TEST_F(SchematicName, ParserResults) {
-  std::string too_many = list_of("a", 33, num), too_new = list_of("a", 33, var);
-  struct { const char *text; int result; } cases[] = {
-      {"a[n]", 0}, {"a[", 1}, {too_many.c_str(), -1}, {too_new.c_str(), -1},
-  };
-  for (const auto &c : cases) {
-    parse_cases::reset_results();
-    testing::internal::CaptureStdout();
-    scan_input = c.text;
-    EXPECT_EQ(sc_run(), c.result) << c.text;
-    testing::internal::GetCapturedStdout();
-  }
 }
 
 }  // namespace

@@ -1,32 +1,17 @@
 // Wire-width expressions (kind 4): the code texts, the identifier numbering
 // and what a failed parse leaves in parse_code.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "expr_test_support.h"
+#include "lang_test_support.h"
 
 namespace {
 
-using namespace expr_test;
+using namespace lang_test;
 
-class WidthExpr : public testing::Test {
- protected:
-  void SetUp() override { reset_results(); }
-  void TearDown() override { release_results(); }
-};
+using WidthExpr = ResultsTest;
 
-struct Case {
-  const char *text;
-  std::vector<std::string> preset;  // identifiers kept from before (parse_string_keep)
-  int ok;
-  const char *code;  // parse_code afterwards; kPrevious: untouched
-  std::vector<std::string> idents;
-  const char *out;  // echoed characters
-};
-
-const Case kCases[] = {
+const CodeCase kCases[] = {
     // Numbers and identifiers.
     {"5", {}, 1, "#;5", {}, ""},
     {"007", {}, 1, "#;007", {}, ""},
@@ -84,17 +69,7 @@ const Case kCases[] = {
 };
 
 TEST_F(WidthExpr, CaseTable) {
-  for (const Case &c : kCases) {
-    SCOPED_TRACE(c.text);
-    reset_results();
-    preset_idents(c.preset);
-    Outcome r = run(c.text, PARSE_WIDTH, !c.preset.empty());
-    EXPECT_EQ(r.ok, c.ok);
-    EXPECT_EQ(text_of(parse_code), c.code);
-    EXPECT_EQ(idents(), c.idents);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(parse_nindex, 0);
-  }
+  for (const CodeCase &c : kCases) check(c, PARSE_WIDTH);
 }
 
 // Identifiers that repeat do not count; the 33rd distinct one ends the parse.

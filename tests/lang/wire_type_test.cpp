@@ -1,32 +1,17 @@
 // Wire-type templates (kind 5): the template codes, which operands the
 // grammar allows where, and what a failed parse leaves in parse_code.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "expr_test_support.h"
+#include "lang_test_support.h"
 
 namespace {
 
-using namespace expr_test;
+using namespace lang_test;
 
-class WireType : public testing::Test {
- protected:
-  void SetUp() override { reset_results(); }
-  void TearDown() override { release_results(); }
-};
+using WireType = ResultsTest;
 
-struct Case {
-  const char *text;
-  std::vector<std::string> preset;  // identifiers kept from before (parse_string_keep)
-  int ok;
-  const char *code;  // parse_code afterwards; kPrevious: untouched
-  std::vector<std::string> idents;
-  const char *out;  // echoed characters
-};
-
-const Case kCases[] = {
+const CodeCase kCases[] = {
     // Named types; the type name never enters the identifier table.
     {"@bus", {}, 1, "{@bus}", {}, ""},
     {"@bus[8]", {}, 1, "{@bus?#;8}", {}, ""},
@@ -85,17 +70,7 @@ const Case kCases[] = {
 };
 
 TEST_F(WireType, CaseTable) {
-  for (const Case &c : kCases) {
-    SCOPED_TRACE(c.text);
-    reset_results();
-    preset_idents(c.preset);
-    Outcome r = run(c.text, PARSE_WIRE_TYPE, !c.preset.empty());
-    EXPECT_EQ(r.ok, c.ok);
-    EXPECT_EQ(text_of(parse_code), c.code);
-    EXPECT_EQ(idents(), c.idents);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(parse_nindex, 0);
-  }
+  for (const CodeCase &c : kCases) check(c, PARSE_WIRE_TYPE);
 }
 
 TEST_F(WireType, ThirtyTwoIdentifiersAndNoMore) {

@@ -81,7 +81,7 @@ TEST_F(FallbackFontTest, InstanceLabelIsDrawnInFixed) {
   XFillRectangle(dpy, pm, draw_gc, 0, 0, size, size);
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("ADD");
-  Instance *inst = builder::instance(top, cell, 0.2, 0.2, 0.8, 0.8, nullptr, 0);
+  Instance *inst = add_instance(top, cell, 0.2, 0.2, 0.8, 0.8, nullptr, 0);
   draw_instance(pm, inst, STYLE_NORMAL, nullptr);
   XImage *img = XGetImage(dpy, pm, 0, 0, size, size, AllPlanes, ZPixmap);
   ASSERT_NE(img, nullptr);

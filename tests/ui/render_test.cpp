@@ -54,18 +54,6 @@ struct Pix {
   unsigned long at(int x, int y) const { return pixel_at(pm, x, y); }
 };
 
-// A connector on the west side of a cell's frame, splitting frame edge 1.
-int west_connector(Graph *g, double y, const char *name) {
-  int bn = builder::node(g, 0.0, y, GN_BORDER_IN, name);
-  g->edges[1].to = bn;
-  g->nodes[bn].links = LINK_NORTH;
-  g->nodes[bn].edge[DIR_NORTH] = 1;
-  builder::edge(g, bn, 3, GE_FRAME, nullptr);
-  int slot = create_bn_slot(g);
-  g->bordernodes[slot] = bn;
-  return bn;
-}
-
 class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -139,7 +127,7 @@ TEST_F(RenderTest, InstanceFillOutlineAndLabel) {
   Pix pix(200);
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("ADD");
-  Instance *inst = builder::instance(top, cell, pix.w(40), pix.w(40), pix.w(160), pix.w(140), nullptr, 0);
+  Instance *inst = add_instance(top, cell, pix.w(40), pix.w(40), pix.w(160), pix.w(140), nullptr, 0);
   draw_instance(pix.pm, inst, STYLE_NORMAL, nullptr);
   EXPECT_EQ(pix.at(40, 90), color_tomato.pixel);  // outer outline
   EXPECT_EQ(pix.at(41, 90), color_tomato.pixel);  // inner outline
@@ -174,11 +162,11 @@ TEST_F(RenderTest, TinyBoxes) {
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("c");
   // 3 x 3: no fill, both outlines, no label.
-  Instance *three = builder::instance(top, cell, pix.w(10), pix.w(10), pix.w(13), pix.w(13), nullptr, 0);
+  Instance *three = add_instance(top, cell, pix.w(10), pix.w(10), pix.w(13), pix.w(13), nullptr, 0);
   // 2 x 2: a full fill and a single outline.
-  Instance *two = builder::instance(top, cell, pix.w(50), pix.w(50), pix.w(52), pix.w(52), nullptr, 0);
+  Instance *two = add_instance(top, cell, pix.w(50), pix.w(50), pix.w(52), pix.w(52), nullptr, 0);
   // 0 wide: nothing at all.
-  Instance *flat = builder::instance(top, cell, pix.w(80), pix.w(80), pix.w(80), pix.w(90), nullptr, 0);
+  Instance *flat = add_instance(top, cell, pix.w(80), pix.w(80), pix.w(80), pix.w(90), nullptr, 0);
   draw_instance(pix.pm, three, STYLE_NORMAL, nullptr);
   draw_instance(pix.pm, two, STYLE_NORMAL, nullptr);
   draw_instance(pix.pm, flat, STYLE_NORMAL, nullptr);
@@ -194,12 +182,12 @@ TEST_F(RenderTest, PinsDotsTrianglesAndLabels) {
   Pix pix(200);
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("sub");
-  const builder::Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "in"},
-                               {DIR_EAST, 0.5, GN_PIN_OUT, "out"},
-                               {DIR_SOUTH, 0.5, 8, "a[3]:b"},
-                               {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
+  const Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "in"},
+                      {DIR_EAST, 0.5, GN_PIN_OUT, "out"},
+                      {DIR_SOUTH, 0.5, 8, "a[3]:b"},
+                      {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
   int pn[4];
-  Instance *inst = builder::instance(top, cell, pix.w(50), pix.w(50), pix.w(150), pix.w(150), pins, 4, pn);
+  Instance *inst = add_instance(top, cell, pix.w(50), pix.w(50), pix.w(150), pix.w(150), pins, 4, pn);
   draw_instance(pix.pm, inst, STYLE_NORMAL, nullptr);
   Graph *g = top->graph;
   auto px = [&](int n) { return x_to_pixel(pix.pm, g->nodes[n].x); };
@@ -232,12 +220,12 @@ TEST_F(RenderTest, WireToAnInputConnectorGetsItsTriangleAndNoDotAtThePin) {
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("sub");
   Graph *g = top->graph;
-  int bn = west_connector(g, pix.w(100), "in");
-  const builder::Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
+  int bn = add_connector(top, DIR_WEST, pix.w(100), GN_BORDER_IN, "in");
+  const Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
   int pn;
-  builder::instance(top, cell, pix.w(100), pix.w(60), pix.w(160), pix.w(140), &pin, 1, &pn);
+  add_instance(top, cell, pix.w(100), pix.w(60), pix.w(160), pix.w(140), &pin, 1, &pn);
   ASSERT_EQ(y_to_pixel(pix.pm, g->nodes[pn].y), 100);
-  builder::wire(g, bn, pn);
+  add_wire(g, bn, pn);
   draw_schematic(pix.pm, top);
   int xb = x_to_pixel(pix.pm, 0.0);
   EXPECT_EQ(pix.at(xb + 6, 102), color_grey.pixel);      // the input triangle
@@ -254,25 +242,25 @@ TEST_F(RenderTest, FullRedrawEqualsItemByItemDrawing) {
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("sub");
   Graph *g = top->graph;
-  const builder::Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "n"},   {DIR_EAST, 0.3, GN_PIN_OUT, "e[2]:x"},
-                               {DIR_EAST, 0.7, 8, "s"},             {DIR_SOUTH, 0.5, GN_PIN_OUT, "o"},
-                               {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
+  const Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "n"},   {DIR_EAST, 0.3, GN_PIN_OUT, "e[2]:x"},
+                      {DIR_EAST, 0.7, 8, "s"},             {DIR_SOUTH, 0.5, GN_PIN_OUT, "o"},
+                      {DIR_WEST, 0.5, 16 | GN_PIN_IN, "w"}};
   int a[5], b[5];
-  builder::instance(top, cell, 0.15, 0.15, 0.4, 0.45, pins, 5, a);
-  Instance *second = builder::instance(top, cell, 0.6, 0.5, 0.85, 0.8, pins, 5, b);
+  add_instance(top, cell, 0.15, 0.15, 0.4, 0.45, pins, 5, a);
+  Instance *second = add_instance(top, cell, 0.6, 0.5, 0.85, 0.8, pins, 5, b);
   second->orientation = 3;
   // Wires with bends, a bus with its label, a crossing and an end marker.
-  int w1 = builder::wire_node(g, 0.5, g->nodes[a[1]].y);
-  int w2 = builder::wire_node(g, 0.5, g->nodes[b[4]].y);
-  builder::wire(g, a[1], w1, "8");
-  builder::wire(g, w1, w2, "8");
-  builder::wire(g, w2, b[4], "8");
-  int c1 = builder::wire_node(g, 0.45, 0.9), c2 = builder::wire_node(g, 0.55, 0.9);
-  builder::wire(g, c1, c2);
+  int w1 = add_wire_node(g, 0.5, g->nodes[a[1]].y);
+  int w2 = add_wire_node(g, 0.5, g->nodes[b[4]].y);
+  add_wire(g, a[1], w1, "8");
+  add_wire(g, w1, w2, "8");
+  add_wire(g, w2, b[4], "8");
+  int c1 = add_wire_node(g, 0.45, 0.9), c2 = add_wire_node(g, 0.55, 0.9);
+  add_wire(g, c1, c2);
   g->nodes[c2].flags |= GN_END_SQUARE;
-  int z1 = builder::wire_node(g, 0.1, 0.95), z2 = builder::wire_node(g, 0.9, 0.95);
-  builder::wire(g, z1, z2, "0");
-  builder::node(g, 0.1, 0.08, GN_COMMENT, "a comment");
+  int z1 = add_wire_node(g, 0.1, 0.95), z2 = add_wire_node(g, 0.9, 0.95);
+  add_wire(g, z1, z2, "0");
+  add_node(g, 0.1, 0.08, GN_COMMENT, "a comment");
 
   draw_schematic(batched.pm, top);
 
@@ -317,9 +305,9 @@ TEST_F(RenderTest, WireWidthLabelsAndZeroWidthWires) {
     Treenode *top = create_schematic("top");
     Graph *g = top->graph;
     int y = 60, xa = 20, xb = 20 + c.length;
-    int a = builder::wire_node(g, pix.w(xa), pix.w(y));
-    int b = builder::wire_node(g, pix.w(xb), pix.w(y));
-    int e = builder::wire(g, a, b, c.width);
+    int a = add_wire_node(g, pix.w(xa), pix.w(y));
+    int b = add_wire_node(g, pix.w(xb), pix.w(y));
+    int e = add_wire(g, a, b, c.width);
     draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
     bool zero = std::string(c.width) == "0";
     EXPECT_EQ(pix.at((xa + xb) / 2, y), zero ? color_black.pixel : color_yellow.pixel);
@@ -335,9 +323,9 @@ TEST_F(RenderTest, NoJunctionDotAtACrossing) {
   Pix pix(100);
   Treenode *top = create_schematic("top");
   Graph *g = top->graph;
-  int a = builder::wire_node(g, pix.w(20), pix.w(50));
-  int b = builder::wire_node(g, pix.w(60), pix.w(50));
-  int e = builder::wire(g, a, b);
+  int a = add_wire_node(g, pix.w(20), pix.w(50));
+  int b = add_wire_node(g, pix.w(60), pix.w(50));
+  int e = add_wire(g, a, b);
   g->nodes[b].links = 15;  // a crossing of four wires
   draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
   EXPECT_EQ(pix.at(20, 47), color_yellow.pixel);
@@ -350,9 +338,9 @@ TEST_F(RenderTest, FarEndOfAZoomedWireDoesNotWrapAround) {
   Pix pix(100);
   Treenode *top = create_schematic("top");
   Graph *g = top->graph;
-  int a = builder::wire_node(g, pix.w(50), pix.w(50));
-  int b = builder::wire_node(g, 400.0, pix.w(50));  // about pixel 39200
-  int e = builder::wire(g, a, b);
+  int a = add_wire_node(g, pix.w(50), pix.w(50));
+  int b = add_wire_node(g, 400.0, pix.w(50));  // about pixel 39200
+  int e = add_wire(g, a, b);
   draw_ge(pix.pm, g, e, STYLE_NORMAL, nullptr);
   EXPECT_EQ(pix.at(80, 50), color_yellow.pixel);
   EXPECT_EQ(pix.at(20, 50), color_black.pixel);
@@ -364,7 +352,7 @@ TEST_F(RenderTest, FarEndOfAZoomedWireDoesNotWrapAround) {
   // A box reaching that far is filled up to the edge of what can be seen.
   Pix boxes(100), one(100);
   Treenode *cell = create_schematic("c");
-  Instance *inst = builder::instance(top, cell, boxes.w(30), boxes.w(60), 400.0, boxes.w(90), nullptr, 0);
+  Instance *inst = add_instance(top, cell, boxes.w(30), boxes.w(60), 400.0, boxes.w(90), nullptr, 0);
   draw_instance(one.pm, inst, STYLE_NORMAL, nullptr);
   draw_schematic(boxes.pm, top);
   for (const Pix *p : {&one, &boxes}) {
@@ -380,8 +368,8 @@ TEST_F(RenderTest, ViaCountsWhileTheirSwitchIsOn) {
   Treenode *top = create_schematic("top");
   Treenode *cell = create_schematic("c");
   // Via counts are drawn after the pins, so only for an instance with pins.
-  const builder::Pin pin = {DIR_EAST, 0.5, GN_PIN_OUT, "y"};
-  Instance *inst = builder::instance(top, cell, pix.w(50), pix.w(50), pix.w(250), pix.w(250), &pin, 1);
+  const Pin pin = {DIR_EAST, 0.5, GN_PIN_OUT, "y"};
+  Instance *inst = add_instance(top, cell, pix.w(50), pix.w(50), pix.w(250), pix.w(250), &pin, 1);
   ViaInfo vias{12, 0};
   inst->vias = &vias;
   auto dark_green = [&](int x0, int y0, int x1, int y1) {
@@ -404,15 +392,15 @@ TEST_F(RenderTest, ViaCountsWhileTheirSwitchIsOn) {
 TEST_F(RenderTest, SideEquationsAndWidthMismatchWhileTheirSwitchesAreOn) {
   Pix pix(300);
   Treenode *cell = create_schematic("sub");
-  int bn = west_connector(cell->graph, 0.5, "a");
-  int inner = builder::wire_node(cell->graph, 0.3, 0.5);
-  set_ge_name(cell->graph, builder::wire(cell->graph, bn, inner, "1"), "a");
+  int bn = add_connector(cell, DIR_WEST, 0.5, GN_BORDER_IN, "a");
+  int inner = add_wire_node(cell->graph, 0.3, 0.5);
+  set_ge_name(cell->graph, add_wire(cell->graph, bn, inner, "1"), "a");
   Treenode *top = create_schematic("top");
-  const builder::Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
+  const Pin pin = {DIR_WEST, 0.5, GN_PIN_IN, "a"};
   int pn;
-  builder::instance(top, cell, pix.w(150), pix.w(100), pix.w(250), pix.w(200), &pin, 1, &pn);
-  int outer = builder::wire_node(top->graph, pix.w(20), pix.w(150));
-  set_ge_name(top->graph, builder::wire(top->graph, outer, pn, "4"), "x");
+  add_instance(top, cell, pix.w(150), pix.w(100), pix.w(250), pix.w(200), &pin, 1, &pn);
+  int outer = add_wire_node(top->graph, pix.w(20), pix.w(150));
+  set_ge_name(top->graph, add_wire(top->graph, outer, pn, "4"), "x");
   auto count = [&](unsigned long colour, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -433,8 +421,8 @@ TEST_F(RenderTest, CommentsAndEquations) {
   Pix pix(200);
   Treenode *top = create_schematic("top");
   Graph *g = top->graph;
-  int c = builder::node(g, pix.w(20), pix.w(50), GN_COMMENT, "HHHH comment");
-  int q = builder::node(g, pix.w(20), pix.w(120), GN_EQUATION, "HHHH = 1");
+  int c = add_node(g, pix.w(20), pix.w(50), GN_COMMENT, "HHHH comment");
+  int q = add_node(g, pix.w(20), pix.w(120), GN_EQUATION, "HHHH = 1");
   draw_schematic(pix.pm, top);
   auto count = [&](int y0, unsigned long colour) {
     int n = 0;
@@ -477,9 +465,9 @@ struct CanvasWire {
 CanvasWire draw_canvas_wire(double y) {
   Treenode *top = create_schematic("wires");
   Graph *g = top->graph;
-  int a = builder::wire_node(g, 0.2, y);
-  int b = builder::wire_node(g, 0.8, y);
-  int e = builder::wire(g, a, b);
+  int a = add_wire_node(g, 0.2, y);
+  int b = add_wire_node(g, 0.8, y);
+  int e = add_wire(g, a, b);
   current_dag = top;
   redraw_schematic(top, 5);
   harness::settle();
@@ -530,9 +518,9 @@ TEST_F(RenderTest, HighlightRemembersThePixelReadBack) {
   Pix pix(100);
   Treenode *top = create_schematic("top");
   Graph *g = top->graph;
-  int a = builder::wire_node(g, pix.w(20), pix.w(50));
-  int b = builder::wire_node(g, pix.w(80), pix.w(50));
-  int e = builder::wire(g, a, b);
+  int a = add_wire_node(g, pix.w(20), pix.w(50));
+  int b = add_wire_node(g, pix.w(80), pix.w(50));
+  int e = add_wire(g, a, b);
   draw_ge(pix.pm, g, e, STYLE_NORMAL, "magenta");
   EXPECT_EQ(pix.at(50, 50), color_magenta.pixel);
   draw_ge(pix.pm, g, e, STYLE_HIGHLIGHT, nullptr);
