@@ -26,12 +26,14 @@ echo "== build (fuzz targets)"
 CC=clang CXX=clang++ configure build-fuzz -DVORNA_FUZZ=ON -DVORNA_UI=OFF -DVORNA_BENCH=OFF
 
 # A private X server for the editor's tests; fonts are installed before it
-# starts, since it reads its font path only then.
+# starts, since it reads its font path only then. Without -noreset the server
+# resets whenever its last client leaves, and an editor connecting at that
+# moment loses its connection: the tests start and end many editors in turn.
 XVFB_PID=""
 cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; rm -rf "${TMPD:-}"; }
 trap cleanup EXIT
 TMPD=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$TMPD/display" 2>"$TMPD/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$TMPD/display" 2>"$TMPD/xvfb.log" &
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$TMPD/display" ] && break; sleep 0.05; done
 [ -s "$TMPD/display" ] || { echo "Xvfb did not start"; cat "$TMPD/xvfb.log"; exit 1; }

@@ -195,7 +195,7 @@ void load_from_command_line(const char *word, int mode) {
   reset_view(mode);
 }
 
-// The command-line words after the toolkit took its own (step 17).
+// The command-line words left after the toolkit took its own options.
 void handle_options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "-hry_load") == 0) {

@@ -17,6 +17,7 @@
 #include "hierarchy.h"
 #include "pending.h"
 #include "navigation.h"
+#include "pixel_readback.h"
 #include "records.h"
 
 int show_vias = 0;
@@ -150,6 +151,13 @@ bool end_marked(const GraphNode &n) {
   return (n.flags & GN_END_SQUARE) || ((n.flags & GN_WIRE) && (n.flags & all_classes) == all_classes);
 }
 
+// Whether a wire carries its width label and slash: an axis-parallel wire
+// longer than 25 pixels whose width is not "1".
+bool long_enough_for_labels(int x1, int y1, int x2, int y2) {
+  return (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
+}
+bool width_is_one(const GraphEdge &edge) { return edge.width != nullptr && std::strcmp(edge.width, "1") == 0; }
+
 void draw_end_marker(Display *dpy, Drawable d, int x, int y, bool from_end) {
   XSetFunction(dpy, draw_gc, GXcopy);
   XSetForeground(dpy, draw_gc, color_grey.pixel);
@@ -163,85 +171,13 @@ void draw_end_marker(Display *dpy, Drawable d, int x, int y, bool from_end) {
   XFillRectangle(dpy, d, draw_gc, x - 1, y - 1, 3, 3);
 }
 
-// A protocol error during a pixel read (a point the server cannot show)
-// must not end the program.
-bool read_failed = false;
-int trap_read_error(Display *, XErrorEvent *) {
-  read_failed = true;
-  return 0;
-}
-
-// Whether a window's point at (x, y) is covered by a top-level window stacked
-// above the one holding it. Costs a few round trips; used only to highlight.
-bool point_covered(Display *dpy, Window w, int x, int y) {
-  Window root = DefaultRootWindow(dpy), child;
-  int rx, ry;
-  if (!XTranslateCoordinates(dpy, w, root, x, y, &rx, &ry, &child)) return true;
-  // The top-level window holding w.
-  Window top = w;
-  for (;;) {
-    Window r, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, top, &r, &parent, &kids, &n)) return true;
-    if (kids != nullptr) XFree(kids);
-    if (parent == r || parent == 0) break;
-    top = parent;
-  }
-  Window r, parent, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(dpy, root, &r, &parent, &kids, &n)) return true;
-  bool above = false, covered = false;
-  for (unsigned i = 0; i < n && !covered; ++i) {  // bottom to top
-    if (kids[i] == top) {
-      above = true;
-      continue;
-    }
-    if (!above) continue;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, kids[i], &a) || a.map_state != IsViewable || a.c_class == InputOnly)
-      continue;
-    if (rx >= a.x && ry >= a.y && rx < a.x + a.width + 2 * a.border_width &&
-        ry < a.y + a.height + 2 * a.border_width)
-      covered = true;
-  }
-  if (kids != nullptr) XFree(kids);
-  return covered;
-}
-
-// Whether (x, y) of window w shows on the screen: inside w and inside each
-// of its ancestors (a zoomed canvas is larger than the clip window of its
-// scrolled window), and under no other top-level window.
-bool point_visible_in_window(Display *dpy, Window w, int x, int y) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return false;
-  if (x < 0 || y < 0 || x >= a.width || y >= a.height) return false;
-  // Walk up, testing the point against every ancestor's inside.
-  Window cur = w;
-  int cx = x, cy = y;
-  for (;;) {
-    Window r, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, cur, &r, &parent, &kids, &n)) return false;
-    if (kids != nullptr) XFree(kids);
-    XWindowAttributes ca;
-    if (!XGetWindowAttributes(dpy, cur, &ca)) return false;
-    if (cx < 0 || cy < 0 || cx >= ca.width || cy >= ca.height) return false;
-    if (parent == 0 || cur == r) break;
-    cx += ca.x + ca.border_width;
-    cy += ca.y + ca.border_width;
-    cur = parent;
-  }
-  return !point_covered(dpy, w, x, y);
-}
-
 // The width label of a wire (its slash is drawn by the caller) and, while
 // the switch is on, its name.
 void draw_wire_texts(Display *dpy, Drawable d, const GraphEdge &edge, int x1, int y1, int x2, int y2,
                      unsigned long pixel) {
-  bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
-  if (!long_enough) return;
+  if (!long_enough_for_labels(x1, y1, x2, y2)) return;
   const char *width = edge.width != nullptr ? edge.width : "";
-  bool width_one = std::strcmp(width, "1") == 0;
+  bool width_one = width_is_one(edge);
   int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
   if (!width_one) {
     XSetForeground(dpy, draw_gc, pixel);
@@ -359,7 +295,6 @@ bool collect_label_and_pins(Drawable d, Instance *inst, int x1, int y1, int x2, 
   // node was visited once.
   int pin = first;
   for (int guard = 0; pin >= 0 && guard < g->n_nodes; ++guard) {
-    get_pin_wire(g, pin);
     const GraphNode &n = g->nodes[pin];
     int px = x_to_pixel(d, n.x), py = y_to_pixel(d, n.y);
     uint32_t kind = n.flags & GN_PIN_KIND;
@@ -495,9 +430,8 @@ void draw_wires_normal(Drawable d, Graph *g) {
       }
       if (((node.flags & (GN_BORDER_IN | GN_BORDER_OUT)) && node.instance == nullptr) || end_marked(node)) extra = true;
     }
-    const char *width = edge.width != nullptr ? edge.width : "";
-    bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
-    if (long_enough && std::strcmp(width, "1") != 0) {
+    bool long_enough = long_enough_for_labels(x1, y1, x2, y2);
+    if (long_enough && !width_is_one(edge)) {
       int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
       seg(mx - 3, my - 3, mx + 3, my + 3);
       extra = true;
@@ -562,32 +496,6 @@ std::string pin_label(const char *pin_name) {
   size_t bracket = front.find('[');
   if (bracket != std::string::npos) front.resize(bracket);
   return rest.empty() ? front : rest + ":" + front;
-}
-
-bool get_window_pixel(Drawable d, int x, int y, unsigned long *pixel) {
-  Display *dpy = canvas_display();
-  unsigned w, h;
-  if (get_window_size(d, &w, &h) && (x < 0 || y < 0 || static_cast<unsigned>(x) >= w ||
-                                     static_cast<unsigned>(y) >= h))
-    return false;
-  // A window can only be read where it shows on the screen, a pixmap
-  // anywhere inside it. Every request runs under a trap: windows of other
-  // clients looked at may vanish meanwhile.
-  XSync(dpy, False);  // errors of earlier requests are not for this trap
-  read_failed = false;
-  XErrorHandler old = XSetErrorHandler(trap_read_error);
-  XWindowAttributes a;
-  bool is_window = XGetWindowAttributes(dpy, d, &a) != 0 && !read_failed;
-  read_failed = false;  // a pixmap is no window: that error was expected
-  bool readable = !is_window || point_visible_in_window(dpy, d, x, y);
-  XImage *img = nullptr;
-  if (readable && !read_failed) img = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, XYPixmap);
-  XSync(dpy, False);
-  XSetErrorHandler(old);
-  bool ok = img != nullptr && readable && !read_failed;
-  if (ok) *pixel = XGetPixel(img, 0, 0);
-  if (img != nullptr) XDestroyImage(img);
-  return ok;
 }
 
 int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side) {
@@ -659,9 +567,7 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
       if ((n.flags & (GN_BORDER_IN | GN_BORDER_OUT)) && n.instance == nullptr)
         draw_pin_direction(d, g, end_nodes[i], ex[i], ey[i], get_bn_side(g, end_nodes[i]));
     }
-    const char *width = edge.width != nullptr ? edge.width : "";
-    bool long_enough = (x1 == x2 && y2 - y1 > 25) || (y1 == y2 && x2 - x1 > 25);
-    if (long_enough && std::strcmp(width, "1") != 0) {
+    if (long_enough_for_labels(x1, y1, x2, y2) && !width_is_one(edge)) {
       int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
       XSetForeground(dpy, draw_gc, pixel);
       XDrawLine(dpy, d, draw_gc, mx - 3, my - 3, mx + 3, my + 3);

@@ -58,11 +58,6 @@ int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side);
 void draw_ge(Drawable d, Graph *g, int edge, int style, const char *color_name);
 void draw_text_node(Drawable d, Graph *g, int node, int style);
 
-// Reads one pixel back from d. False, with *pixel untouched, when the point
-// cannot be read: outside the drawable, scrolled out of the visible part of
-// a window, or covered by another window.
-bool get_window_pixel(Drawable d, int x, int y, unsigned long *pixel);
-
 void draw_instance_vias(Drawable d, Instance *inst);
 int draw_total_vias(Drawable d, Treenode *dag);
 void draw_side_width_mismatch(Drawable d, Instance *inst, int x1, int y1, int x2, int y2);

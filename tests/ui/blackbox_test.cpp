@@ -72,7 +72,7 @@ TEST(Blackbox, AWrongCommandLineEndsWithTheUsageAndStatus1) {
     SCOPED_TRACE(shown);
     harness::Run run = harness::run_vorna(words);
     EXPECT_EQ(run.status, 1);
-    ASSERT_GE(run.out.size(), usage.size());
+    ASSERT_GE(run.out.size(), usage.size()) << "standard error: " << run.err;
     EXPECT_EQ(run.out.substr(run.out.size() - usage.size()), usage);
     if (words.size() == 1 || words[0] == "--help") {
       EXPECT_EQ(run.out, usage);

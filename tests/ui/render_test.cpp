@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "loader.h"
 #include "records.h"
+#include "pixel_readback.h"
 #include "render.h"
 
 namespace {
@@ -56,7 +57,7 @@ struct Pix {
 class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (toplevel == nullptr) harness::start_editor();
+    harness::ensure_editor();
   }
 };
 
