@@ -20,7 +20,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 TMPD=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$TMPD/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$TMPD/display" 2>/dev/null &
 XVFB_PID=$!
 EDITOR_PID=""
 trap 'kill $EDITOR_PID $XVFB_PID 2>/dev/null || true; rm -rf "$TMPD"' EXIT

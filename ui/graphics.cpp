@@ -247,10 +247,7 @@ void set_window_size(Drawable window, unsigned width, unsigned height) {
     return;
   }
   auto *r = static_cast<WindowSize *>(std::calloc(1, sizeof(WindowSize)));
-  if (r == nullptr) {
-    std::fputs("vorna: out of memory\n", stderr);
-    std::exit(1);
-  }
+  if (r == nullptr) out_of_memory();
   r->window = static_cast<uint32_t>(window);
   r->width = width;
   r->height = height;
