@@ -117,28 +117,21 @@ int main(int argc, char **argv) {
   XSetForeground(dpy, bare, WhitePixelOfScreen(XtScreen(draw_area_w)));
   XSetLineAttributes(dpy, bare, 2, LineSolid, CapNotLast, JoinRound);
 
-  std::vector<double> redraw, items, bare_times;
-  for (int i = 0; i < ROUNDS; ++i) {
+  // One timed drawing on a cleared window; the syncs keep the server's work inside the timing.
+  auto timed = [&](auto draw) {
     XClearWindow(dpy, win);
     XSync(dpy, False);
     auto t0 = std::chrono::steady_clock::now();
-    draw_schematic(win, top);
+    draw();
     XSync(dpy, False);
-    redraw.push_back(seconds_since(t0));
-
-    XClearWindow(dpy, win);
-    XSync(dpy, False);
-    t0 = std::chrono::steady_clock::now();
-    draw_item_by_item(win, top);
-    XSync(dpy, False);
-    items.push_back(seconds_since(t0));
-
-    XClearWindow(dpy, win);
-    XSync(dpy, False);
-    t0 = std::chrono::steady_clock::now();
-    XDrawSegments(dpy, win, bare, segs.data(), static_cast<int>(segs.size()));
-    XSync(dpy, False);
-    bare_times.push_back(seconds_since(t0));
+    return seconds_since(t0);
+  };
+  std::vector<double> redraw, items, bare_times;
+  for (int i = 0; i < ROUNDS; ++i) {
+    redraw.push_back(timed([&] { draw_schematic(win, top); }));
+    items.push_back(timed([&] { draw_item_by_item(win, top); }));
+    bare_times.push_back(
+        timed([&] { XDrawSegments(dpy, win, bare, segs.data(), static_cast<int>(segs.size())); }));
   }
   double r = median(redraw), it = median(items), b = median(bare_times);
   std::printf("schematic: %d instances, %d wires; canvas %ux%u; median of %d rounds\n", n_instances, n_wires,
