@@ -2,10 +2,10 @@
 // bare loops over the same file: one that reads its lines and converts the
 // numbers, one that writes the same lines. Prints each time (best of a few
 // runs) and the ratios.
-#include "dag_file.h"
-#include "graph_builder.h"
-#include "hierarchy.h"
-#include "records.h"
+#include "db/dag_file.h"
+#include "tests/support/graph_builder.h"
+#include "db/hierarchy.h"
+#include "db/records.h"
 
 #include <chrono>
 #include <cstdio>

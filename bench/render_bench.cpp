@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "graph_builder.h"
-#include "graphics.h"
-#include "loader.h"
-#include "records.h"
-#include "render.h"
+#include "ui/app.h"
+#include "tests/support/graph_builder.h"
+#include "ui/graphics.h"
+#include "db/loader.h"
+#include "db/records.h"
+#include "ui/render.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Placement and collision tests.
-#include "collision.h"
+#include "db/collision.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "navigation.h"
+#include "db/navigation.h"
 
 namespace {
 

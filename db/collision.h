@@ -7,7 +7,7 @@
 // the frame.
 #pragma once
 
-#include "records.h"
+#include "db/records.h"
 
 // 1 when a wire segment between the two points may be entered, else 0.
 int is_wire_segment_free(const Treenode *tn, double x1, double y1, double x2, double y2);

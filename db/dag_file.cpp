@@ -1,8 +1,8 @@
 // Cell file format: reader and writer.
-#include "dag_file.h"
+#include "db/dag_file.h"
 
-#include "hierarchy.h"
-#include "library.h"
+#include "db/hierarchy.h"
+#include "db/library.h"
 
 #include <cerrno>
 #include <climits>

@@ -4,7 +4,7 @@
 // replacing each file only once its new contents are safely on disk.
 #pragma once
 
-#include "records.h"
+#include "db/records.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // Hierarchy walker, treenode name table, statistics and freeing.
-#include "hierarchy.h"
+#include "db/hierarchy.h"
 
-#include "library.h"
+#include "db/library.h"
 
 #include <cctype>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // instances to their cells, size statistics and freeing.
 #pragma once
 
-#include "records.h"
+#include "db/records.h"
 
 enum { TREENODE_BUCKETS = 100 };
 

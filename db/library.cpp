@@ -1,8 +1,8 @@
 // Cell libraries and file-name tables.
-#include "library.h"
+#include "db/library.h"
 
-#include "parse.h"
-#include "records.h"
+#include "lang/parse.h"
+#include "db/records.h"
 
 #include <algorithm>
 #include <cstdio>

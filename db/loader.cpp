@@ -1,9 +1,9 @@
 // Loading designs from the libraries.
-#include "loader.h"
+#include "db/loader.h"
 
-#include "dag_file.h"
-#include "hierarchy.h"
-#include "library.h"
+#include "db/dag_file.h"
+#include "db/hierarchy.h"
+#include "db/library.h"
 
 #include <cstdio>
 

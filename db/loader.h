@@ -1,7 +1,7 @@
 // Loading designs from the libraries.
 #pragma once
 
-#include "records.h"
+#include "db/records.h"
 
 // Read modes.
 enum {

@@ -1,5 +1,5 @@
 // Graph navigation and queries.
-#include "navigation.h"
+#include "db/navigation.h"
 
 #include <climits>
 #include <cmath>

@@ -8,7 +8,7 @@
 // walk with -1 instead of reading out of bounds or looping forever.
 #pragma once
 
-#include "records.h"
+#include "db/records.h"
 
 // Two coordinates closer than this count as equal in the side tests.
 constexpr double COORD_TOLERANCE = 5e-9;

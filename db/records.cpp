@@ -1,12 +1,12 @@
 // Design records and record allocation.
-#include "records.h"
+#include "db/records.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "parse.h"
+#include "lang/parse.h"
 
 const char *const FREE_RECORD_NAME = "__dummy__";
 

@@ -5,10 +5,10 @@
 // register "reg[n]" with n = 4 and clocks it through a "buf" (two inverters)
 // and an enable gate "and2" (nand and inverter); the basic cells are "inv",
 // "nand2" and "dff".
-#include "dag_file.h"
-#include "graph_builder.h"
-#include "hierarchy.h"
-#include "records.h"
+#include "db/dag_file.h"
+#include "tests/support/graph_builder.h"
+#include "db/hierarchy.h"
+#include "db/records.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 %expect 0
 
 %code {
-#include "parse.h"
+#include "lang/parse.h"
 #include "parse_internal.h"
 
 #include <climits>

@@ -6,7 +6,7 @@
 %{
 #include <cstdlib>
 
-#include "parse.h"
+#include "lang/parse.h"
 #include "parse_internal.h"
 
 int fd_lex(void);

@@ -7,7 +7,7 @@
 %{
 #include <cstdlib>
 
-#include "parse.h"
+#include "lang/parse.h"
 #include "parse_internal.h"
 
 int mc_lex(void);

@@ -1,5 +1,5 @@
 // Parse front end: the parse results and the two entries.
-#include "parse.h"
+#include "lang/parse.h"
 #include "parse_internal.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "parse.h"
+#include "lang/parse.h"
 #include "parse_internal.h"
 
 int sc_lex(void);

@@ -1,12 +1,12 @@
 // Application start-up, main window and exit.
-#include "app.h"
+#include "ui/app.h"
 
-#include "callbacks.h"
-#include "event_handlers.h"
-#include "graphics.h"
-#include "loader.h"
-#include "pending.h"
-#include "render.h"
+#include "ui/callbacks.h"
+#include "ui/event_handlers.h"
+#include "ui/graphics.h"
+#include "db/loader.h"
+#include "ui/pending.h"
+#include "ui/render.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>

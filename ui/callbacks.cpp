@@ -1,5 +1,5 @@
 // Callback registry.
-#include "callbacks.h"
+#include "ui/callbacks.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,5 +1,5 @@
 // Event-handler registry.
-#include "event_handlers.h"
+#include "ui/event_handlers.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Graphics resources and canvas coordinates.
-#include "graphics.h"
+#include "ui/graphics.h"
 
 #include <X11/StringDefs.h>
 #include <X11/cursorfont.h>
@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app.h"
-#include "pending.h"
-#include "records.h"
+#include "ui/app.h"
+#include "ui/pending.h"
+#include "db/records.h"
 
 GC draw_gc = nullptr;
 

@@ -1,5 +1,5 @@
 // Process entry.
-#include "app.h"
+#include "ui/app.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Menu-item registry.
-#include "menu_items.h"
+#include "ui/menu_items.h"
 
 #include <Xm/Xm.h>
 

@@ -1,9 +1,9 @@
 // Stand-ins for the modules not built yet (see pending.h). Each does the
 // least that keeps start-up in order; delete it when the real one lands.
-#include "pending.h"
+#include "ui/pending.h"
 
-#include "app.h"
-#include "records.h"
+#include "ui/app.h"
+#include "db/records.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>

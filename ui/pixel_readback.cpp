@@ -1,11 +1,11 @@
 // Reading one pixel back from a drawable.
-#include "pixel_readback.h"
+#include "ui/pixel_readback.h"
 
 #include <X11/Intrinsic.h>
 #include <X11/Xutil.h>
 
-#include "app.h"
-#include "graphics.h"
+#include "ui/app.h"
+#include "ui/graphics.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Schematic rendering.
-#include "render.h"
+#include "ui/render.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Xm.h>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "graphics.h"
-#include "hierarchy.h"
-#include "pending.h"
-#include "navigation.h"
-#include "pixel_readback.h"
-#include "records.h"
+#include "ui/app.h"
+#include "ui/graphics.h"
+#include "db/hierarchy.h"
+#include "ui/pending.h"
+#include "db/navigation.h"
+#include "ui/pixel_readback.h"
+#include "db/records.h"
 
 int show_vias = 0;
 int show_wire_names = 0;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "collision.h"
-#include "graph_check.h"
-#include "records.h"
-#include "graph_builder.h"
+#include "db/collision.h"
+#include "tests/db/graph_check.h"
+#include "db/records.h"
+#include "tests/support/graph_builder.h"
 
 namespace {
 

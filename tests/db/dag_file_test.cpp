@@ -1,11 +1,11 @@
 // .dag cell files: the format line by line, the hardened reader, the
 // writer that never destroys a good file, and the sample library.
-#include "dag_file.h"
+#include "db/dag_file.h"
 
-#include "db_test_util.h"
-#include "graph_check.h"
-#include "hierarchy.h"
-#include "library.h"
+#include "tests/db/db_test_util.h"
+#include "tests/db/graph_check.h"
+#include "db/hierarchy.h"
+#include "db/library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "graph_check.h"
+#include "tests/db/graph_check.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "records.h"
+#include "db/records.h"
 
 // "" when the graph is intact, else one line per broken invariant: the frame,
 // link bits against edge slots, edge direction, free records, hints, the last

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "graph_builder.h"
-#include "graph_check.h"
-#include "navigation.h"
-#include "records.h"
+#include "tests/support/graph_builder.h"
+#include "tests/db/graph_check.h"
+#include "db/navigation.h"
+#include "db/records.h"
 
 // The checker is only worth running if it sees a broken graph: each case
 // breaks one invariant of a fresh schematic.

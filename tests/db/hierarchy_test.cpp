@@ -1,8 +1,8 @@
 // Hierarchy walker, treenode name table, linking, statistics and freeing.
-#include "hierarchy.h"
+#include "db/hierarchy.h"
 
-#include "db_test_util.h"
-#include "library.h"
+#include "tests/db/db_test_util.h"
+#include "db/library.h"
 
 #include <gtest/gtest.h>
 

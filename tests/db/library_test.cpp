@@ -1,7 +1,7 @@
 // Cell libraries: listings, file-name tables, name lists.
-#include "library.h"
+#include "db/library.h"
 
-#include "db_test_util.h"
+#include "tests/db/db_test_util.h"
 
 #include <gtest/gtest.h>
 

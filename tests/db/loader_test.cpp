@@ -1,9 +1,9 @@
 // read_dag: library checks, tables and the schematic mode.
-#include "loader.h"
+#include "db/loader.h"
 
-#include "db_test_util.h"
-#include "hierarchy.h"
-#include "library.h"
+#include "tests/db/db_test_util.h"
+#include "db/hierarchy.h"
+#include "db/library.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "graph_check.h"
-#include "navigation.h"
-#include "records.h"
-#include "graph_builder.h"
+#include "tests/db/graph_check.h"
+#include "db/navigation.h"
+#include "db/records.h"
+#include "tests/support/graph_builder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "graph_check.h"
-#include "parse.h"
-#include "records.h"
+#include "tests/db/graph_check.h"
+#include "lang/parse.h"
+#include "db/records.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The cell-file reader over arbitrary bytes: it must fail cleanly or give a
 // cell with its graph, entered under its key, and leave nothing behind.
-#include "dag_file.h"
-#include "hierarchy.h"
+#include "db/dag_file.h"
+#include "db/hierarchy.h"
 
 #include <cstdint>
 #include <cstdio>

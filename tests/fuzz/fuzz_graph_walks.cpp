@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "collision.h"
-#include "navigation.h"
-#include "records.h"
+#include "db/collision.h"
+#include "db/navigation.h"
+#include "db/records.h"
 
 // The pin walks report broken outlines on standard output.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

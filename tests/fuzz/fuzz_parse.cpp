@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "parse.h"
+#include "lang/parse.h"
 
 // The scanners echo stray characters; the fuzzer need not see them.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

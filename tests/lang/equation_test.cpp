@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "lang_test_support.h"
+#include "tests/lang/lang_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fixed names (kind 3): base name and plain parameter texts.
-#include "lang_test_support.h"
+#include "tests/lang/lang_test_support.h"
 
 namespace {
 

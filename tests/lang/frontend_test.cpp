@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "lang_test_support.h"
+#include "tests/lang/lang_test_support.h"
 
 namespace {
 

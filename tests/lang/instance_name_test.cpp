@@ -1,6 +1,6 @@
 // Instance names (kind 1): base name, one postfix code text per argument and
 // the identifier table.
-#include "lang_test_support.h"
+#include "tests/lang/lang_test_support.h"
 
 namespace {
 

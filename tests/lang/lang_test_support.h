@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "parse.h"
-#include "parse_internal.h"
+#include "lang/parse.h"
+#include "lang/parse_internal.h"
 
 namespace lang_test {
 

@@ -1,6 +1,6 @@
 // Schematic names (kinds 2 and 6): base name, formal codes, identifiers, and
 // kind 2's copies as the schematic's parameters.
-#include "lang_test_support.h"
+#include "tests/lang/lang_test_support.h"
 
 void sc_error(const char *message);
 

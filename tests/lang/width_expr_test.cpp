@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lang_test_support.h"
+#include "tests/lang/lang_test_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "graph_builder.h"
+#include "tests/support/graph_builder.h"
 
 #include <cmath>
 
-#include "navigation.h"
+#include "db/navigation.h"
 
 namespace {
 

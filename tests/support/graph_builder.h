@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records.h"
+#include "db/records.h"
 
 // A node at (x, y) with these flags and no links yet; name NULL leaves the
 // record's own.

@@ -3,7 +3,7 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "tests/ui/harness.h"
 
 #include <X11/Xlib.h>
 

@@ -2,8 +2,8 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "callbacks.h"
-#include "harness.h"
+#include "ui/callbacks.h"
+#include "tests/ui/harness.h"
 
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // never asks a server.
 #include <gtest/gtest.h>
 
-#include "graphics.h"
+#include "ui/graphics.h"
 
 namespace {
 

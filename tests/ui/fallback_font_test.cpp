@@ -13,12 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app.h"
-#include "graph_builder.h"
-#include "graphics.h"
-#include "harness.h"
-#include "records.h"
-#include "render.h"
+#include "ui/app.h"
+#include "tests/support/graph_builder.h"
+#include "ui/graphics.h"
+#include "tests/ui/harness.h"
+#include "db/records.h"
+#include "ui/render.h"
 
 namespace {
 

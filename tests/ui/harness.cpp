@@ -1,7 +1,7 @@
 // Test harness for the editor in a real X server; see harness.h and README.md.
-#include "harness.h"
+#include "tests/ui/harness.h"
 
-#include "app.h"
+#include "ui/app.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>

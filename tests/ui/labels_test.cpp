@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "records.h"
-#include "render.h"
+#include "db/records.h"
+#include "ui/render.h"
 
 namespace {
 

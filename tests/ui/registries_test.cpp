@@ -2,10 +2,10 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "app.h"
-#include "event_handlers.h"
-#include "harness.h"
-#include "menu_items.h"
+#include "ui/app.h"
+#include "ui/event_handlers.h"
+#include "tests/ui/harness.h"
+#include "ui/menu_items.h"
 
 #include <Xm/CascadeBG.h>
 #include <Xm/DrawingA.h>

@@ -9,14 +9,14 @@
 #include <cmath>
 #include <string>
 
-#include "app.h"
-#include "graph_builder.h"
-#include "graphics.h"
-#include "harness.h"
-#include "loader.h"
-#include "records.h"
-#include "pixel_readback.h"
-#include "render.h"
+#include "ui/app.h"
+#include "tests/support/graph_builder.h"
+#include "ui/graphics.h"
+#include "tests/ui/harness.h"
+#include "db/loader.h"
+#include "db/records.h"
+#include "ui/pixel_readback.h"
+#include "ui/render.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "app.h"
-#include "event_handlers.h"
-#include "harness.h"
-#include "pending.h"
-#include "records.h"
+#include "ui/app.h"
+#include "ui/event_handlers.h"
+#include "tests/ui/harness.h"
+#include "ui/pending.h"
+#include "db/records.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
