@@ -11,7 +11,7 @@ FUZZ_SECONDS=${VORNA_FUZZ_SECONDS:-15}
 
 configure() {  # dir, cmake options...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON "$@" >/dev/null
   mkdir -p "$dir"
   if ! cmake --build "$dir" -j "$JOBS" >"$dir/build.log" 2>&1; then
     grep -v '^\[' "$dir/build.log" | tail -n 80; exit 1
