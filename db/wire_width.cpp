@@ -1,6 +1,7 @@
 // Wire-width calculus.
 #include "db/wire_width.h"
 
+#include "db/evaluation.h"
 #include "db/hierarchy.h"
 #include "db/navigation.h"
 #include "lang/parse.h"
@@ -396,6 +397,54 @@ int calc_equations(Treenode *root) {
 }
 
 // ---------------------------------------------------------------------------
+// Applying the solution
+
+int is_operator_char(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == ','; }
+
+// A type as a pin or connector name carries it, without its "@", in the
+// form the equations name it: read as an instance name and rebuilt with its
+// arguments evaluated ("data[8, 1]" gives "@data[8,1]"). A name that does
+// not read stays as it is.
+static std::string normalised_type(const std::string &name) {
+  if (!parse_string_keep(name.c_str(), PARSE_INSTANCE_NAME) || parse_base_name == nullptr)
+    return "@" + name;
+  std::string type = "@" + std::string(parse_base_name);
+  if (parse_nindex > 0) {
+    type += "[";
+    for (int i = 0; i < parse_nindex && i < PARSE_MAX_ENTRIES; i++) {
+      if (i > 0) type += ",";
+      type += std::to_string(eval_code(parse_index[i] != nullptr ? parse_index[i] : ""));
+    }
+    type += "]";
+  }
+  return type;
+}
+
+bool substitute_types(const char *text, bool names, std::string *out) {
+  std::string s = text != nullptr ? text : "";
+  out->clear();
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '@') {
+      *out += s[i++];
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < s.size() && !is_operator_char(s[j]) && s[j] != '[') j++;
+    if (j < s.size() && s[j] == '[') {
+      size_t close = s.find(']', j);
+      j = close == std::string::npos ? s.size() : close + 1;
+    }
+    std::string type = names ? normalised_type(s.substr(i + 1, j - i - 1)) : s.substr(i, j - i);
+    int value;
+    if (!solution_value(type, &value)) return false;
+    *out += std::to_string(value);
+    i = j;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Run state
 
 void free_ctn() {
@@ -442,3 +491,4 @@ void print_solution() {
     if (solution_value(ctn_var_names[k], &value)) printf("%s = %d\n", ctn_var_names[k], value);
   }
 }
+

@@ -454,4 +454,51 @@ TEST(WireWidthEquations, LongSidesHaveNoLengthLimit) {
   EXPECT_EQ(r.values.at("@a_rather_long_type_name_1"), -1);
 }
 
+// ---------------------------------------------------------------------------
+// Writing the values into widths and names
+
+TEST(WireWidthApply, SubstituteTypes) {
+  struct Case {
+    const char *text;
+    bool names;
+    const char *want;  // NULL: some type has no value, the text stays
+  } cases[] = {
+      {"@a", false, "6"},
+      {"2*@a+@b", false, "2*6+3"},
+      {"@data[8,1]", false, "8"},
+      {"@data[8,1]-@a", false, "8-6"},
+      {"8", false, "8"},
+      {"", false, ""},
+      {"@z", false, nullptr},
+      {"2*@z+@a", false, nullptr},
+      {"@a[", false, nullptr},
+      {"n[0+@a,0+@a+2-1]", true, "n[0+6,0+6+2-1]"},
+      {"w[0,0+@data[8, 1]-1]", true, "w[0,0+8-1]"},  // read as the equations name it
+      {"w[0,0+@b-1]", false, "w[0,0+3-1]"},
+      {"n[0,0+@z-1]", true, nullptr},
+      {"x@", true, nullptr},
+      {"n[0,0+@a b-1]", true, nullptr},  // not an instance name: no stale rebuild
+  };
+  std::string out = stdout_of([&] {
+    start_run();
+    for (const char *e : {"##0+@a=6", "##0+@b=3", "##0+@data[8,1]=8"}) add_equation(e);
+    ASSERT_EQ(convert_matrix(), 1);
+    ASSERT_EQ(solve_matrix(ctn_rows, ctn_coef_count), 1);
+    ASSERT_EQ(read_solution(), 1);
+    for (const Case &c : cases) {
+      std::string got;
+      bool ok = substitute_types(c.text, c.names, &got);
+      EXPECT_EQ(ok, c.want != nullptr) << c.text;
+      if (ok && c.want != nullptr) {
+        EXPECT_EQ(got, c.want) << c.text;
+      }
+    }
+    free_ctn();
+  });
+  // The instance-name scanner echoes the two blanks it skips.
+  EXPECT_EQ(out, "CtnTypes: (3 x 4) - Matrix\n  ");
+  for (char c : std::string("+-*/,")) EXPECT_EQ(is_operator_char(c), 1) << c;
+  for (char c : std::string("@[]()=% a0")) EXPECT_EQ(is_operator_char(c), 0) << c;
+}
+
 }  // namespace
