@@ -432,6 +432,25 @@ Treenode *read_dag_file(const char *file, const char *key, int type) {
   return read_into_reader(file, key);
 }
 
+int *index_table = nullptr;
+size_t index_table_size = 0;
+
+int set_index_entry(int index, int value) {
+  if (index < 0) return -1;
+  size_t need = static_cast<size_t>(index) + 1;
+  if (need > index_table_size) {
+    size_t size = index_table_size > 0 ? index_table_size : 16;
+    while (size < need) size *= 2;
+    auto *grown = static_cast<int *>(realloc(index_table, size * sizeof(int)));
+    if (grown == nullptr) return -1;
+    for (size_t i = index_table_size; i < size; i++) grown[i] = -1;
+    index_table = grown;
+    index_table_size = size;
+  }
+  index_table[index] = value;
+  return 0;
+}
+
 // ===========================================================================
 // Writer
 //
