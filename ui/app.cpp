@@ -1,4 +1,4 @@
-// Application start-up, main window and exit.
+// Application start-up and main window.
 #include "ui/app.h"
 
 #include "db/loader.h"
