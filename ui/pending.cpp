@@ -35,11 +35,6 @@ void reset_view(int) {
 // Stand-in for the symbol view: the view keeps its black background.
 void draw_symbol_view_cb(Widget, XtPointer, XtPointer) {}
 
-// Stand-ins for the busy indicator: none is ever started.
-pid_t busy_pid = 0;
-void start_busy_indicator(Widget) {}
-void stop_busy_indicator(Widget) {}
-
 // Stand-in for the hierarchy path panel, which does not exist yet.
 void reset_hierarchy_path() {}
 Instance *trace_stack[100] = {};

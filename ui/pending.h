@@ -6,7 +6,6 @@
 #include <X11/Intrinsic.h>
 
 #include <cstdio>
-#include <sys/types.h>
 
 struct Treenode;
 
@@ -26,11 +25,6 @@ void reset_view(int mode);
 
 // Symbol view (ui/symbol_view).
 void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer call);
-
-// Busy indicator (ui/circuit).
-extern pid_t busy_pid;  // 0 while no indicator was started
-void start_busy_indicator(Widget w);
-void stop_busy_indicator(Widget w);
 
 // Hierarchy path panel (ui/trace).
 void reset_hierarchy_path();

@@ -1,10 +1,10 @@
 // The editor's program-wide widgets and its end.
 #include "ui/program.h"
 
+#include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
 #include "ui/pending.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +19,6 @@ void vorna_exit(int status) {
   if (stdout_reopened != nullptr) std::fclose(stdout_reopened);
   if (stderr_reopened != nullptr) std::fclose(stderr_reopened);
   vorna_cb_free();
-  if (busy_pid != 0) kill(busy_pid, SIGKILL);
+  end_busy_indicator();
   std::exit(status);
 }

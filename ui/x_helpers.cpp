@@ -2,6 +2,7 @@
 #include "ui/x_helpers.h"
 
 #include <Xm/ScrolledW.h>
+#include <Xm/Xm.h>
 
 namespace {
 
@@ -32,4 +33,10 @@ void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *heigh
   *width = 0;
   *height = 0;
   if (clip != nullptr) XtVaGetValues(clip, XmNwidth, width, XmNheight, height, nullptr);
+}
+
+void set_string_resource(Widget w, const char *resource, const char *text) {
+  XmString s = XmStringCreateLocalized(const_cast<char *>(text));
+  XtVaSetValues(w, resource, s, nullptr);
+  XmStringFree(s);
 }

@@ -36,3 +36,7 @@ class XErrorTrap {
 // The size of the visible part of a scrolled window with automatic
 // scrolling: the size of its clip window.
 void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *height);
+
+// Sets a compound-string resource (XmNlabelString, XmNmessageString, ...)
+// from a text.
+void set_string_resource(Widget w, const char *resource, const char *text);

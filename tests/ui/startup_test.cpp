@@ -9,6 +9,7 @@
 #include "ui/program.h"
 #include "ui/event_handlers.h"
 #include "tests/ui/harness.h"
+#include "ui/busy_indicator.h"
 #include "ui/pending.h"
 #include "db/records.h"
 
