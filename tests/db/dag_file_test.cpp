@@ -172,7 +172,8 @@ TEST_F(DagFileTest, BadRecordLetterNamesItsCodeAndLine) {
 
 TEST_F(DagFileTest, LastLineWithoutNewlineKeepsItsCharacters) {
   std::string text = fresh_file();
-  text = text.substr(0, text.size() - 2) + "ab";  // the free edge's layer
+  // The last edge's width, attribute, name and layer, the layer without its newline.
+  text = text.substr(0, text.size() - 16) + "2\n0\n__dummy__\nab";
   write_file(dir / "cell.dag", text);
   Treenode *tn = read_dag_file("cell", "cell", 2);
   ASSERT_NE(tn, nullptr);
@@ -187,6 +188,7 @@ TEST_F(DagFileTest, TextsKeepEveryByteAndAnyLength) {
   set_gn_name(tn->graph, 0, long_name.c_str());
   set_gn_name(tn->graph, 1, "caf\xff\xfe \t x");
   set_ge_width(tn->graph, 0, "n+\xff");
+  set_ge_width(tn->graph, 1, "1");
   tn->graph->edges[1].layer = strdup("\xff");
   ASSERT_EQ(write_dag(tn, 0), 0);
   free_treenode(tn);
