@@ -1,0 +1,356 @@
+// Code evaluation: the stack machine over code texts, template expansion and
+// the evaluated names, widths and equations built from them.
+#include "db/evaluation.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+double value_stack[VALUE_STACK_SIZE];
+int value_stack_top = -1;
+int param_values[PARSE_MAX_ENTRIES];
+
+void push_value(double v) {
+  if (value_stack_top >= VALUE_STACK_SIZE - 1) {
+    fputs("Push Value: Stack overflow", stdout);
+    return;
+  }
+  value_stack[++value_stack_top] = v;
+}
+
+double pop_value() {
+  if (value_stack_top < 0) {
+    fputs("Pop Value: Stack underflow", stdout);
+    return -1.0;
+  }
+  return value_stack[value_stack_top--];
+}
+
+namespace {
+
+// Whether v truncates toward zero to an int.
+bool fits_int(double v) {
+  if (!std::isfinite(v)) return false;
+  double t = std::trunc(v);
+  return t >= static_cast<double>(INT_MIN) && t <= static_cast<double>(INT_MAX);
+}
+
+int to_int(double v) { return fits_int(v) ? static_cast<int>(std::trunc(v)) : INT_MIN; }
+
+// The characters of an operand from i up to the next ";" or the end of the
+// code; i moves past that ";".
+std::string_view operand_text(std::string_view code, size_t &i) {
+  size_t end = code.find(';', i);
+  if (end == std::string_view::npos) end = code.size();
+  std::string_view text = code.substr(i, end - i);
+  i = end < code.size() ? end + 1 : end;
+  return text;
+}
+
+// An operand's text read as atoi reads it (leading blanks, a sign, digits up
+// to the first other character; 0 without digits). false when the number
+// lies outside the int range: the width languages pass numbers of any length.
+bool operand_value(std::string_view s, long long *value) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' ||
+                          s[i] == '\f' || s[i] == '\v'))
+    i++;
+  bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) i++;
+  long long v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; i++) {
+    v = v * 10 + (s[i] - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (negative) v = -v;
+  if (v > INT_MAX) return false;
+  *value = v;
+  return true;
+}
+
+void push_number(std::string_view text) {
+  long long v;
+  if (operand_value(text, &v)) {
+    push_value(static_cast<double>(v));
+  } else {
+    printf("Eval Code: Number %.*s out of range\n", static_cast<int>(text.size()), text.data());
+    push_value(NAN);
+  }
+}
+
+// Only the formals of the cell are bound; any other identifier reads as 0.
+void push_parameter(std::string_view text) {
+  long long nn = -1;
+  bool is_number = operand_value(text, &nn);
+  if (is_number && nn >= 0 && nn < param_count && nn < PARSE_MAX_ENTRIES) {
+    push_value(param_values[nn]);
+    return;
+  }
+  const char *ident = is_number && nn >= 0 && nn < PARSE_MAX_ENTRIES ? parse_idents[nn] : nullptr;
+  if (ident != nullptr)
+    printf("Eval Code: %s is not a parameter of the cell; its value is 0\n", ident);
+  else
+    printf("Eval Code: Identifier %.*s is not a parameter of the cell; its value is 0\n",
+           static_cast<int>(text.size()), text.data());
+  push_value(0);
+}
+
+bool is_binary(char c) { return c != '\0' && strchr("+-*/m^ensvgwai", c) != nullptr; }
+bool is_unary(char c) { return c != '\0' && strchr("dulq", c) != nullptr; }
+
+// The remainder of the truncated operands, with the sign of a; not a number
+// when either does not truncate to an int or b truncates to 0 (the quotient
+// of INT_MIN by -1 does not fit, its remainder 0 does).
+double remainder_of(double a, double b) {
+  if (!fits_int(a) || !fits_int(b)) return NAN;
+  long long x = static_cast<long long>(std::trunc(a));
+  long long y = static_cast<long long>(std::trunc(b));
+  if (y == 0) return NAN;
+  return static_cast<double>(x % y);
+}
+
+double binary(char op, double a, double b) {
+  switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
+    case '/': return a / b;
+    case 'm': return remainder_of(a, b);
+    case '^': return std::pow(a, b);
+    case 'e': return a == b ? 1.0 : 0.0;
+    case 'n': return a != b ? 1.0 : 0.0;
+    case 's': return a < b ? 1.0 : 0.0;
+    case 'v': return a <= b ? 1.0 : 0.0;
+    case 'g': return a > b ? 1.0 : 0.0;
+    case 'w': return a >= b ? 1.0 : 0.0;
+    case 'a': return a > b ? a : b;
+    default: return a < b ? a : b;  // 'i'
+  }
+}
+
+double unary(char op, double b) {
+  switch (op) {
+    case 'd': return std::floor(b);
+    case 'u': return std::ceil(b);
+    case 'l': return std::log2(b);  // exact for the powers of two
+    default: return std::sqrt(b);   // 'q'
+  }
+}
+
+}  // namespace
+
+int eval_code(const char *text) {
+  std::string_view code = text != nullptr ? text : "";
+  value_stack_top = -1;
+  size_t i = 0;
+  do {
+    char c = i < code.size() ? code[i] : '\0';
+    i++;
+    if (c == '#' || c == '%') {
+      if (i < code.size()) i++;  // the ";" after the marker
+      std::string_view operand = operand_text(code, i);
+      if (c == '#')
+        push_number(operand);
+      else
+        push_parameter(operand);
+    } else if (is_binary(c) || is_unary(c)) {
+      double b = pop_value();
+      double r = is_binary(c) ? binary(c, pop_value(), b) : unary(c, b);
+      push_value(r);
+      if (i < code.size()) i++;  // the ";" after the letter
+    }
+    // Anything else: separators and the "&;NN" items, which push nothing.
+  } while (i < code.size());
+  return to_int(pop_value());
+}
+
+char *expand_template() {
+  std::string_view code = parse_code != nullptr ? parse_code : "";
+  std::string out;
+  // The text from i up to (not including) the first of stops; i stops there.
+  auto take_until = [&](size_t &i, const char *stops) {
+    size_t end = code.find_first_of(stops, i);
+    if (end == std::string_view::npos) end = code.size();
+    std::string item(code.substr(i, end - i));
+    i = end;
+    return item;
+  };
+  size_t i = 0;
+  do {
+    char c = i < code.size() ? code[i] : '\0';
+    i++;
+    if (c == '<') {
+      out += std::to_string(eval_code(take_until(i, ">").c_str()));
+      if (i < code.size()) i++;
+    } else if (c == '{') {
+      out += take_until(i, "}?");
+      if (i < code.size() && code[i] == '?') {
+        i++;
+        out += '[';
+        for (;;) {
+          out += std::to_string(eval_code(take_until(i, "|}").c_str()));
+          if (i < code.size() && code[i] == '|') {
+            i++;
+            out += ',';
+          } else {
+            break;
+          }
+        }
+        out += ']';
+      }
+      if (i < code.size()) i++;
+    } else if (i < code.size()) {
+      // The first ";" of a join ";+;", ";-;" or ";*;".
+      out += code[i];
+      i = i + 2 < code.size() ? i + 2 : code.size();
+    }
+  } while (i < code.size());
+  char *result = strdup(out.c_str());
+  if (result == nullptr) out_of_memory();
+  return result;
+}
+
+namespace {
+
+// base[v0,v1,...] with the code texts of the parameter list evaluated; the
+// base alone when the list is empty.
+std::string evaluated_name(const char *base) {
+  std::string name = base;
+  int n = parse_nindex < 0 ? 0 : parse_nindex > PARSE_MAX_ENTRIES ? PARSE_MAX_ENTRIES : parse_nindex;
+  if (n == 0) return name;
+  name += '[';
+  for (int i = 0; i < n; i++) {
+    if (i > 0) name += ',';
+    name += std::to_string(eval_code(parse_index[i]));
+  }
+  name += ']';
+  return name;
+}
+
+// Whether a name is one identifier without parameters, which evaluates to
+// itself: most names are, and they need no parse.
+bool is_plain_name(const char *name) {
+  if (!((*name >= 'a' && *name <= 'z') || (*name >= 'A' && *name <= 'Z') || *name == '_'))
+    return false;
+  for (const char *p = name; *p != '\0'; p++)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+          *p == '_'))
+      return false;
+  return true;
+}
+
+// The name an instance or node name evaluates to; false to leave it as it
+// is: a plain name, a name that does not parse, or a lone reference '<w>',
+// which sets no base name of its own.
+bool evaluate_instance_name(const char *name, std::string *out) {
+  if (is_plain_name(name) || name[0] == '<') return false;
+  if (!parse_string_keep(name, PARSE_INSTANCE_NAME) || parse_base_name == nullptr) return false;
+  *out = evaluated_name(parse_base_name);
+  return true;
+}
+
+}  // namespace
+
+void eval_treenode_name(Treenode *tn) {
+  if (tn == nullptr || parse_base_name2 == nullptr) return;
+  copy_record_name(tn->name, evaluated_name(parse_base_name2).c_str());
+}
+
+void eval_instance_name(Instance *inst) {
+  std::string name;
+  if (inst != nullptr && evaluate_instance_name(inst->name, &name))
+    copy_record_name(inst->name, name.c_str());
+}
+
+void eval_gn_name(Graph *g, int n) {
+  if (g == nullptr || n < 0 || n >= g->n_nodes || g->nodes[n].name == nullptr) return;
+  std::string name;
+  if (evaluate_instance_name(g->nodes[n].name, &name))
+    set_gn_name(g, n, name.c_str());
+}
+
+namespace {
+
+// A width text or an equation side: the type text of a wire type, else the
+// decimal value of a width expression. false when it is neither: its text
+// must not be evaluated from the code a failed parse left behind.
+bool evaluate_width_text(const char *text, std::string *out, bool *is_type) {
+  if (parse_string_keep(text, PARSE_WIRE_TYPE)) {
+    char *type = expand_template();
+    *out = type;
+    free(type);
+    *is_type = true;
+    return true;
+  }
+  *is_type = false;
+  if (!parse_string_keep(text, PARSE_WIDTH)) return false;
+  *out = std::to_string(eval_code(parse_code));
+  return true;
+}
+
+const char *cell_name_of(const Graph *g) { return g->owner != nullptr ? g->owner->name : ""; }
+
+}  // namespace
+
+void eval_wire_width(Graph *g, int e) {
+  if (g == nullptr || e < 0 || e >= g->n_edges || g->edges[e].width == nullptr) return;
+  std::string value;
+  bool is_type;
+  if (!evaluate_width_text(g->edges[e].width, &value, &is_type)) {
+    printf("Warning: Width %s in %s is neither a wire type nor a width expression\n",
+           g->edges[e].width, cell_name_of(g));
+    return;
+  }
+  if (is_type) set_ge_name(g, e, value.c_str());
+  set_ge_width(g, e, value.c_str());
+}
+
+int eval_equation(Graph *g, int n) {
+  if (g == nullptr || n < 0 || n >= g->n_nodes || g->nodes[n].name == nullptr) return 0;
+  std::string text = g->nodes[n].name;
+  size_t eq = text.rfind('=');
+  if (eq == std::string::npos) return 0;
+  std::string sides[2] = {text.substr(0, eq), text.substr(eq + 1)};
+  for (std::string &side : sides) {
+    std::string value;
+    bool is_type;
+    if (evaluate_width_text(side.c_str(), &value, &is_type))
+      side = value;
+    else
+      printf("Warning: Equation side %s in %s is neither a wire type nor a width expression\n",
+             side.c_str(), cell_name_of(g));
+  }
+  set_gn_name(g, n, (sides[0] + " = " + sides[1]).c_str());
+  return 1;
+}
+
+int check_width_expression(const char *text) {
+  if (text == nullptr) text = "";
+  bool parsed = parse_string(text, PARSE_WIRE_TYPE) || parse_string(text, PARSE_WIDTH);
+  if (param_count == 0) {
+    if (!parsed || parse_nidents != 0) {
+      printf("! Error !   You must specify an integer value or a constant wiretype.\n");
+      return 0;
+    }
+    return 1;
+  }
+  if (!parsed) {
+    printf("! Error !   Illegal Expression.\n");
+    return 0;
+  }
+  for (int i = 0; i < parse_nidents && i < PARSE_MAX_ENTRIES; i++) {
+    bool known = false;
+    for (int k = 0; k < param_count && k < PARSE_MAX_ENTRIES && !known; k++)
+      known = parse_idents[i] != nullptr && param_names[k] != nullptr &&
+              strcmp(parse_idents[i], param_names[k]) == 0;
+    if (!known) {
+      printf("! Error !   You only may use the parameters of the schematic.\n");
+      return 0;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,63 @@
+// Evaluation of the code texts and template codes that the name languages
+// write, over the values bound to the parameters of the cell being
+// expanded: evaluated cell, instance and node names, wire widths and wire
+// types, equations, and the editor's check of a typed width.
+//
+// A name, width or type inside a cell is evaluated right after the cell's
+// schematic name was parsed (kind 2): the evaluators parse with
+// parse_string_keep, so each formal parameter keeps its identifier number NN
+// and a "%;NN" operand reads param_values[NN].
+#pragma once
+
+#include "db/records.h"
+#include "lang/parse.h"
+
+enum { VALUE_STACK_SIZE = 200 };
+
+// The evaluator's stack; value_stack_top is -1 when empty. Every evaluation
+// starts with an empty stack.
+extern double value_stack[VALUE_STACK_SIZE];
+extern int value_stack_top;
+
+// The values bound to the identifiers of the cell about to be expanded:
+// entry NN for identifier NN. Only the formals of the schematic name parsed
+// last (the first param_count identifiers) are bound; any other identifier
+// reads as 0, with a message.
+extern int param_values[PARSE_MAX_ENTRIES];
+
+// The value of a code text, truncated toward zero; -2147483648 for a value
+// that is not finite or lies outside the int range (a division or remainder
+// by zero, a number in the text too large for an int).
+int eval_code(const char *code);
+
+// "Push Value: Stack overflow" drops the value on a full stack; "Pop Value:
+// Stack underflow" gives -1.0 on an empty one.
+void push_value(double v);
+double pop_value();
+
+// The type text of the template code in parse_code, a heap text that the
+// caller frees: '<#;2>;*;{@x?#;3};+;{@y}' gives '2*@x[3]+@y'.
+char *expand_template();
+
+// Name := the base name and the evaluated parameters: for a cell those of
+// the schematic name parsed last ('reg[n]' with n = 8 gives 'reg[8]'); for
+// an instance or a node its own name parsed as an instance name ('add[n+1]'
+// gives 'add[9]'). A name that does not parse is left as it is; a cell or
+// instance name longer than 79 characters is refused with a message.
+void eval_treenode_name(Treenode *tn);
+void eval_instance_name(Instance *inst);
+void eval_gn_name(Graph *g, int n);
+
+// The edge's width text as a wire type (name and width become the type text)
+// or else as a width expression (width becomes its decimal value). A text
+// that is neither is left unchanged, with a message.
+void eval_wire_width(Graph *g, int e);
+
+// The equation text of a node rewritten as "left = right" with both sides
+// evaluated; 0 (nothing changed) when the text has no "=".
+int eval_equation(Graph *g, int n);
+
+// The editor's test of a typed width or wire type against the parameters of
+// the schematic being edited (param_names): 1 accepted, 0 refused with a
+// message.
+int check_width_expression(const char *text);
