@@ -387,24 +387,6 @@ TEST_F(DagFileTest, InstancesAreNumberedInWriteOrder) {
   free_treenode(tn);
 }
 
-// A child process whose files may not grow past limit bytes writes tn.
-int write_with_size_limit(Treenode *tn, rlim_t limit, const std::string &log) {
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (freopen(log.c_str(), "w", stdout) == nullptr) _exit(3);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = {limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    int r = write_dag(tn, 0);
-    fflush(stdout);
-    _exit(r == -1 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
 Treenode *big_cell(const char *name) {
   Treenode *tn = create_schematic(name);
   for (int i = 0; i < 2000; i++) {
@@ -420,7 +402,7 @@ TEST_F(DagFileTest, FailedWriteLeavesTheOldFileByteIdentical) {
   write_file(dir / "cell.dag", fresh_file());
   chmod((dir / "cell.dag").c_str(), 0640);
   Treenode *tn = big_cell("cell");
-  EXPECT_EQ(write_with_size_limit(tn, 8192, logs / "out"), 0);
+  EXPECT_EQ(with_size_limit(8192, logs / "out", [&] { return write_dag(tn, 0) == -1 ? 0 : 1; }), 0);
   EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
   EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});  // no temporary left
   EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dir / "cell.dag") + "\n");
