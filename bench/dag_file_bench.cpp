@@ -1,33 +1,46 @@
-// Reading and writing one cell of 100,000 nodes and edges, next to
-// bare loops over the same file: one that reads its lines and converts the
-// numbers, one that writes the same lines. Prints each time (best of a few
-// runs) and the ratios.
+// Reading and writing two cells of about 100,000 nodes, one a long bus and
+// one of 16,000 instances, each next to bare loops over the same file: one
+// that writes exactly the bytes write_dag writes, with the same syncs (the
+// benchmark stops when the two files differ), and one that reads the lines
+// and converts the numbers. Prints each time (median of a few runs) and the
+// ratios.
 #include "db/dag_file.h"
 #include "tests/support/graph_builder.h"
 #include "db/hierarchy.h"
 #include "db/records.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const int N = 100000;
+const int INSTANCES = 16000;
 const int RUNS = 5;
+
+std::string dir;
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // A chain of wire nodes running back and forth in rows of 1,000, joined by
 // wires as a long bus would be: with the frame, N nodes and N - 1 edges in use.
-Treenode *big_cell() {
-  Treenode *tn = create_schematic("big");
+Treenode *bus_cell() {
+  Treenode *tn = create_schematic("bus");
   Graph *g = tn->graph;
   int prev = -1;
   for (int i = 0; i < N - 4; i++) {
@@ -37,6 +50,71 @@ Treenode *big_cell() {
     prev = n;
   }
   return tn;
+}
+
+// INSTANCES instances of an inverter in rows of 128, each wired to the next
+// in its row: six nodes per instance, as many outline edges and a wire.
+Treenode *instance_cell(Treenode *inv) {
+  Treenode *tn = create_schematic("many");
+  const int cols = 128, rows = (INSTANCES + cols - 1) / cols;
+  const double pitch_x = 1.0 / cols, pitch_y = 1.0 / rows;
+  int prev_out = -1;
+  for (int i = 0; i < INSTANCES; i++) {
+    int row = i / cols, col = i % cols;
+    std::vector<int> pins;  // ring order: east (out), then west (in)
+    add_cell_instance(tn, inv, (col + 0.25) * pitch_x, (row + 0.25) * pitch_y, pitch_x / 2,
+                      pitch_y / 2, &pins);
+    if (col > 0) add_wire(tn->graph, prev_out, pins[1], "1");
+    prev_out = pins[0];
+  }
+  return tn;
+}
+
+// The bytes write_dag writes for tn, with nothing checked or looked up:
+// records up to the one after the last in use, texts as they are.
+double bare_write(const std::string &path, const Treenode *tn) {
+  double t0 = now();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  FILE *f = fdopen(fd, "w");
+  setvbuf(f, nullptr, _IOFBF, 1 << 16);  // as the writer does
+  fprintf(f, "Version_1.20\nt\n%s\n%d\n%d\n%.10lf\n%.10lf\n", tn->name, tn->id, tn->type,
+          tn->width, tn->height);
+  int k = 0;
+  for (const Instance *i = tn->first_instance; i != nullptr; i = i->next, k++)
+    fprintf(f, "i\n%s\n%d\n%d\n%d\n%d\n%d\n", i->name, k, i->sign, i->orientation, i->nw_node,
+            i->se_node);
+  const Graph *g = tn->graph;
+  int last_b = -1, last_n = -1, last_e = -1;
+  for (int i = 0; i < g->n_bordernodes; i++)
+    if (g->bordernodes[i] != -1) last_b = i;
+  for (int i = 0; i < g->n_nodes; i++)
+    if ((g->nodes[i].flags & GN_FREE) == 0) last_n = i;
+  for (int i = 0; i < g->n_edges; i++)
+    if ((g->edges[i].flags & GE_FREE) == 0) last_e = i;
+  if (last_b < 0) last_b = g->n_bordernodes - 1;  // a table with none in use is written whole
+  fprintf(f, "g\n%d\n%d\n%d\n%d\n", last_b + 2, last_n + 2, last_e + 2, tn->id);
+  for (int i = 0; i <= last_b; i++) fprintf(f, "%d\n", g->bordernodes[i]);
+  fputs("-1\n", f);
+  for (int i = 0; i <= last_n + 1; i++) {
+    const GraphNode &n = g->nodes[i];
+    fprintf(f, "%s\n%d\n%d\n%.10lf\n%.10lf\n%d\n%d\n%d\n%d\n%d\n%d\n", n.name,
+            static_cast<int>(n.flags), static_cast<int>(static_cast<int8_t>(n.links)), n.x, n.y, n.edge[0],
+            n.edge[1], n.edge[2], n.edge[3], n.ext,
+            n.instance != nullptr ? n.instance->number : -1);
+  }
+  for (int i = 0; i <= last_e + 1; i++) {
+    const GraphEdge &e = g->edges[i];
+    fprintf(f, "%d\n%d\n%d\n%s\n%d\n%s\n%s\n", e.from, e.to, static_cast<int>(e.flags), e.width,
+            e.attr, e.name, e.layer != nullptr ? e.layer : "-");
+  }
+  // The writer's syncs: the file, then its directory.
+  fflush(f);
+  fsync(fileno(f));
+  fclose(f);
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fsync(dfd);
+  close(dfd);
+  return now() - t0;
 }
 
 // Reads every line and converts the numbers; what a reader can't beat.
@@ -64,28 +142,62 @@ double bare_read(const std::string &path, long *lines) {
   return now() - t0;
 }
 
-// Writes the same lines with the same formats.
-double bare_write(const std::string &path, const Treenode *tn) {
-  double t0 = now();
-  FILE *f = fopen(path.c_str(), "w");
-  setvbuf(f, nullptr, _IOFBF, 1 << 16);  // as the writer does
+std::string contents(const std::string &path) {
+  std::string s;
+  if (FILE *f = fopen(path.c_str(), "rb")) {
+    char buf[1 << 16];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+  }
+  return s;
+}
+
+// Stops the benchmark when the baseline does not write what write_dag wrote.
+void check_same(const std::string &real, const std::string &bare) {
+  std::string a = contents(real), b = contents(bare);
+  if (a == b) return;
+  size_t at = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+  long line = 1 + std::count(a.begin(), a.begin() + static_cast<long>(at), '\n');
+  fprintf(stdout, "FAILED: the bare write differs from write_dag's file at line %ld (%zu and %zu bytes)\n",
+          line, a.size(), b.size());
+  exit(1);
+}
+
+void measure(Treenode *tn) {
   const Graph *g = tn->graph;
-  fprintf(f, "Version_1.20\nt\n%s\n%d\n%d\n%.10lf\n%.10lf\n", tn->name, tn->id, tn->type,
-          tn->width, tn->height);
-  fprintf(f, "g\n1\n%d\n%d\n%d\n-1\n", g->n_nodes, g->n_edges, tn->id);
-  for (int i = 0; i < g->n_nodes; i++) {
-    const GraphNode &n = g->nodes[i];
-    fprintf(f, "%s\n%d\n%d\n%.10lf\n%.10lf\n%d\n%d\n%d\n%d\n%d\n%d\n", n.name,
-            static_cast<int>(n.flags), n.links, n.x, n.y, n.edge[0], n.edge[1], n.edge[2],
-            n.edge[3], n.ext, -1);
+  int nodes = 0, edges = 0;
+  for (int i = 0; i < g->n_nodes; i++) nodes += (g->nodes[i].flags & GN_FREE) == 0;
+  for (int i = 0; i < g->n_edges; i++) edges += (g->edges[i].flags & GE_FREE) == 0;
+  printf("cell %s: %d instances, %d nodes and %d edges in use\n", tn->name, tn->n_instances,
+         nodes, edges);
+  std::string file = dir + "/" + tn->name + ".dag", bare = dir + "/bare.dag";
+  std::vector<double> w, bw, r, br;
+  long lines = 0;
+  for (int run = 0; run < RUNS; run++) {
+    double t0 = now();
+    if (write_dag(tn, 0) != 0) exit(1);
+    w.push_back(now() - t0);
+    bw.push_back(bare_write(bare, tn));
+    if (run == 0) check_same(file, bare);
   }
-  for (int i = 0; i < g->n_edges; i++) {
-    const GraphEdge &e = g->edges[i];
-    fprintf(f, "%d\n%d\n%d\n%s\n%d\n%s\n-\n", e.from, e.to, static_cast<int>(e.flags), e.width,
-            e.attr, e.name);
+  for (int run = 0; run < RUNS; run++) {
+    double t0 = now();
+    Treenode *in = read_dag_file(tn->name, tn->name, 2);
+    double t = now() - t0;
+    if (in == nullptr) exit(1);
+    clear_treenode_table();
+    free_treenode(in);
+    r.push_back(t);
+    br.push_back(bare_read(file, &lines));
   }
-  fclose(f);
-  return now() - t0;
+  printf("  file: %ld lines\n", lines);
+  printf("  write_dag:      %8.2f ms   bare write loop: %8.2f ms   ratio %.2f\n",
+         median(w) * 1e3, median(bw) * 1e3, median(w) / median(bw));
+  printf("  read_dag_file:  %8.2f ms   bare read loop:  %8.2f ms   ratio %.2f\n",
+         median(r) * 1e3, median(br) * 1e3, median(r) / median(br));
+  remove(file.c_str());
+  remove(bare.c_str());
 }
 
 }  // namespace
@@ -93,45 +205,22 @@ double bare_write(const std::string &path, const Treenode *tn) {
 int main() {
   char tmpl[] = "/tmp/vorna_bench.XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return 1;
-  std::string dir = tmpl;
+  dir = tmpl;
   setenv("DAGDIR", dir.c_str(), 1);
   if (freopen("/dev/null", "w", stderr) == nullptr) return 1;
+  printf("medians of %d runs\n", RUNS);
 
-  Treenode *tn = big_cell();
-  int nodes = 0, edges = 0;
-  for (int i = 0; i < tn->graph->n_nodes; i++) nodes += (tn->graph->nodes[i].flags & GN_FREE) == 0;
-  for (int i = 0; i < tn->graph->n_edges; i++) edges += (tn->graph->edges[i].flags & GE_FREE) == 0;
-  printf("cell: %d nodes and %d edges in use\n", nodes, edges);
-  double w = 1e9, bw = 1e9, r = 1e9, br = 1e9;
-  long lines = 0;
-  std::string file = dir + "/big.dag", bare = dir + "/bare.dag";
-  for (int run = 0; run < RUNS; run++) {
-    double t0 = now();
-    if (write_dag(tn, 0) != 0) return 1;
-    double t = now() - t0;
-    if (t < w) w = t;
-    t = bare_write(bare, tn);
-    if (t < bw) bw = t;
-  }
-  for (int run = 0; run < RUNS; run++) {
-    double t0 = now();
-    Treenode *in = read_dag_file("big", "big", 2);
-    double t = now() - t0;
-    if (in == nullptr) return 1;
-    clear_treenode_table();
-    free_treenode(in);
-    if (t < r) r = t;
-    t = bare_read(file, &lines);
-    if (t < br) br = t;
-  }
-  printf("file: %ld lines\n", lines);
-  printf("write_dag:      %8.2f ms   bare write loop: %8.2f ms   ratio %.2f\n", w * 1e3,
-         bw * 1e3, w / bw);
-  printf("read_dag_file:  %8.2f ms   bare read loop:  %8.2f ms   ratio %.2f\n", r * 1e3,
-         br * 1e3, r / br);
-  free_treenode(tn);
-  remove(file.c_str());
-  remove(bare.c_str());
+  Treenode *bus = bus_cell();
+  measure(bus);
+  free_treenode(bus);
+
+  Treenode *inv = create_schematic("inv");
+  add_connector(inv, DIR_WEST, 0.5, GN_BORDER_IN, "a");
+  add_connector(inv, DIR_EAST, 0.5, GN_BORDER_OUT, "y");
+  Treenode *many = instance_cell(inv);
+  measure(many);
+  free_treenode(many);
+  free_treenode(inv);
   rmdir(dir.c_str());
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/app.h"
+#include "ui/program.h"
 #include "tests/support/graph_builder.h"
 #include "ui/graphics.h"
 #include "db/loader.h"

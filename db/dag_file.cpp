@@ -39,6 +39,7 @@ struct Reader {
   bool skip_ws = false;  // the last item was a number
   int version = 120;
   Treenode *cell = nullptr;
+  std::vector<Instance *> instances;  // the cell's instances by number
   bool failed = false;
 };
 
@@ -211,6 +212,7 @@ int read_instance() {
     printf("error in read_instance: create_instance failed\n");
     return -1;
   }
+  rd.instances.push_back(inst);
   memcpy(inst->name, name, sizeof name);
   long sign, orientation;
   int number;
@@ -257,9 +259,9 @@ int read_graph() {
     n.links = static_cast<uint8_t>(links);
     for (int &slot : n.edge)
       if (!next_index(&slot, ne)) return -1;
-    if (!next_int(&n.ext) || !next_index(&inst, rd.cell->n_instances)) return -1;
-    n.instance = inst >= 0 ? get_instance(rd.cell, inst) : nullptr;
-    if (inst >= 0 && n.instance == nullptr) return fail("index out of range"), -1;
+    if (!next_int(&n.ext) || !next_index(&inst, static_cast<int>(rd.instances.size())))
+      return -1;
+    n.instance = inst >= 0 ? rd.instances[static_cast<size_t>(inst)] : nullptr;
     if ((n.flags & GN_FREE) != 0 && g->node_hint == nn) g->node_hint = i;
   }
   g->edge_hint = ne;
@@ -372,6 +374,7 @@ Treenode *read_into_reader(const char *file, const char *key) {
   Treenode *tn = parse_file(file, key);
   rd.cell = nullptr;
   std::string().swap(rd.buf);
+  std::vector<Instance *>().swap(rd.instances);
   return tn;
 }
 
@@ -424,6 +427,25 @@ Treenode *read_dag_file(const char *file, const char *key, int type) {
     return nullptr;
   }
   return read_into_reader(file, key);
+}
+
+int *index_table = nullptr;
+size_t index_table_size = 0;
+
+int set_index_entry(int index, int value) {
+  if (index < 0) return -1;
+  size_t need = static_cast<size_t>(index) + 1;
+  if (need > index_table_size) {
+    size_t size = index_table_size > 0 ? index_table_size : 16;
+    while (size < need) size *= 2;
+    auto *grown = static_cast<int *>(realloc(index_table, size * sizeof(int)));
+    if (grown == nullptr) return -1;
+    for (size_t i = index_table_size; i < size; i++) grown[i] = -1;
+    index_table = grown;
+    index_table_size = size;
+  }
+  index_table[index] = value;
+  return 0;
 }
 
 // ===========================================================================

@@ -21,6 +21,16 @@ Treenode *read_dag_file(const char *file, const char *key, int type);
 // The same over a file's contents in memory; path only names it in messages.
 Treenode *read_dag_buffer(const char *data, size_t size, const char *path, const char *key);
 
+// The reader's growable integer table: index_table[0] to
+// index_table[index_table_size - 1], -1 where nothing was stored.
+extern int *index_table;
+extern size_t index_table_size;
+
+// Stores value at index, doubling the table (from 16 entries) until index
+// fits. 0, or -1 for a negative index or when memory is exhausted (the table
+// is then unchanged).
+int set_index_entry(int index, int value);
+
 // Writes the cell files of root (modes 0 and 7: root only; others: every cell
 // below it once; basic cells only in mode 2) into the directory of the mode
 // (2 CELLDIR, 3 PWRDIR, 7 SPEZDIR, else DAGDIR). 0 when every file was

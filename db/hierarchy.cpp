@@ -48,11 +48,32 @@ static void forget_in_walks(const Treenode *tn) {
 
 static int walk_cell(Treenode *tn, Walk &w);
 
-// Runs one group (letters between "(" and ")") over the instances of tn.
-// first_i: how many "I" came before the group in the whole order text.
-static void run_group(Treenode *tn, Walk &w, const char *group, int len, int first_i) {
+// The instances of tn by number, NULL where none has it (the first of a
+// number wins, as with get_instance).
+static void index_instances(const Treenode *tn, std::vector<Instance *> &by_number) {
+  by_number.assign(static_cast<size_t>(tn->n_instances > 0 ? tn->n_instances : 0), nullptr);
+  for (Instance *inst = tn->first_instance; inst != nullptr; inst = inst->next) {
+    if (inst->number < 0 || inst->number >= tn->n_instances) continue;
+    Instance *&slot = by_number[static_cast<size_t>(inst->number)];
+    if (slot == nullptr) slot = inst;
+  }
+}
+
+// Runs one group (letters between "(" and ")") over the instances of tn,
+// the cell of w.saves[me]. first_i: how many "I" came before the group in
+// the whole order text.
+static void run_group(Treenode *tn, Walk &w, size_t me, const char *group, int len,
+                      int first_i) {
+  auto gone = [&] { return w.saves[me].treenode == nullptr; };
+  std::vector<Instance *> by_number;
+  int indexed = -1;
   for (int i = 0; i < tn->n_instances; i++) {
-    Instance *inst = get_instance(tn, i);
+    // A callback that adds or removes an instance of tn renumbers the rest.
+    if (indexed != tn->n_instances) {
+      index_instances(tn, by_number);
+      indexed = tn->n_instances;
+    }
+    Instance *inst = by_number[static_cast<size_t>(i)];
     if (inst == nullptr) continue;
     int n_i = first_i;
     for (int k = 0; k < len; k++) {
@@ -63,6 +84,7 @@ static void run_group(Treenode *tn, Walk &w, const char *group, int len, int fir
         InstanceFn f = n_i == 1 ? w.i1 : w.i2;
         if (f != nullptr) f(inst);
       }
+      if (gone()) return;
     }
   }
 }
@@ -109,7 +131,7 @@ static int walk_cell(Treenode *tn, Walk &w) {
         group[group_len++] = c;
       } else if (c == ')') {
         in_group = false;
-        run_group(tn, w, group, group_len, group_first_i);
+        run_group(tn, w, me, group, group_len, group_first_i);
         if (gone()) return 0;
       } else {
         return -1;

@@ -10,11 +10,6 @@
 
 const char *const FREE_RECORD_NAME = "__dummy__";
 
-void out_of_memory() {
-  fputs("vorna: out of memory\n", stderr);
-  exit(1);
-}
-
 namespace {
 
 char *copy_text(const char *text) {

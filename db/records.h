@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Allocations that cannot be refused to their caller end the program there.
+#include "base/out_of_memory.h"
+
 struct Graph;
 struct Instance;
 struct EdgeMark;  // drawing record of a highlighted wire (ui); freed with the graph
@@ -129,10 +132,6 @@ enum : uint32_t {
 };
 
 extern const char *const FREE_RECORD_NAME;  // "__dummy__"
-
-// Ends the program with a message. For allocations that cannot be refused to
-// the caller (nothing above checks them): better than writing through NULL.
-[[noreturn]] void out_of_memory();
 
 // Copies a cell or instance name into an inline name field. A name longer
 // than NAME_LEN - 1 characters is refused with a message, never cut short

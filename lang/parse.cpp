@@ -2,6 +2,8 @@
 #include "lang/parse.h"
 #include "parse_internal.h"
 
+#include "base/out_of_memory.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,14 +46,9 @@ static const int kind_count = static_cast<int>(sizeof kind_parsers / sizeof kind
 
 // ---- helpers shared by the grammars ----------------------------------------
 
-[[noreturn]] static void out_of_memory() {
-  fputs("fatal error - out of memory in parser\n", stderr);
-  exit(2);
-}
-
 char *lang_strdup(const char *text) {
   char *copy = strdup(text ? text : "");
-  if (!copy) out_of_memory();
+  if (!copy) out_of_memory("parser");
   return copy;
 }
 
@@ -61,13 +58,13 @@ char *lang_format(const char *fmt, ...) {
   char *text = nullptr;
   int n = vasprintf(&text, fmt, ap);
   va_end(ap);
-  if (n < 0 || !text) out_of_memory();
+  if (n < 0 || !text) out_of_memory("parser");
   return text;
 }
 
 void *lang_realloc(void *block, size_t size) {
   void *grown = realloc(block, size);
-  if (!grown) out_of_memory();
+  if (!grown) out_of_memory("parser");
   return grown;
 }
 

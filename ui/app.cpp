@@ -1,12 +1,18 @@
-// Application start-up, main window and exit.
+// Application start-up and main window.
 #include "ui/app.h"
 
-#include "ui/callbacks.h"
-#include "ui/event_handlers.h"
-#include "ui/graphics.h"
 #include "db/loader.h"
+#include "db/records.h"
+#include "ui/callbacks.h"
+#include "ui/current_design.h"
+#include "ui/event_handlers.h"
+#include "ui/event_loop.h"
+#include "ui/fallback_resources.h"
+#include "ui/graphics.h"
 #include "ui/pending.h"
+#include "ui/program.h"
 #include "ui/render.h"
+#include "ui/x_helpers.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
@@ -19,106 +25,11 @@
 #include <Xm/Xm.h>
 #include <X11/Xmu/Editres.h>
 
-#include <csetjmp>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-XtAppContext app_context = nullptr;
-Widget toplevel = nullptr;
-Widget draw_area_w = nullptr;
-Widget info_area_w = nullptr;
-Widget work_area_w = nullptr;
-Widget msg_area_w = nullptr;
-Treenode *current_dag = nullptr;
-
-const char *fallback_resources[] = {
-    "*mainwindow.width:\t\t1100",
-    "*mainwindow.height:\t\t800",
-    "*work_pane.foreground:\t\tblack",
-    "*work_pane.background:\t\tgrey",
-    "*work_pane.sash.background:\t\tgrey",
-    "*vorna_menu.*.background:\tgrey",
-    "*vorna_menu.*.fontList:\t\t-*-helvetica-bold-r-*-*-12-*-*-*-*-*-*-*",
-    "*work_area.foreground:\t\tblack",
-    "*work_area.background:\t\tgrey",
-    "*work_area.ScrolledWindowClipWindow.foreground:\t\tblack",
-    "*work_area.ScrolledWindowClipWindow.background:\t\tgrey",
-    "*draw_area.foreground:\t\tblack",
-    "*draw_area.background:\t\tblack",
-    "*info_pane.foreground:\t\tgrey",
-    "*info_pane.background:\t\tgrey",
-    "*info_area.foreground:\t\tblack",
-    "*info_area.background:\t\tblack",
-    "*info_area.width:\t\t200",
-    "*env_area.foreground:\t\tgrey",
-    "*env_area.background:\t\tgrey",
-    "*msg_areaSW.*.foreground:\t\tblack",
-    "*msg_areaSW.*.background:\t\tgrey",
-    "*msg_area.*.foreground:\t\tblack",
-    "*msg_area.*.background:\t\tgrey",
-    "*msg_area.*.fontList:\t\t-*-helvetica-medium-r-*-*-12-*-*-*-*-*-*-*",
-    "*env_frame.foreground:\t\tgrey",
-    "*env_frame.background:\t\tgrey",
-    "*env_sep.foreground:\t\tgrey",
-    "*env_sep.background:\t\tgrey",
-    "*dag_dialog.*.foreground:\tblack",
-    "*dag_dialog.*.background:\tgrey",
-    "*dag_dialog.*.fontList:\t\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*dag_dialog.*.dag_dialog_label.foreground:\twhite",
-    "*dag_dialog.*.dag_dialog_label.background:\tdark slate blue",
-    "*dag_dialog.*.dag_dialog_label.fontList:\t-*-helvetica-bold-r-*-*-18-*-*-*-*-*-*-*",
-    "*trace_dialog.*.foreground:\tblack",
-    "*trace_dialog.*.background:\tgrey",
-    "*trace_dialog.*.fontList:\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*trace_dialog.*.trace_label.foreground:\twhite",
-    "*trace_dialog.*.trace_label.background:\tdark slate blue",
-    "*trace_dialog.*.trace_label.fontList:\t-*-helvetica-bold-r-*-*-18-*-*-*-*-*-*-*",
-    "*trace_dialog.*entry_label.foreground:\twhite",
-    "*trace_dialog.*entry_label.background:\tdark slate blue",
-    "*trace_dialog.*entry_label.fontList:\t-*-helvetica-bold-r-*-*-14-*-*-*-*-*-*-*",
-    "*yesno_dialog.*.foreground:\tred",
-    "*yesno_dialog.*.background:\tgrey",
-    "*yesno_dialog.*.fontList:\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*prompt_dialog.*.foreground:\tblack",
-    "*prompt_dialog.*.background:\tgrey",
-    "*prompt_dialog.*.fontList:\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*msg_dialog.*.foreground:\tblack",
-    "*msg_dialog.*.background:\tgrey",
-    "*msg_dialog.*.fontList:\t\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*env_label.*.foreground:\twhite",
-    "*env_label.*.background:\tdark slate blue",
-    "*env_label.*.fontList:\t\t-*-helvetica-bold-r-*-*-12-*-*-*-*-*-*-*",
-    "*env_title.*.foreground:\twhite",
-    "*env_title.*.background:\tmaroon",
-    "*env_title.*.fontList:\t\t-*-helvetica-bold-r-*-*-18-*-*-*-*-*-*-*",
-    "*cell_dialog.*.foreground:\tblack",
-    "*cell_dialog.*.background:\tgrey",
-    "*cell_dialog.*.fontList:\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*cell_dialog.*.cell_label.foreground:\twhite",
-    "*cell_dialog.*.cell_label.background:\tdark slate blue",
-    "*cell_dialog.*.cell_label.fontList:\t-*-helvetica-bold-r-*-*-18-*-*-*-*-*-*-*",
-    "*cell_dialog.*.basic_label.foreground:\twhite",
-    "*cell_dialog.*.basic_label.background:\tdark slate blue",
-    "*cell_dialog.*.basic_label.fontList:\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*cell_dialog.*.macro_label.foreground:\twhite",
-    "*cell_dialog.*.macro_label.background:\tdark slate blue",
-    "*cell_dialog.*.macro_label.fontList:\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*cell_dialog.*.parcl_label.foreground:\twhite",
-    "*cell_dialog.*.parcl_label.background:\tdark slate blue",
-    "*cell_dialog.*.parcl_label.fontList:\t-*-helvetica-bold-r-*-*-16-*-*-*-*-*-*-*",
-    "*turn_dialog.*.foreground:\tblack",
-    "*turn_dialog.*.background:\tgrey",
-    "*turn_dialog.*.fontList:\t-*-helvetica-bold-r-*-*-14-*-*-*-*-*-*-*",
-    nullptr,
-};
 
 namespace {
-
-// Where a toolkit error returns to: the main loop, ready for the next event.
-sigjmp_buf error_recovery;
-volatile sig_atomic_t error_recovery_set = 0;
 
 // The main window's widget tree; returns the env_area that the environment
 // panel fills.
@@ -157,10 +68,8 @@ Widget build_main_window() {
                                  XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNscrollingPolicy,
                                  XmAUTOMATIC, XmNheight, 3 * H / 4, nullptr);
 
-  Widget clip = nullptr;
-  XtVaGetValues(work_area_w, XmNclipWindow, &clip, nullptr);
   Dimension clip_width = 0, clip_height = 0;
-  XtVaGetValues(clip, XmNwidth, &clip_width, XmNheight, &clip_height, nullptr);
+  clip_window_size(work_area_w, &clip_width, &clip_height);
   draw_area_w = XtVaCreateWidget("draw_area", xmDrawingAreaWidgetClass, work_area_w,
                                  XmNresizePolicy, XmRESIZE_NONE, XmNwidth, clip_width,
                                  XmNheight, clip_height, nullptr);
@@ -187,24 +96,16 @@ Widget build_main_window() {
   return env_area;
 }
 
-// Reads `word` in `mode` and makes it the current design; the previous
-// design is not freed.
-void load_from_command_line(const char *word, int mode) {
-  current_dag = read_dag(word, mode);
-  reset_hierarchy_path();
-  reset_view(mode);
-}
-
-// The command-line words left after the toolkit took its own options.
+// The command-line words left after the toolkit took its own options. Each
+// load replaces the current design, also by nothing when it fails.
 void handle_options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "-hry_load") == 0) {
       if (i + 1 >= argc) print_usage(1);
-      load_from_command_line(argv[++i], 1);
-      vorna_cb_CallCallbacks(0);
+      set_current_design(read_dag(argv[++i], READ_HIERARCHY), LOADED_HIERARCHY, CB_HIERARCHY_READ);
     } else if (std::strcmp(argv[i], "-scem_load") == 0) {
       if (i + 1 >= argc) print_usage(1);
-      load_from_command_line(argv[++i], 0);
+      set_current_design(read_dag(argv[++i], READ_SCHEMATIC), LOADED_SCHEMATIC, CB_NONE);
     } else {
       print_usage(1);
     }
@@ -225,11 +126,11 @@ void vorna_startup(int argc, char **argv) {
   start_busy_indicator(draw_area_w);
 
   vorna_cb_init();
-  vorna_cb_AddCallback(3, set_menu_mode_cb, nullptr);
-  vorna_cb_AddCallback(0, set_menu_mode_cb, nullptr);
+  vorna_cb_AddCallback(CB_SCHEMATIC_MADE_CURRENT, set_menu_mode_cb, nullptr);
+  vorna_cb_AddCallback(CB_HIERARCHY_READ, set_menu_mode_cb, nullptr);
 
   init_graphics();
-  vorna_cb_CallCallbacks(3);
+  set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
   create_env_panel(env_area);
 
   XtAddCallback(draw_area_w, XmNresizeCallback, draw_area_resize_cb, &current_dag);
@@ -238,32 +139,20 @@ void vorna_startup(int argc, char **argv) {
 
   handle_options(argc, argv);
 
-  redraw_schematic(current_dag, 5);
+  redraw_schematic(current_dag, REDRAW_CLEAR);
   XtAddCallback(info_area_w, XmNexposeCallback, draw_symbol_view_cb, &current_dag);
-  XtAppSetErrorHandler(app_context, x_error_handler);
+  install_toolkit_error_recovery(app_context, XtDisplay(toplevel));
   stop_busy_indicator(draw_area_w);
 }
 
 void vorna_main_loop() {
-  // A toolkit error jumps back here and the loop takes the next event.
-  sigsetjmp(error_recovery, 1);
-  error_recovery_set = 1;
-  while (!XtAppGetExitFlag(app_context)) XtAppProcessEvent(app_context, XtIMAll);
-  error_recovery_set = 0;
+  while (!XtAppGetExitFlag(app_context)) process_event_step(XtIMAll);
 }
 
 int vorna_main(int argc, char **argv) {
   vorna_startup(argc, argv);
   vorna_main_loop();
   return 0;
-}
-
-void vorna_exit(int status) {
-  if (stdout_reopened != nullptr) std::fclose(stdout_reopened);
-  if (stderr_reopened != nullptr) std::fclose(stderr_reopened);
-  vorna_cb_free();
-  if (busy_pid != 0) kill(busy_pid, SIGKILL);
-  std::exit(status);
 }
 
 void print_usage(int status) {
@@ -273,17 +162,6 @@ void print_usage(int status) {
   std::fputs("\n", stdout);
   std::fflush(stdout);
   vorna_exit(status);
-}
-
-// The toolkit forbids its error handler to return: the action that failed is
-// abandoned and the main loop goes on. Outside the loop there is nothing to go
-// back to, and the program ends with a failure status.
-void x_error_handler(String message) {
-  std::fputs("\nXError !", stdout);
-  std::fflush(stdout);
-  std::fprintf(stderr, "vorna: toolkit error: %s\n", message != nullptr ? message : "");
-  if (error_recovery_set) siglongjmp(error_recovery, 1);
-  std::exit(1);
 }
 
 void draw_area_button_eh(Widget w, XtPointer, XEvent *event, Boolean *) {

@@ -1,6 +1,8 @@
 // Callback registry.
 #include "ui/callbacks.h"
 
+#include "base/out_of_memory.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -11,11 +13,12 @@ namespace {
 
 bool valid_list(int list) { return vorna_cb_list != nullptr && list >= 0 && list < VORNA_CB_LISTS; }
 
-// The editor cannot run without its notifications: end with a failure status.
-[[noreturn]] void out_of_memory(const char *where) {
+// The editor cannot run without its notifications: the program's
+// out-of-memory end, with this registry's own message on the stream.
+[[noreturn]] void registry_out_of_memory(const char *where) {
   std::cerr << "\n" << where << " : create vorna_cb_list failed!";
   std::cerr.flush();
-  std::exit(1);
+  std::exit(OUT_OF_MEMORY_STATUS);
 }
 
 void free_list(int list) {
@@ -33,14 +36,14 @@ void free_list(int list) {
 void vorna_cb_init() {
   vorna_cb_free();
   vorna_cb_list = new (std::nothrow) CallbackNode *[VORNA_CB_LISTS];
-  if (vorna_cb_list == nullptr) out_of_memory("vorna_cb_init");
+  if (vorna_cb_list == nullptr) registry_out_of_memory("vorna_cb_init");
   for (int i = 0; i < VORNA_CB_LISTS; i++) vorna_cb_list[i] = nullptr;
 }
 
 void vorna_cb_AddCallback(int list, VornaCallbackProc fn, void *client) {
   if (!valid_list(list) || fn == nullptr) return;
   CallbackNode *node = new (std::nothrow) CallbackNode{fn, client, nullptr, nullptr};
-  if (node == nullptr) out_of_memory("vorna_cb_AddCallback");
+  if (node == nullptr) registry_out_of_memory("vorna_cb_AddCallback");
   CallbackNode *tail = vorna_cb_list[list];
   while (tail != nullptr && tail->next != nullptr) tail = tail->next;
   if (tail == nullptr) {

@@ -1,14 +1,17 @@
 // Callback registry: six numbered lists of functions told when the design or
 // the view changed.
-//   0  a whole hierarchy was read and made current
-//   1  the view descended into an instance
-//   2  the view went up one level
-//   3  a schematic was made current
-//   4  the view was fitted to the window
-//   5  the zoom changed otherwise
 #pragma once
 
-enum { VORNA_CB_LISTS = 6 };
+// The lists.
+enum {
+  CB_HIERARCHY_READ = 0,          // a whole hierarchy was read and made current
+  CB_DESCENDED = 1,               // the view descended into an instance
+  CB_ASCENDED = 2,                // the view went up one level
+  CB_SCHEMATIC_MADE_CURRENT = 3,  // a schematic was made current
+  CB_VIEW_FITTED = 4,             // the view was fitted to the window
+  CB_ZOOMED = 5,                  // the zoom changed otherwise
+  VORNA_CB_LISTS = 6
+};
 
 typedef void (*VornaCallbackProc)(int list, void *client);
 

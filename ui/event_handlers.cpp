@@ -1,6 +1,8 @@
 // Event-handler registry.
 #include "ui/event_handlers.h"
 
+#include "base/out_of_memory.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +27,7 @@ void add_event_handler(Widget w, EventMask mask, Boolean nonmaskable, XtEventHan
     }
   }
   auto *r = static_cast<EventHandlerRecord *>(std::calloc(1, sizeof(EventHandlerRecord)));
-  // Without a record the handler could never be removed again: install none.
-  if (r == nullptr) {
-    std::printf("add_event_handler: out of memory\n");
-    return;
-  }
+  if (r == nullptr) out_of_memory("add_event_handler");
   *r = EventHandlerRecord{w, mask, nonmaskable, proc, client, event_handler_list};
   event_handler_list = r;
   XtAddEventHandler(w, mask, nonmaskable, proc, client);

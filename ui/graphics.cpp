@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/app.h"
-#include "ui/pending.h"
-#include "db/records.h"
+#include "base/out_of_memory.h"
+#include "ui/program.h"
+#include "ui/x_helpers.h"
 
 GC draw_gc = nullptr;
 
@@ -132,28 +132,17 @@ const ColorSpec colors[] = {
     {&color_darkgreen, "darkgreen"},
 };
 
-// A geometry request on a drawable that is gone must not end the program:
-// the default Xlib handler exits on any protocol error.
-bool geometry_failed = false;
-int trap_geometry_error(Display *, XErrorEvent *) {
-  geometry_failed = true;
-  return 0;
-}
-
 // Measures a drawable not in the cache; false when the server has no
-// geometry for it.
+// geometry for it (a drawable that is gone must not end the program).
 bool measure_drawable(Drawable d, unsigned *width, unsigned *height) {
   if (draw_area_w == nullptr) return false;
   Display *dpy = XtDisplay(draw_area_w);
   Window root;
   int x, y;
   unsigned border, depth;
-  geometry_failed = false;
-  XSync(dpy, False);
-  XErrorHandler old = XSetErrorHandler(trap_geometry_error);
+  XErrorTrap trap(dpy);
   Status ok = XGetGeometry(dpy, d, &root, &x, &y, width, height, &border, &depth);
-  XSetErrorHandler(old);
-  return ok != 0 && !geometry_failed;
+  return ok != 0 && !trap.failed();
 }
 
 bool drawable_size(Drawable d, bool horizontal, unsigned *size) {
@@ -213,8 +202,6 @@ void init_graphics() {
     XAllocNamedColor(dpy, cmap, c.name, c.color, &exact);
   }
 
-  current_dag = create_schematic("");
-  reset_view(0);
 }
 
 int get_window_size(Drawable window, unsigned *width, unsigned *height) {
@@ -247,7 +234,7 @@ void set_window_size(Drawable window, unsigned width, unsigned height) {
     return;
   }
   auto *r = static_cast<WindowSize *>(std::calloc(1, sizeof(WindowSize)));
-  if (r == nullptr) out_of_memory();
+  if (r == nullptr) out_of_memory("set_window_size");
   r->window = static_cast<uint32_t>(window);
   r->width = width;
   r->height = height;

@@ -73,9 +73,8 @@ struct WindowSize {
 };
 extern WindowSize *window_size_list;
 
-// Makes the GC, fonts, cursors and colours on the canvas's display, then
-// makes the current design a new empty schematic and resets the view. Ends
-// the program (status 0) when the font "fixed" cannot be opened.
+// Makes the GC, fonts, cursors and colours on the canvas's display. Ends the
+// program (status 1) when the font "fixed" cannot be opened.
 void init_graphics();
 
 // The drawable-size cache. A lookup of the drawable found last costs O(1),

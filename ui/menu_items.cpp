@@ -1,6 +1,8 @@
 // Menu-item registry.
 #include "ui/menu_items.h"
 
+#include "base/out_of_memory.h"
+
 #include <Xm/Xm.h>
 
 #include <cstdio>
@@ -12,13 +14,7 @@ MenuItem *menu_item_list = nullptr;
 void add_menu_item(Widget w, const char *path) {
   auto *item = static_cast<MenuItem *>(std::calloc(1, sizeof(MenuItem)));
   char *copy = strdup(path);
-  // An item that cannot be registered is reported by set_menu_sensitive later.
-  if (item == nullptr || copy == nullptr) {
-    std::free(item);
-    std::free(copy);
-    std::printf("add_menu_item: out of memory for %s\n", path);
-    return;
-  }
+  if (item == nullptr || copy == nullptr) out_of_memory("add_menu_item");
   *item = MenuItem{w, copy, menu_item_list};
   menu_item_list = item;
   if (std::strncmp(path, "Circuit", 7) != 0 && std::strncmp(path, "Schematic Editor", 16) != 0) {

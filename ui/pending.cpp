@@ -2,11 +2,10 @@
 // least that keeps start-up in order; delete it when the real one lands.
 #include "ui/pending.h"
 
-#include "ui/app.h"
-#include "db/records.h"
+#include "ui/program.h"
+#include "ui/x_helpers.h"
 
 #include <Xm/RowColumn.h>
-#include <Xm/ScrolledW.h>
 
 // Stand-in for the menu bar: an empty bar, so that the main window keeps its
 // layout.
@@ -24,13 +23,12 @@ void create_env_panel(Widget) {}
 FILE *stdout_reopened = nullptr;
 FILE *stderr_reopened = nullptr;
 
-// Stand-in for the view reset: only its last step, the unzoomed canvas that
-// fills the visible part of the scrolled window.
+// Stand-in for the view reset: the descent depth back to 0 and the unzoomed
+// canvas that fills the visible part of the scrolled window.
 void reset_view(int) {
-  Widget clip = nullptr;
-  XtVaGetValues(work_area_w, XmNclipWindow, &clip, nullptr);
+  trace_depth = 0;
   Dimension width = 0, height = 0;
-  XtVaGetValues(clip, XmNwidth, &width, XmNheight, &height, nullptr);
+  clip_window_size(work_area_w, &width, &height);
   XtVaSetValues(draw_area_w, XmNwidth, width, XmNheight, height, nullptr);
 }
 

@@ -4,18 +4,11 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xutil.h>
 
-#include "ui/app.h"
 #include "ui/graphics.h"
+#include "ui/program.h"
+#include "ui/x_helpers.h"
 
 namespace {
-
-// A protocol error during a pixel read (a point the server cannot show)
-// must not end the program.
-bool read_failed = false;
-int trap_read_error(Display *, XErrorEvent *) {
-  read_failed = true;
-  return 0;
-}
 
 // Whether a window's point at (x, y) is covered by a top-level window stacked
 // above the one holding it. Costs a few round trips; used only to highlight.
@@ -90,19 +83,16 @@ bool get_window_pixel(Drawable d, int x, int y, unsigned long *pixel) {
     return false;
   // A window can only be read where it shows on the screen, a pixmap
   // anywhere inside it. Every request runs under a trap: windows of other
-  // clients looked at may vanish meanwhile.
-  XSync(dpy, False);  // errors of earlier requests are not for this trap
-  read_failed = false;
-  XErrorHandler old = XSetErrorHandler(trap_read_error);
+  // clients looked at may vanish meanwhile, and a point the server cannot
+  // show is an error.
+  XErrorTrap trap(dpy);
   XWindowAttributes a;
-  bool is_window = XGetWindowAttributes(dpy, d, &a) != 0 && !read_failed;
-  read_failed = false;  // a pixmap is no window: that error was expected
+  bool is_window = XGetWindowAttributes(dpy, d, &a) != 0 && !trap.failed();
+  trap.clear();  // a pixmap is no window: that error was expected
   bool readable = !is_window || point_visible_in_window(dpy, d, x, y);
   XImage *img = nullptr;
-  if (readable && !read_failed) img = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, XYPixmap);
-  XSync(dpy, False);
-  XSetErrorHandler(old);
-  bool ok = img != nullptr && readable && !read_failed;
+  if (readable && !trap.failed()) img = XGetImage(dpy, d, x, y, 1, 1, AllPlanes, XYPixmap);
+  bool ok = img != nullptr && readable && !trap.failed();
   if (ok) *pixel = XGetPixel(img, 0, 0);
   if (img != nullptr) XDestroyImage(img);
   return ok;

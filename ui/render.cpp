@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/app.h"
+#include "ui/program.h"
+#include "base/out_of_memory.h"
 #include "ui/graphics.h"
 #include "db/hierarchy.h"
 #include "ui/pending.h"
@@ -537,7 +538,8 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
       unsigned long under = pixel;  // the normal colour when it cannot be read
       get_window_pixel(d, (x1 + x2) / 2, (y1 + y2) / 2, &under);
       if (edge.mark == nullptr) edge.mark = static_cast<EdgeMark *>(std::calloc(1, sizeof(EdgeMark)));
-      if (edge.mark != nullptr) edge.mark->pixel = static_cast<uint32_t>(under);
+      if (edge.mark == nullptr) out_of_memory("draw_ge");
+      edge.mark->pixel = static_cast<uint32_t>(under);
       pixel = color_cyan.pixel;
       break;
     }
@@ -690,7 +692,7 @@ void draw_schematic(Drawable d, Treenode *dag) {
 void redraw_schematic(Treenode *dag, int mode) {
   if (dag == nullptr) return;
   Window canvas = XtWindow(draw_area_w);
-  if (mode == 3 || mode == 5) XClearWindow(XtDisplay(draw_area_w), canvas);
+  if (mode == REDRAW_CLEAR_3 || mode == REDRAW_CLEAR) XClearWindow(XtDisplay(draw_area_w), canvas);
   draw_schematic(canvas, dag);
   Treenode *shown = dag;
   draw_symbol_view_cb(info_area_w, &shown, nullptr);
@@ -847,10 +849,10 @@ int get_inst_path_sign(Instance *inst) { return inst != nullptr ? inst->sign * g
 
 void toggle_show_wire_names(Treenode *dag) {
   show_wire_names = 1 - show_wire_names;
-  redraw_schematic(dag, 5);
+  redraw_schematic(dag, REDRAW_CLEAR);
 }
 
 void toggle_show_side_equations(Treenode *dag) {
   show_side_equations = 1 - show_side_equations;
-  if (dag != nullptr) redraw_schematic(dag, 5);
+  if (dag != nullptr) redraw_schematic(dag, REDRAW_CLEAR);
 }

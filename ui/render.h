@@ -28,7 +28,6 @@ enum {
   STYLE_DRAG_BLOCKED = 3,  // XOR outline: the place is taken
   STYLE_NORMAL = 4,
   STYLE_ERASE = 5,
-  STYLE_ADD = 6,  // redraw mode only: draw over what the canvas shows
   STYLE_BLOCKED_7 = 7,
   STYLE_UNHIGHLIGHT = 8
 };
@@ -39,8 +38,15 @@ extern int show_wire_names;
 extern int show_side_equations;
 extern int show_width_mismatch;
 
-// Redraws the canvas with dag: modes 3 and 5 clear it first, others draw over
-// it; then the symbol view of the same dag.
+// Redraw modes.
+enum {
+  REDRAW_CLEAR_3 = 3,  // clears first, as REDRAW_CLEAR does
+  REDRAW_CLEAR = 5,    // clears the canvas, then draws
+  REDRAW_OVER = 6      // draws over what the canvas shows
+};
+
+// Redraws the canvas with dag, cleared first in modes 3 and 5 and drawn over
+// in any other; then the symbol view of the same dag.
 void redraw_schematic(Treenode *dag, int mode);
 // "resizeCallback" and "exposeCallback" of "draw_area"; client data is the
 // address of current_dag.

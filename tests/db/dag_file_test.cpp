@@ -387,6 +387,32 @@ TEST_F(DagFileTest, InstancesAreNumberedInWriteOrder) {
   free_treenode(tn);
 }
 
+TEST(IndexTable, DoublesUntilTheIndexFits) {
+  struct Case {
+    int index, value, result;
+    size_t size;  // afterwards
+  } cases[] = {
+      {3, 30, 0, 16},    // the first entry makes 16
+      {15, 150, 0, 16},  // still fits
+      {16, 160, 0, 32},  // one doubling
+      {100, 1000, 0, 128},  // two
+      {-1, 7, -1, 128},  // refused, nothing grows
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(set_index_entry(c.index, c.value), c.result) << c.index;
+    EXPECT_EQ(index_table_size, c.size) << c.index;
+  }
+  // Values survive the growth; the entries never set read -1.
+  EXPECT_EQ(index_table[3], 30);
+  EXPECT_EQ(index_table[15], 150);
+  EXPECT_EQ(index_table[16], 160);
+  EXPECT_EQ(index_table[100], 1000);
+  EXPECT_EQ(index_table[0], -1);
+  EXPECT_EQ(index_table[127], -1);
+  EXPECT_EQ(set_index_entry(3, -5), 0);  // overwriting
+  EXPECT_EQ(index_table[3], -5);
+}
+
 Treenode *big_cell(const char *name) {
   Treenode *tn = create_schematic(name);
   for (int i = 0; i < 2000; i++) {

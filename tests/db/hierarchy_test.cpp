@@ -100,6 +100,27 @@ TEST(WalkDag, StampsComeBackAndNestedWalksSeeTheirOwnVisits) {
   EXPECT_EQ(walk_stamp, 0);
 }
 
+TEST(WalkDag, InstanceCallbacksMayRemoveInstances) {
+  SmallDag d;
+  // Removing instance 0 renumbers b to 0 and the second a to 1: the walk goes
+  // on with the instance that now has the next number.
+  trace.clear();
+  auto unlink_it = [](Instance *i) { return i1(i), unlink_instance(i->owner, i); };
+  EXPECT_EQ(walk_dag(d.top, nullptr, nullptr, unlink_it, nullptr, "(I)"), 0);
+  EXPECT_EQ(trace, "I1:0 I1:1 ");
+  EXPECT_EQ(d.top->n_instances, 1);
+  EXPECT_EQ(d.top->first_instance->descriptor, d.b);
+
+  // A callback that frees the cell being walked ends its walk.
+  trace.clear();
+  auto free_owner = [](Instance *i) { return i1(i), free_treenode(i->owner); };
+  EXPECT_EQ(walk_dag(d.a, t1, t2, free_owner, nullptr, "T(I)T"), 0);
+  EXPECT_EQ(trace, "T1:a I1:0 ");
+  EXPECT_EQ(d.leaf->n_parents, 1);  // b's instance only
+  free_dag(d.top);
+  d.top = nullptr;
+}
+
 TEST(TreenodeTable, WholeNamesAreKeys) {
   clear_treenode_table();
   std::string base(40, 'c');

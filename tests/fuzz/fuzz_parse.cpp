@@ -1,6 +1,10 @@
-// Feeds arbitrary bytes to both parse entries with every kind. A NUL byte
-// splits the input into several texts parsed one after another, so that what
-// one parse leaves behind meets the next.
+// Feeds arbitrary bytes to the parse entries. A NUL byte splits the input
+// into pieces parsed one after another, so that what one parse leaves behind
+// meets the next. The first byte of each piece chooses its parse: the low
+// four bits the kind (modulo 9, so that 0, a kind no language has, is tried
+// too) and bit 0x40 the entry: "1" to "8" call parse_string with kinds 1 to
+// 8, "A" to "H" parse_string_keep with them. One parse per piece keeps the
+// fuzzer on new inputs rather than on repeating each one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,16 +34,20 @@ static void free_equation_table() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string input(reinterpret_cast<const char *>(data), size);
   size_t start = 0;
-  do {
+  while (start < input.size()) {
     size_t end = input.find('\0', start);
     if (end == std::string::npos) end = input.size();
-    std::string text = input.substr(start, end - start);
-    for (int kind = 0; kind <= 9; kind++) {
-      parse_string(text.c_str(), kind);
-      parse_string_keep(text.c_str(), kind);
+    if (end > start) {
+      unsigned char selector = static_cast<unsigned char>(input[start]);
+      int kind = (selector & 0x0f) % 9;
+      std::string text = input.substr(start + 1, end - start - 1);
+      if (selector & 0x40)
+        parse_string_keep(text.c_str(), kind);
+      else
+        parse_string(text.c_str(), kind);
     }
     start = end + 1;
-  } while (start <= input.size());
+  }
   free_equation_table();
   return 0;
 }

@@ -181,20 +181,21 @@ TEST_F(CallbackRegistry, AFunctionMayRemoveItselfWhileItsListFires) {
   EXPECT_EQ(calls, (std::vector<std::string>{"self", "0b", "0b"}));
 }
 
-TEST(CallbackRegistryDeath, FailedAllocationEndsWithStatus1) {
+// The program's out-of-memory status, with the registry's own messages.
+TEST(CallbackRegistryDeath, FailedAllocationEndsWithTheOutOfMemoryStatus) {
   EXPECT_EXIT(
       {
         fail_allocations = true;
         vorna_cb_init();
       },
-      ::testing::ExitedWithCode(1), "\nvorna_cb_init : create vorna_cb_list failed!");
+      ::testing::ExitedWithCode(2), "\nvorna_cb_init : create vorna_cb_list failed!");
   EXPECT_EXIT(
       {
         vorna_cb_init();
         fail_allocations = true;
         vorna_cb_AddCallback(0, record, A);
       },
-      ::testing::ExitedWithCode(1), "\nvorna_cb_AddCallback : create vorna_cb_list failed!");
+      ::testing::ExitedWithCode(2), "\nvorna_cb_AddCallback : create vorna_cb_list failed!");
 }
 
 }  // namespace

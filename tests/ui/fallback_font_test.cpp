@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ui/app.h"
+#include "ui/program.h"
 #include "tests/support/graph_builder.h"
 #include "ui/graphics.h"
 #include "tests/ui/harness.h"

@@ -2,6 +2,7 @@
 #include "tests/ui/harness.h"
 
 #include "ui/app.h"
+#include "ui/program.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>

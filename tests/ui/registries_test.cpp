@@ -2,7 +2,7 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "ui/app.h"
+#include "ui/program.h"
 #include "ui/event_handlers.h"
 #include "tests/ui/harness.h"
 #include "ui/menu_items.h"

@@ -9,13 +9,14 @@
 #include <cmath>
 #include <string>
 
-#include "ui/app.h"
+#include "ui/current_design.h"
 #include "tests/support/graph_builder.h"
 #include "ui/graphics.h"
 #include "tests/ui/harness.h"
 #include "db/loader.h"
 #include "db/records.h"
 #include "ui/pixel_readback.h"
+#include "ui/program.h"
 #include "ui/render.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(RenderTest, CellFileOnTheCanvas) {
   for (int e = 0; e < dag->graph->n_edges; ++e)
     zero_wires += (dag->graph->edges[e].flags & GE_WIRE) && std::string(dag->graph->edges[e].width) == "0";
   ASSERT_EQ(zero_wires, 1);
-  current_dag = dag;
+  set_current_design(dag, LOADED_SCHEMATIC, CB_NONE);
   redraw_schematic(dag, 5);
   harness::settle();
   Window c = canvas();
@@ -468,7 +469,7 @@ CanvasWire draw_canvas_wire(double y) {
   int a = add_wire_node(g, 0.2, y);
   int b = add_wire_node(g, 0.8, y);
   int e = add_wire(g, a, b);
-  current_dag = top;
+  set_current_design(top, LOADED_SCHEMATIC, CB_NONE);
   redraw_schematic(top, 5);
   harness::settle();
   int mx = (x_to_pixel(canvas(), 0.2) + x_to_pixel(canvas(), 0.8)) / 2;
@@ -532,12 +533,15 @@ TEST_F(RenderTest, HighlightRemembersThePixelReadBack) {
 TEST_F(RenderTest, HighlightOffScreenKeepsTheNormalColour) {
   // Zoom: the canvas becomes three times the visible size; the wire's
   // midpoint lies outside the part the scrolled window shows.
+  CanvasWire w = draw_canvas_wire(0.9);
   Dimension vw = harness::width(draw_area_w), vh = harness::height(draw_area_w);
   XtVaSetValues(draw_area_w, XtNwidth, static_cast<Dimension>(3 * vw), XtNheight, static_cast<Dimension>(3 * vh),
                 nullptr);
   set_window_size(canvas(), 3u * vw, 3u * vh);
+  redraw_schematic(w.dag, REDRAW_CLEAR);
   harness::settle();
-  CanvasWire w = draw_canvas_wire(0.9);
+  w.mx = (x_to_pixel(canvas(), 0.2) + x_to_pixel(canvas(), 0.8)) / 2;
+  w.my = y_to_pixel(canvas(), 0.9);
   Graph *g = w.dag->graph;
   ASSERT_GT(w.my, static_cast<int>(vh));
   draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ui/app.h"
+#include "ui/current_design.h"
+#include "ui/fallback_resources.h"
+#include "ui/program.h"
 #include "ui/event_handlers.h"
 #include "tests/ui/harness.h"
 #include "ui/pending.h"

@@ -1,0 +1,31 @@
+// The current design: the cell that the canvas shows and the commands edit,
+// and its one writer. Start-up, every load, "New" and hierarchy descent and
+// ascent change it only through set_current_design, which keeps what hangs
+// on the design (its memory, the hierarchy path, the view, the listeners) in
+// step with it.
+#pragma once
+
+struct Treenode;
+
+// The current design; NULL after a failed load. Read it anywhere; write it
+// only through set_current_design. Its address is the client data of the
+// canvas's and the symbol view's callbacks, so that they see each change.
+extern Treenode *current_dag;
+
+// How the new current design relates to the one shown before.
+enum DesignChange {
+  LOADED_SCHEMATIC,    // read as one schematic, or made empty (start-up, "New")
+  LOADED_HIERARCHY,    // read with its whole hierarchy
+  MOVED_IN_HIERARCHY,  // another cell of the hierarchy shown (descent, ascent)
+};
+
+// No callback list to fire.
+enum { CB_NONE = -1 };
+
+// Makes dag the current design. After a load (LOADED_*): the design shown
+// before is freed whole, from its root, unless dag is part of it; the
+// hierarchy path starts anew (reset_hierarchy_path) and the view returns to
+// the unzoomed canvas (reset_view with the read mode). A move in the
+// hierarchy frees and resets nothing. Then fires callback list `notify`
+// (CB_NONE for none). The caller redraws.
+void set_current_design(Treenode *dag, DesignChange change, int notify);

@@ -1,0 +1,35 @@
+// Small X and Motif helpers.
+#include "ui/x_helpers.h"
+
+#include <Xm/ScrolledW.h>
+
+namespace {
+
+XErrorTrap *innermost_trap = nullptr;
+
+}  // namespace
+
+XErrorTrap::XErrorTrap(Display *dpy) : dpy_(dpy), outer_(innermost_trap) {
+  XSync(dpy_, False);
+  innermost_trap = this;
+  old_handler_ = XSetErrorHandler(record);
+}
+
+XErrorTrap::~XErrorTrap() {
+  XSync(dpy_, False);
+  XSetErrorHandler(old_handler_);
+  innermost_trap = outer_;
+}
+
+int XErrorTrap::record(Display *, XErrorEvent *) {
+  if (innermost_trap != nullptr) innermost_trap->failed_ = true;
+  return 0;
+}
+
+void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *height) {
+  Widget clip = nullptr;
+  XtVaGetValues(scrolled_window, XmNclipWindow, &clip, nullptr);
+  *width = 0;
+  *height = 0;
+  if (clip != nullptr) XtVaGetValues(clip, XmNwidth, width, XmNheight, height, nullptr);
+}

@@ -1,0 +1,38 @@
+// Small X and Motif helpers that any part of the editor may use; they know
+// nothing of designs or of the editor's windows.
+#pragma once
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+// Traps the X protocol errors of the requests made while it lives: a request
+// on a drawable that may be gone, or on a point the server cannot show,
+// fails quietly instead of ending the program through Xlib's default
+// handler. Traps nest; the innermost one records the errors.
+class XErrorTrap {
+ public:
+  // Syncs first, so that errors of earlier requests are not taken for ours.
+  explicit XErrorTrap(Display *dpy);
+  // Syncs, so that every error of ours is in, and puts back the handler
+  // that was set before.
+  ~XErrorTrap();
+  XErrorTrap(const XErrorTrap &) = delete;
+  XErrorTrap &operator=(const XErrorTrap &) = delete;
+
+  // Whether a request failed since the trap was set or last cleared. The
+  // error of a request that has a reply is in once the call returns; for
+  // the others, sync first.
+  bool failed() const { return failed_; }
+  void clear() { failed_ = false; }
+
+ private:
+  static int record(Display *dpy, XErrorEvent *error);
+  Display *dpy_;
+  XErrorHandler old_handler_;
+  XErrorTrap *outer_;
+  bool failed_ = false;
+};
+
+// The size of the visible part of a scrolled window with automatic
+// scrolling: the size of its clip window.
+void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *height);
