@@ -9,6 +9,7 @@
 #include "ui/event_loop.h"
 #include "ui/fallback_resources.h"
 #include "ui/graphics.h"
+#include "ui/menus.h"
 #include "ui/modes.h"
 #include "ui/pending.h"
 #include "ui/program.h"

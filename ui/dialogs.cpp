@@ -39,13 +39,7 @@ Widget application_shell(Widget w) {
 void forget_dialog_cb(Widget, XtPointer client, XtPointer) { *static_cast<Widget *>(client) = nullptr; }
 
 void prompt_ok_cb(Widget, XtPointer, XtPointer call) {
-  auto *cbs = static_cast<XmSelectionBoxCallbackStruct *>(call);
-  char *text = nullptr;
-  prompt_result.clear();
-  if (cbs->value != nullptr && XmStringGetLtoR(cbs->value, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
-    prompt_result = text;
-  }
-  XtFree(text);
+  prompt_result = xmstring_text(static_cast<XmSelectionBoxCallbackStruct *>(call)->value);
   prompt_answered = PROMPT_ANSWERED;
 }
 

@@ -5,18 +5,7 @@
 #include "ui/program.h"
 #include "ui/x_helpers.h"
 
-#include <Xm/RowColumn.h>
-
-// Stand-in for the menu bar: an empty bar, so that the main window keeps its
-// layout.
-Widget create_menu_bar(Widget parent, const char *name) {
-  Widget bar = XmCreateMenuBar(parent, const_cast<char *>(name), nullptr, 0);
-  XtManageChild(bar);
-  return bar;
-}
-
-// Stand-in for the menu-sensitivity listener.
-void set_menu_mode_cb(int, void *) {}
+#include <Xm/Xm.h>
 
 // Stand-ins for the environment panel and the console capture.
 void create_env_panel(Widget) {}
@@ -31,6 +20,25 @@ void reset_view(int) {
   clip_window_size(work_area_w, &width, &height);
   XtVaSetValues(draw_area_w, XmNwidth, width, XmNheight, height, nullptr);
 }
+
+// Stand-ins for the zoom commands: the view stays as it is.
+void zoom_back(Treenode *) {}
+void zoom_fit(Treenode *) {}
+void zoom_by_factor(Treenode *, double) {}
+
+// Stand-ins for the editing modes: the menu entries install nothing yet.
+void start_enter_cell_mode(Treenode *) {}
+void start_move_cell_mode(Treenode *) {}
+void start_rotate_cell_mode(Treenode *) {}
+void start_copy_cell_mode(Treenode *) {}
+void start_resize_cell_mode(Treenode *) {}
+void start_rename_cell_mode(Treenode *) {}
+void start_delete_cell_mode(Treenode *) {}
+void start_enter_wire_mode(Treenode *) {}
+void start_delete_wire_mode(Treenode *) {}
+void start_enter_text_mode(Treenode *, int) {}
+void start_delete_text_mode(Treenode *, int) {}
+void start_zoom_window_mode(Treenode *) {}
 
 // Stand-in for the symbol view: the view keeps its black background.
 void draw_symbol_view_cb(Widget, XtPointer, XtPointer) {}

@@ -40,3 +40,11 @@ void set_string_resource(Widget w, const char *resource, const char *text) {
   XtVaSetValues(w, resource, s, nullptr);
   XmStringFree(s);
 }
+
+std::string xmstring_text(XmString s) {
+  char *text = nullptr;
+  std::string result;
+  if (s != nullptr && XmStringGetLtoR(s, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) result = text;
+  XtFree(text);
+  return result;
+}
