@@ -58,7 +58,10 @@ std::string dag_dir_text() {
 // edited, which a kind-2 parse of its name leaves behind: parse it again
 // wherever another name's parse may have replaced them.
 void keep_design_params() {
-  parse_string(current_dag != nullptr ? current_dag->name : "", PARSE_SCHEMATIC_PARAMS);
+  // An unnamed schematic has no parameters, as a plain name has none (the
+  // empty text itself is no schematic name and would be reported).
+  const char *name = current_dag != nullptr ? current_dag->name : "";
+  parse_string(name[0] != '\0' ? name : "unnamed", PARSE_SCHEMATIC_PARAMS);
 }
 
 void show_error(Widget w, const std::string &text) { show_msg_dialog(w, XmDIALOG_ERROR, text.c_str()); }

@@ -42,9 +42,19 @@ void set_string_resource(Widget w, const char *resource, const char *text) {
 }
 
 std::string xmstring_text(XmString s) {
-  char *text = nullptr;
-  std::string result;
-  if (s != nullptr && XmStringGetLtoR(s, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) result = text;
-  XtFree(text);
-  return result;
+  std::string text;
+  _XmStringContext context = nullptr;
+  if (s == nullptr || !XmStringInitContext(&context, s)) return text;
+  unsigned int length = 0;
+  XtPointer value = nullptr;
+  for (XmStringComponentType type; (type = XmStringGetNextTriple(context, &length, &value)) != XmSTRING_COMPONENT_END;) {
+    if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT) {
+      text.append(static_cast<const char *>(value), length);
+    } else if (type == XmSTRING_COMPONENT_SEPARATOR) {
+      text += '\n';
+    }
+    XtFree(static_cast<char *>(value));
+  }
+  XmStringFreeContext(context);
+  return text;
 }

@@ -40,7 +40,8 @@ class XErrorTrap {
 // scrolling: the size of its clip window.
 void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *height);
 
-// The text of a compound string ("" for NULL).
+// The text of a compound string, its separators as line breaks ("" for
+// NULL).
 std::string xmstring_text(XmString s);
 
 // Sets a compound-string resource (XmNlabelString, XmNmessageString, ...)

@@ -11,6 +11,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
 
 #include <cerrno>
 #include <chrono>
@@ -92,18 +94,17 @@ void fake_key(KeyCode code, bool down) {
   XTestFakeKeyEvent(display(), code, down ? True : False, CurrentTime);
 }
 
-struct DialogAnswer {
+struct DialogJob {
   std::string dialog;
-  std::string button;
+  std::function<void(Widget)> fn;
   Clock::time_point deadline;
 };
 
 void dialog_poll(XtPointer data, XtIntervalId *) {
-  auto *job = static_cast<DialogAnswer *>(data);
+  auto *job = static_cast<DialogJob *>(data);
   Widget dialog = find_widget(job->dialog.c_str());
-  Widget button = dialog != nullptr ? find_widget_in(dialog, job->button.c_str()) : nullptr;
-  if (button != nullptr && is_shown(button)) {
-    click(button, width(button) / 2, height(button) / 2);
+  if (dialog != nullptr && is_shown(dialog)) {
+    job->fn(dialog);
     delete job;
   } else if (Clock::now() > job->deadline) {
     delete job;
@@ -176,10 +177,43 @@ void after(int ms, std::function<void()> fn) {
       job);
 }
 
-void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms) {
-  auto *job = new DialogAnswer{dialog_name, button_name,
-                               Clock::now() + std::chrono::milliseconds(timeout_ms)};
+void when_shown(const char *dialog_name, std::function<void(Widget)> fn, int timeout_ms) {
+  auto *job = new DialogJob{dialog_name, std::move(fn), Clock::now() + std::chrono::milliseconds(timeout_ms)};
   XtAppAddTimeOut(app_context, 50, dialog_poll, job);
+}
+
+void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms) {
+  std::string button = button_name;
+  when_shown(dialog_name, [button](Widget dialog) { click_button(dialog, button.c_str()); }, timeout_ms);
+}
+
+void answer_prompt(const std::string &text, int timeout_ms) {
+  when_shown(
+      "prompt_dialog",
+      [text](Widget dialog) {
+        XmTextFieldSetString(XmSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>(text.c_str()));
+        click_button(dialog, "OK");
+      },
+      timeout_ms);
+}
+
+void click_button(Widget dialog, const char *name) {
+  Widget button = find_widget_in(dialog, name);
+  if (button == nullptr) throw std::logic_error(std::string("no button ") + name);
+  click(button, width(button) / 2, height(button) / 2);
+}
+
+void close_from_window_manager(Widget shell) {
+  Display *dpy = XtDisplay(shell);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = XtWindow(shell);
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, XtWindow(shell), False, NoEventMask, &ev);
+  XFlush(dpy);
 }
 
 // ---- widgets ------------------------------------------------------------------

@@ -29,10 +29,19 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 // Runs `fn` from the toolkit after `ms` milliseconds, also inside the nested
 // event loop of a modal dialog.
 void after(int ms, std::function<void()> fn);
+// Runs `fn` with the dialog `dialog_name` as soon as that dialog is shown:
+// polls from a timer, so it acts from inside a modal dialog's nested loop.
+// Gives up after `timeout_ms`.
+void when_shown(const char *dialog_name, std::function<void(Widget dialog)> fn, int timeout_ms = 5000);
 // Clicks `button_name` of the dialog `dialog_name` as soon as the dialog is
-// shown: polls from a timer, so it answers from inside a modal dialog's
-// nested loop. Gives up after `timeout_ms`.
+// shown (when_shown).
 void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms = 5000);
+// Puts `text` into the field of the shown "prompt_dialog" and clicks its OK.
+void answer_prompt(const std::string &text, int timeout_ms = 5000);
+// Clicks a button of a dialog: `name` is the button's widget name.
+void click_button(Widget dialog, const char *name);
+// What a window manager sends when the designer closes the shell's window.
+void close_from_window_manager(Widget shell);
 
 // ---- widgets ------------------------------------------------------------------
 

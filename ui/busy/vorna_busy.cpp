@@ -66,18 +66,20 @@ int main(int argc, char **argv) {
     log_file = std::fopen(path, "a");
   }
   if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGUSR1, &action, nullptr);
-  sigaction(SIGUSR2, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGUSR1);
   sigaddset(&signals, SIGUSR2);
   sigaddset(&signals, SIGTERM);
+  // One handler at a time: signals pending together are then handled in
+  // signal order (SIGUSR1 before SIGUSR2), not the last one first.
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  action.sa_mask = signals;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, nullptr);
+  sigaction(SIGUSR2, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
   pid_t editor = getppid();
 
