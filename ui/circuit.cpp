@@ -130,7 +130,7 @@ void draw_preview(Widget list, Widget preview) {
 
 // ---- the dialogs -------------------------------------------------------------
 
-// The dag dialog's list (for its load buttons).
+// The dag dialog's list.
 Widget dag_list_w = nullptr;
 
 void build_dag_dialog(Widget w) {
@@ -307,6 +307,8 @@ int ask_save_changes(Widget w) {
 void show_dag_dialog(Widget w) {
   if (dag_dialog_shell == nullptr) build_dag_dialog(w);
   XtPopup(dag_dialog_shell, XtGrabNone);
+  // The keys choose from the list first.
+  XmProcessTraversal(dag_list_w, XmTRAVERSE_CURRENT);
 }
 
 void show_dag_delete_dialog(Widget w) {

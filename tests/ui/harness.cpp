@@ -464,8 +464,20 @@ Window Process::wait_for_window(int timeout_ms) {
   return 0;
 }
 
+bool Process::wait_for_output(const std::string &text, int timeout_ms) {
+  auto start = Clock::now();
+  while (out_.find(text) == std::string::npos) {
+    long left = timeout_ms - elapsed_ms(start);
+    if (left <= 0) return false;
+    pollfd fd{out_fd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) > 0 && !read_some(out_fd_, &out_)) return false;
+  }
+  return true;
+}
+
 Run Process::finish(int timeout_ms) {
   Run run;
+  run.out.swap(out_);
   auto start = Clock::now();
   // Both pipes are drained while waiting, so that a long report cannot block
   // the process.

@@ -139,12 +139,15 @@ class Process {
   int pid() const { return pid_; }
   // Waits for its top-level window of class "Vorna" to be viewable; 0 if none.
   Window wait_for_window(int timeout_ms = 10000);
+  // Reads its standard output until it holds `text`; false after timeout_ms.
+  bool wait_for_output(const std::string &text, int timeout_ms = 10000);
   Run finish(int timeout_ms = 10000);  // waits for the end, collecting output
 
  private:
   int pid_;
   int out_fd_;
   int err_fd_;
+  std::string out_;  // standard output read so far
 };
 
 }  // namespace harness
