@@ -121,113 +121,191 @@ PickPtr pick_pin_node(double x, double y) {
   return nullptr;
 }
 
+namespace {
+
+// The rules that find a point on one edge. Each gives the side or mark of
+// a match, or -1.
+
+// A point on the outline of a parameterised cell's instance, away from the
+// ends of the outline edge, on a side of the instance's box.
+int outline_side_at(const Graph *g, int e, double x, double y) {
+  const GraphNode &from = g->nodes[g->edges[e].from];
+  const GraphNode &to = g->nodes[g->edges[e].to];
+  const Instance *inst = from.instance;
+  if (inst == nullptr || !node_in_use(g, inst->nw_node) || !node_in_use(g, inst->se_node)) return -1;
+  double xl = g->nodes[inst->nw_node].x, yt = g->nodes[inst->nw_node].y;
+  double xr = g->nodes[inst->se_node].x, yb = g->nodes[inst->se_node].y;
+  int side = -1;
+  if (within(x, from.x + OUTLINE_END_MARGIN, to.x - OUTLINE_END_MARGIN)) {
+    if (within(y, from.y - PICK_TOLERANCE, from.y + PICK_TOLERANCE) && from.y == yt) side = DIR_NORTH;
+    if (within(y, to.y - PICK_TOLERANCE, to.y + PICK_TOLERANCE) && to.y == yb) side = DIR_SOUTH;
+  }
+  if (within(y, from.y + OUTLINE_END_MARGIN, to.y - OUTLINE_END_MARGIN)) {
+    if (within(x, to.x - PICK_TOLERANCE, to.x + PICK_TOLERANCE) && to.x == xr) side = DIR_EAST;
+    if (within(x, from.x - PICK_TOLERANCE, from.x + PICK_TOLERANCE) && from.x == xl) side = DIR_WEST;
+  }
+  return side;
+}
+
+int wire_end_at(const Graph *g, int e, double x, double y) {
+  const GraphNode &from = g->nodes[g->edges[e].from];
+  const GraphNode &to = g->nodes[g->edges[e].to];
+  int mark = -1;
+  if (std::fabs(x - from.x) <= PICK_TOLERANCE && std::fabs(y - from.y) <= PICK_TOLERANCE) mark = PICK_WIRE_FROM;
+  if (std::fabs(x - to.x) <= PICK_TOLERANCE && std::fabs(y - to.y) <= PICK_TOLERANCE) mark = PICK_WIRE_TO;
+  return mark;
+}
+
+int wire_inside_at(const Graph *g, int e, double x, double y) {
+  const GraphNode &from = g->nodes[g->edges[e].from];
+  const GraphNode &to = g->nodes[g->edges[e].to];
+  int mark = -1;
+  if (within(x, from.x - PICK_TOLERANCE, from.x + PICK_TOLERANCE) &&
+      within(y, from.y + PICK_TOLERANCE, to.y - PICK_TOLERANCE))
+    mark = PICK_INSIDE_VERTICAL;
+  if (within(y, from.y - PICK_TOLERANCE, from.y + PICK_TOLERANCE) &&
+      within(x, from.x + PICK_TOLERANCE, to.x - PICK_TOLERANCE))
+    mark = PICK_INSIDE_HORIZONTAL;
+  return mark;
+}
+
+// The frame's box: its north-west and south-east corners, nodes 0 and 2.
+struct FrameBox {
+  double xl, yt, xr, yb;
+};
+
+// A point on the frame line, anywhere along the frame edge.
+int frame_side_at(const Graph *g, int e, double x, double y, const FrameBox &f) {
+  const GraphNode &from = g->nodes[g->edges[e].from];
+  const GraphNode &to = g->nodes[g->edges[e].to];
+  int side = -1;
+  if (within(x, from.x, to.x) && within(y, from.y - PICK_TOLERANCE, from.y + PICK_TOLERANCE)) {
+    if (from.y == f.yt) side = DIR_NORTH;
+    if (from.y == f.yb) side = DIR_SOUTH;
+  }
+  if (within(y, from.y, to.y) && within(x, from.x - PICK_TOLERANCE, from.x + PICK_TOLERANCE)) {
+    if (from.x == f.xr) side = DIR_EAST;
+    if (from.x == f.xl) side = DIR_WEST;
+  }
+  return side;
+}
+
+// Which rules a pass over the edges applies, in their rank.
+enum { FIND_OUTLINE = 1, FIND_WIRE = 2, FIND_FRAME = 4 };
+
+// The first edge in index order that each rule matches, with its side or
+// mark; -1 for none.
+struct EdgeMatches {
+  int outline = -1, outline_side = -1;
+  int end = -1, end_mark = -1;
+  int inside = -1, inside_mark = -1;
+  int frame = -1, frame_side = -1;
+};
+
+// One pass over the edges for the rules asked for; it stops once the rule
+// of the highest rank asked for has matched, since nothing found later can
+// win over it.
+EdgeMatches match_edges(const Graph *g, double x, double y, int rules, int excluded_edge) {
+  EdgeMatches m;
+  FrameBox f{};
+  if ((rules & FIND_FRAME) && node_in_use(g, 0) && node_in_use(g, 2))
+    f = {g->nodes[0].x, g->nodes[0].y, g->nodes[2].x, g->nodes[2].y};
+  else
+    rules &= ~FIND_FRAME;
+  for (int e = 0; e < g->n_edges; e++) {
+    uint32_t flags = g->edges[e].flags;
+    if (flags == GE_FREE || !(flags & (GE_OUTLINE_PARAM | GE_WIRE | GE_FRAME))) continue;
+    if (!node_in_use(g, g->edges[e].from) || !node_in_use(g, g->edges[e].to)) continue;
+    if ((rules & FIND_OUTLINE) && (flags & GE_OUTLINE_PARAM) && m.outline < 0) {
+      m.outline_side = outline_side_at(g, e, x, y);
+      if (m.outline_side >= 0) {
+        m.outline = e;
+        break;
+      }
+    }
+    if ((rules & FIND_WIRE) && (flags & GE_WIRE) && e != excluded_edge) {
+      if (m.end < 0 && (m.end_mark = wire_end_at(g, e, x, y)) >= 0) {
+        m.end = e;
+        if (!(rules & FIND_OUTLINE)) break;
+      }
+      if (m.inside < 0 && (m.inside_mark = wire_inside_at(g, e, x, y)) >= 0) m.inside = e;
+    }
+    if ((rules & FIND_FRAME) && (flags & GE_FRAME) && m.frame < 0 && (m.frame_side = frame_side_at(g, e, x, y, f)) >= 0) {
+      m.frame = e;
+      if (rules == FIND_FRAME) break;
+    }
+  }
+  return m;
+}
+
+PickPtr outline_pick(const Graph *g, int e, int side, double x, double y) {
+  const GraphNode &from = g->nodes[g->edges[e].from];
+  bool across = side == DIR_NORTH || side == DIR_SOUTH;
+  PickPtr p = new_pick(PICK_OUTLINE, across ? x : from.x, across ? from.y : y);
+  p->instance = from.instance;
+  p->side = static_cast<uint8_t>(side);
+  p->edge = e;
+  return p;
+}
+
+// The end of a wire, or a point inside it.
+PickPtr wire_pick(const Graph *g, const EdgeMatches &m, double x, double y) {
+  PickPtr p;
+  if (m.end >= 0) {
+    int end = m.end_mark == PICK_WIRE_FROM ? g->edges[m.end].from : g->edges[m.end].to;
+    p = new_pick(PICK_WIRE, g->nodes[end].x, g->nodes[end].y);
+    p->side = static_cast<uint8_t>(m.end_mark);
+    p->node = end;
+    p->width = text_or_empty(g->edges[m.end].width);
+  } else if (m.inside >= 0) {
+    const GraphNode &from = g->nodes[g->edges[m.inside].from];
+    bool vertical = m.inside_mark == PICK_INSIDE_VERTICAL;
+    p = new_pick(PICK_WIRE, vertical ? from.x : x, vertical ? y : from.y);
+    p->side = static_cast<uint8_t>(m.inside_mark);
+    p->edge = m.inside;
+    p->width = text_or_empty(g->edges[m.inside].width);
+  }
+  return p;
+}
+
+PickPtr frame_pick(const Graph *g, int e, int side, double x, double y) {
+  const GraphNode &from = g->nodes[g->edges[e].from];
+  const GraphNode &to = g->nodes[g->edges[e].to];
+  PickPtr p;
+  switch (side) {
+    case DIR_NORTH: p = new_pick(PICK_FRAME, x, from.y); break;
+    case DIR_SOUTH: p = new_pick(PICK_FRAME, x, to.y); break;
+    case DIR_EAST: p = new_pick(PICK_FRAME, to.x, y); break;
+    default: p = new_pick(PICK_FRAME, from.x, y); break;
+  }
+  p->side = static_cast<uint8_t>(side);
+  p->edge = e;
+  return p;
+}
+
+bool has_edges(const Graph *g) { return g != nullptr && g->edges != nullptr && g->nodes != nullptr; }
+
+}  // namespace
+
 PickPtr pick_inst_outline(double x, double y) {
   const Graph *g = current_graph();
-  if (g == nullptr || g->edges == nullptr) return nullptr;
-  for (int e = 0; e < g->n_edges; e++) {
-    if (!edge_of_kind(g, e, GE_OUTLINE_PARAM)) continue;
-    const GraphNode &from = g->nodes[g->edges[e].from];
-    const GraphNode &to = g->nodes[g->edges[e].to];
-    Instance *inst = from.instance;
-    if (inst == nullptr || !node_in_use(g, inst->nw_node) || !node_in_use(g, inst->se_node)) continue;
-    double xl = g->nodes[inst->nw_node].x, yt = g->nodes[inst->nw_node].y;
-    double xr = g->nodes[inst->se_node].x, yb = g->nodes[inst->se_node].y;
-    int side = -1;
-    if (within(x, from.x + OUTLINE_END_MARGIN, to.x - OUTLINE_END_MARGIN)) {
-      if (within(y, from.y - PICK_TOLERANCE, from.y + PICK_TOLERANCE) && from.y == yt) side = DIR_NORTH;
-      if (within(y, to.y - PICK_TOLERANCE, to.y + PICK_TOLERANCE) && to.y == yb) side = DIR_SOUTH;
-    }
-    if (within(y, from.y + OUTLINE_END_MARGIN, to.y - OUTLINE_END_MARGIN)) {
-      if (within(x, to.x - PICK_TOLERANCE, to.x + PICK_TOLERANCE) && to.x == xr) side = DIR_EAST;
-      if (within(x, from.x - PICK_TOLERANCE, from.x + PICK_TOLERANCE) && from.x == xl) side = DIR_WEST;
-    }
-    if (side < 0) continue;
-    bool across = side == DIR_NORTH || side == DIR_SOUTH;
-    PickPtr p = new_pick(PICK_OUTLINE, across ? x : from.x, across ? from.y : y);
-    p->instance = inst;
-    p->side = static_cast<uint8_t>(side);
-    p->edge = e;
-    return p;
-  }
-  return nullptr;
+  if (!has_edges(g)) return nullptr;
+  EdgeMatches m = match_edges(g, x, y, FIND_OUTLINE, -1);
+  return m.outline >= 0 ? outline_pick(g, m.outline, m.outline_side, x, y) : nullptr;
 }
 
 PickPtr pick_wire(double x, double y, int excluded_edge) {
   const Graph *g = current_graph();
-  if (g == nullptr || g->edges == nullptr) return nullptr;
-  auto wire = [&](int e) { return e != excluded_edge && edge_of_kind(g, e, GE_WIRE); };
+  if (!has_edges(g)) return nullptr;
   // Every end within reach comes before any inside.
-  for (int e = 0; e < g->n_edges; e++) {
-    if (!wire(e)) continue;
-    const GraphEdge &w = g->edges[e];
-    const GraphNode &from = g->nodes[w.from];
-    const GraphNode &to = g->nodes[w.to];
-    int end = -1;
-    uint8_t mark = 0;
-    if (std::fabs(x - from.x) <= PICK_TOLERANCE && std::fabs(y - from.y) <= PICK_TOLERANCE)
-      end = w.from, mark = PICK_WIRE_FROM;
-    if (std::fabs(x - to.x) <= PICK_TOLERANCE && std::fabs(y - to.y) <= PICK_TOLERANCE)
-      end = w.to, mark = PICK_WIRE_TO;
-    if (end < 0) continue;
-    PickPtr p = new_pick(PICK_WIRE, g->nodes[end].x, g->nodes[end].y);
-    p->side = mark;
-    p->node = end;
-    p->width = text_or_empty(w.width);
-    return p;
-  }
-  for (int e = 0; e < g->n_edges; e++) {
-    if (!wire(e)) continue;
-    const GraphEdge &w = g->edges[e];
-    const GraphNode &from = g->nodes[w.from];
-    const GraphNode &to = g->nodes[w.to];
-    uint8_t mark = 0;
-    if (within(x, from.x - PICK_TOLERANCE, from.x + PICK_TOLERANCE) &&
-        within(y, from.y + PICK_TOLERANCE, to.y - PICK_TOLERANCE))
-      mark = PICK_INSIDE_VERTICAL;
-    if (within(y, from.y - PICK_TOLERANCE, from.y + PICK_TOLERANCE) &&
-        within(x, from.x + PICK_TOLERANCE, to.x - PICK_TOLERANCE))
-      mark = PICK_INSIDE_HORIZONTAL;
-    if (mark == 0) continue;
-    PickPtr p = mark == PICK_INSIDE_VERTICAL ? new_pick(PICK_WIRE, from.x, y) : new_pick(PICK_WIRE, x, from.y);
-    p->side = mark;
-    p->edge = e;
-    p->width = text_or_empty(w.width);
-    return p;
-  }
-  return nullptr;
+  return wire_pick(g, match_edges(g, x, y, FIND_WIRE, excluded_edge), x, y);
 }
 
 PickPtr pick_frame(double x, double y) {
   const Graph *g = current_graph();
-  if (g == nullptr || !node_in_use(g, 0) || !node_in_use(g, 2) || g->edges == nullptr) return nullptr;
-  double xl = g->nodes[0].x, yt = g->nodes[0].y;
-  double xr = g->nodes[2].x, yb = g->nodes[2].y;
-  for (int e = 0; e < g->n_edges; e++) {
-    if (!edge_of_kind(g, e, GE_FRAME)) continue;
-    const GraphNode &from = g->nodes[g->edges[e].from];
-    const GraphNode &to = g->nodes[g->edges[e].to];
-    int side = -1;
-    if (within(x, from.x, to.x) && within(y, from.y - PICK_TOLERANCE, from.y + PICK_TOLERANCE)) {
-      if (from.y == yt) side = DIR_NORTH;
-      if (from.y == yb) side = DIR_SOUTH;
-    }
-    if (within(y, from.y, to.y) && within(x, from.x - PICK_TOLERANCE, from.x + PICK_TOLERANCE)) {
-      if (from.x == xr) side = DIR_EAST;
-      if (from.x == xl) side = DIR_WEST;
-    }
-    if (side < 0) continue;
-    PickPtr p;
-    switch (side) {
-      case DIR_NORTH: p = new_pick(PICK_FRAME, x, from.y); break;
-      case DIR_SOUTH: p = new_pick(PICK_FRAME, x, to.y); break;
-      case DIR_EAST: p = new_pick(PICK_FRAME, to.x, y); break;
-      default: p = new_pick(PICK_FRAME, from.x, y); break;
-    }
-    p->side = static_cast<uint8_t>(side);
-    p->edge = e;
-    return p;
-  }
-  return nullptr;
+  if (!has_edges(g)) return nullptr;
+  EdgeMatches m = match_edges(g, x, y, FIND_FRAME, -1);
+  return m.frame >= 0 ? frame_pick(g, m.frame, m.frame_side, x, y) : nullptr;
 }
 
 PickPtr pick_point(double x, double y, const PickRecord *prev) {
@@ -240,9 +318,14 @@ PickPtr pick_point(double x, double y, const PickRecord *prev) {
   bool keeps_width = prev != nullptr && (prev->type == PICK_WIRE || prev->type == PICK_PIN) && !prev->width.empty();
   auto other_width = [&](const PickRecord &p) { return keeps_width && !p.width.empty() && p.width != prev->width; };
   if (PickPtr pin = pick_pin_node(x, y)) return other_width(*pin) ? nullptr : std::move(pin);
-  if (PickPtr outline = pick_inst_outline(x, y)) return outline;
-  if (PickPtr wire = pick_wire(x, y, -1)) return other_width(*wire) ? nullptr : std::move(wire);
-  if (PickPtr frame = pick_frame(x, y)) return frame;
+  // The outline, wire and frame pickers in one pass over the edges, each
+  // rule's first match in index order, taken in the pickers' order.
+  if (const Graph *g = current_graph(); has_edges(g)) {
+    EdgeMatches m = match_edges(g, x, y, FIND_OUTLINE | FIND_WIRE | FIND_FRAME, -1);
+    if (m.outline >= 0) return outline_pick(g, m.outline, m.outline_side, x, y);
+    if (PickPtr wire = wire_pick(g, m, x, y)) return other_width(*wire) ? nullptr : std::move(wire);
+    if (m.frame >= 0) return frame_pick(g, m.frame, m.frame_side, x, y);
+  }
   PickPtr free_point = new_pick(PICK_FREE, x, y);
   free_point->side = PICK_NO_SIDE;
   return free_point;

@@ -143,6 +143,28 @@ bool wire_route_free(const Treenode *design, WireRoute route, double x1, double 
   }
 }
 
+int wire_preview_segments(const Treenode *design, const PickRecord *p, const PickRecord *q, WorldSegment out[4]) {
+  if (p == nullptr || q == nullptr) return 0;
+  double x1 = p->x, y1 = p->y, x2 = q->x, y2 = q->y;
+  if (x1 == x2 && wire_route_free(design, ROUTE_VERTICAL, x1, y1, x2, y2)) {
+    out[0] = {x1, y1, x1, y2};
+    return 1;
+  }
+  if (y1 == y2 && wire_route_free(design, ROUTE_HORIZONTAL, x1, y1, x2, y2)) {
+    out[0] = {x1, y1, x2, y1};
+    return 1;
+  }
+  int count = 0;
+  for (WireRoute bend : {ROUTE_BEND_1, ROUTE_BEND_2}) {
+    if (!wire_route_free(design, bend, x1, y1, x2, y2)) continue;
+    double cx, cy;
+    corner_of(bend, x1, y1, x2, y2, &cx, &cy);
+    out[count++] = {x1, y1, cx, cy};
+    out[count++] = {cx, cy, x2, y2};
+  }
+  return count;
+}
+
 WireRoute choose_wire_route(const Treenode *design, double x1, double y1, double x2, double y2,
                             int *bend_mode) {
   if (x1 == x2 && wire_route_free(design, ROUTE_VERTICAL, x1, y1, x2, y2)) return ROUTE_VERTICAL;

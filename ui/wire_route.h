@@ -26,6 +26,16 @@ enum { BEND_1 = 1, BEND_2 = 2 };
 // Whether every segment of the route is free (is_wire_segment_free).
 bool wire_route_free(const Treenode *design, WireRoute route, double x1, double y1, double x2, double y2);
 
+// A segment of a route, in world coordinates.
+struct WorldSegment {
+  double x1, y1, x2, y2;
+};
+
+// The segments that the preview between picks p (the end) and q (the
+// start) shows: a free straight route when they are in line, else every
+// free L route, bend 1 first (none, one or both). 0 when either is NULL.
+int wire_preview_segments(const Treenode *design, const PickRecord *p, const PickRecord *q, WorldSegment out[4]);
+
 // The route to enter: a free straight route when E and S are in line, else
 // an L by the bend rule: a blocked bend 1 turns the preference to 2, a
 // blocked bend 2 back to 1, and a blocked bend 1 then blocks everything.

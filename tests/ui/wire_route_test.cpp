@@ -90,21 +90,22 @@ struct RouteCase {
   int bend_in;
   WireRoute route;
   int bend_out;
+  int preview;  // segments the preview shows
 };
 
 TEST(WireRoute, ChoiceAndBendRule) {
   const RouteCase cases[] = {
-      {"both free: bend 1", 0.5, 0.4, NO_BLOCK, BEND_1, ROUTE_BEND_1, BEND_1},
-      {"bend 1 blocked: bend 2", 0.5, 0.4, BLOCK_BEND_1, BEND_1, ROUTE_BEND_2, BEND_2},
-      {"both blocked", 0.5, 0.4, BLOCK_BEND_1 | BLOCK_BEND_2, BEND_1, ROUTE_BLOCKED, BEND_1},
-      {"preference 2, free", 0.5, 0.4, NO_BLOCK, BEND_2, ROUTE_BEND_2, BEND_2},
-      {"preference 2 blocked: bend 1", 0.5, 0.4, BLOCK_BEND_2, BEND_2, ROUTE_BEND_1, BEND_1},
-      {"preference 2, both blocked", 0.5, 0.4, BLOCK_BEND_1 | BLOCK_BEND_2, BEND_2, ROUTE_BLOCKED, BEND_1},
-      {"another preference", 0.5, 0.4, NO_BLOCK, 4, ROUTE_NONE, 4},
-      {"in line vertically", 0.2, 0.4, NO_BLOCK, BEND_1, ROUTE_VERTICAL, BEND_1},
-      {"in line horizontally", 0.5, 0.2, NO_BLOCK, BEND_2, ROUTE_HORIZONTAL, BEND_2},
-      {"in line but blocked", 0.2, 0.4, BLOCK_VERTICAL, BEND_1, ROUTE_BLOCKED, BEND_1},
-      {"the start itself", 0.2, 0.2, NO_BLOCK, BEND_1, ROUTE_BLOCKED, BEND_1},
+      {"both free: bend 1", 0.5, 0.4, NO_BLOCK, BEND_1, ROUTE_BEND_1, BEND_1, 4},
+      {"bend 1 blocked: bend 2", 0.5, 0.4, BLOCK_BEND_1, BEND_1, ROUTE_BEND_2, BEND_2, 2},
+      {"both blocked", 0.5, 0.4, BLOCK_BEND_1 | BLOCK_BEND_2, BEND_1, ROUTE_BLOCKED, BEND_1, 0},
+      {"preference 2, free", 0.5, 0.4, NO_BLOCK, BEND_2, ROUTE_BEND_2, BEND_2, 4},
+      {"preference 2 blocked: bend 1", 0.5, 0.4, BLOCK_BEND_2, BEND_2, ROUTE_BEND_1, BEND_1, 2},
+      {"preference 2, both blocked", 0.5, 0.4, BLOCK_BEND_1 | BLOCK_BEND_2, BEND_2, ROUTE_BLOCKED, BEND_1, 0},
+      {"another preference", 0.5, 0.4, NO_BLOCK, 4, ROUTE_NONE, 4, 4},
+      {"in line vertically", 0.2, 0.4, NO_BLOCK, BEND_1, ROUTE_VERTICAL, BEND_1, 1},
+      {"in line horizontally", 0.5, 0.2, NO_BLOCK, BEND_2, ROUTE_HORIZONTAL, BEND_2, 1},
+      {"in line but blocked", 0.2, 0.4, BLOCK_VERTICAL, BEND_1, ROUTE_BLOCKED, BEND_1, 0},
+      {"the start itself", 0.2, 0.2, NO_BLOCK, BEND_1, ROUTE_BLOCKED, BEND_1, 0},
   };
   for (const RouteCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,6 +119,20 @@ TEST(WireRoute, ChoiceAndBendRule) {
     EXPECT_EQ(bend, c.bend_out);
     bool free_route = c.route != ROUTE_BLOCKED && c.route != ROUTE_NONE;
     EXPECT_TRUE(!free_route || wire_route_free(s.tn, c.route, c.ex, c.ey, 0.2, 0.2));
+    PickRecord E, S;
+    E.x = c.ex, E.y = c.ey, S.x = 0.2, S.y = 0.2;
+    WorldSegment shown[4];
+    int count = wire_preview_segments(s.tn, &E, &S, shown);
+    EXPECT_EQ(count, c.preview);
+    // Each route shown runs from E to S.
+    for (int i = 0; i < count; i += c.preview == 1 ? 1 : 2) {
+      EXPECT_EQ(shown[i].x1, c.ex);
+      EXPECT_EQ(shown[i].y1, c.ey);
+      const WorldSegment &last = shown[c.preview == 1 ? i : i + 1];
+      EXPECT_EQ(last.x2, 0.2);
+      EXPECT_EQ(last.y2, 0.2);
+    }
+    EXPECT_EQ(wire_preview_segments(s.tn, &E, nullptr, shown), 0);
   }
 }
 
