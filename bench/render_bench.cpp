@@ -26,7 +26,8 @@
 #include "ui/app.h"
 #include "ui/graphics.h"
 #include "ui/program.h"
-#include "ui/render.h"
+#include "ui/draw_items.h"
+#include "ui/redraw.h"
 
 namespace {
 
