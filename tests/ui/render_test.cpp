@@ -71,7 +71,7 @@ class RenderTest : public ::testing::Test {
 
 TEST_F(RenderTest, StartUpDrawsTheEmptyFrameInWhite) {
   ASSERT_NE(current_dag, nullptr);
-  redraw_schematic(current_dag, 5);
+  redraw_schematic(current_dag, REDRAW_CLEAR);
   harness::settle();
   int x0 = x_to_pixel(canvas(), 0.0), x1 = x_to_pixel(canvas(), 1.0);
   int y0 = y_to_pixel(canvas(), 0.0), y1 = y_to_pixel(canvas(), 1.0);
@@ -91,14 +91,14 @@ TEST_F(RenderTest, StartUpDrawsTheEmptyFrameInWhite) {
 TEST_F(RenderTest, CellFileOnTheCanvas) {
   setenv("DAGDIR", VORNA_TEST_DATA_DIR, 1);
   setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
-  Treenode *dag = read_dag("render_cell", 0);
+  Treenode *dag = read_dag("render_cell", READ_SCHEMATIC);
   ASSERT_NE(dag, nullptr);
   int zero_wires = 0;
   for (int e = 0; e < dag->graph->n_edges; ++e)
     zero_wires += (dag->graph->edges[e].flags & GE_WIRE) && std::string(dag->graph->edges[e].width) == "0";
   ASSERT_EQ(zero_wires, 1);
   set_current_design(dag, LOADED_SCHEMATIC, CB_NONE);
-  redraw_schematic(dag, 5);
+  redraw_schematic(dag, REDRAW_CLEAR);
   harness::settle();
   Window c = canvas();
   auto X = [&](double x) { return x_to_pixel(c, x); };
@@ -557,7 +557,7 @@ CanvasWire draw_canvas_wire(double y) {
   int b = add_wire_node(g, 0.8, y);
   int e = add_wire(g, a, b);
   set_current_design(top, LOADED_SCHEMATIC, CB_NONE);
-  redraw_schematic(top, 5);
+  redraw_schematic(top, REDRAW_CLEAR);
   harness::settle();
   int mx = (x_to_pixel(canvas(), 0.2) + x_to_pixel(canvas(), 0.8)) / 2;
   return {top, e, mx, y_to_pixel(canvas(), y)};
@@ -571,16 +571,16 @@ TEST_F(RenderTest, RedrawModesClearOrAdd) {
     XFillRectangle(dpy(), canvas(), draw_gc, 20, 20, 5, 5);
   };
   mark();
-  redraw_schematic(w.dag, 6);  // adds to what the canvas shows
+  redraw_schematic(w.dag, REDRAW_OVER);  // adds to what the canvas shows
   EXPECT_EQ(pixel_at(canvas(), 22, 22), color_magenta.pixel);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
-  redraw_schematic(w.dag, 5);  // clears first
+  redraw_schematic(w.dag, REDRAW_CLEAR);  // clears first
   EXPECT_EQ(pixel_at(canvas(), 22, 22), color_black.pixel);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
   mark();
-  redraw_schematic(w.dag, 3);
+  redraw_schematic(w.dag, REDRAW_CLEAR_3);
   EXPECT_EQ(pixel_at(canvas(), 22, 22), color_black.pixel);
-  redraw_schematic(nullptr, 5);  // nothing at all
+  redraw_schematic(nullptr, REDRAW_CLEAR);  // nothing at all
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
 }
 
