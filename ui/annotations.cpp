@@ -13,29 +13,12 @@
 #include "ui/graphics.h"
 #include "ui/path_sign.h"
 #include "ui/program.h"
-#include "ui/redraw.h"
 
 namespace {
-
-Display *canvas_display() { return XtDisplay(draw_area_w); }
 
 void set_color(Display *dpy, unsigned long pixel, int function) {
   XSetForeground(dpy, draw_gc, pixel);
   XSetFunction(dpy, draw_gc, function);
-}
-
-void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
-  if (!in_coord_range(x, y)) return;
-  XDrawString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
-}
-
-void draw_image_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
-  if (!in_coord_range(x, y)) return;
-  XDrawImageString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
-}
-
-int text_width(XFontStruct *font, const std::string &text) {
-  return XTextWidth(font, text.data(), static_cast<int>(text.size()));
 }
 
 // printf into a string of whatever length the text needs.
@@ -58,7 +41,7 @@ std::string format(const char *fmt, ...) {
 }
 
 const char *wire_name(const Graph *g, int e) {
-  if (g == nullptr || e < 0 || e >= g->n_edges || g->edges[e].name == nullptr) return "";
+  if (!valid_edge(g, e) || g->edges[e].name == nullptr) return "";
   return g->edges[e].name;
 }
 
@@ -171,15 +154,4 @@ int draw_side_equations(Drawable d, Instance *inst, int x1, int y1, int x2, int 
     }
   }
   return 1;
-}
-
-
-void toggle_show_wire_names(Treenode *dag) {
-  show_wire_names = 1 - show_wire_names;
-  redraw_schematic(dag, REDRAW_CLEAR);
-}
-
-void toggle_show_side_equations(Treenode *dag) {
-  show_side_equations = 1 - show_side_equations;
-  if (dag != nullptr) redraw_schematic(dag, REDRAW_CLEAR);
 }

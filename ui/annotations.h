@@ -1,8 +1,7 @@
 // The annotations of a schematic, drawn only while their switch is on
 // (ui/draw_rules.h holds the switches): via counts inside instance boxes and
 // their total in the corner, side equations around instance boxes, width
-// mismatches inside them. No command of the editor turns them on; the two
-// toggles are the entries a command would use.
+// mismatches inside them. No command of the editor turns them on.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -21,6 +20,3 @@ void draw_side_width_mismatch(Drawable d, Instance *inst, int x1, int y1, int x2
 // "wires at the pins = wires at the cell's connectors" outside each side of
 // the box; 0 for an instance without cell or of a basic cell, else 1.
 int draw_side_equations(Drawable d, Instance *inst, int x1, int y1, int x2, int y2);
-// Flip a switch and redraw.
-void toggle_show_wire_names(Treenode *dag);
-void toggle_show_side_equations(Treenode *dag);

@@ -4,7 +4,6 @@
 #include <X11/Intrinsic.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "base/out_of_memory.h"
 #include "db/records.h"
@@ -18,8 +17,6 @@ namespace {
 
 const unsigned long ALL_ONES_PIXEL = 0xffffffffUL;
 
-Display *canvas_display() { return XtDisplay(draw_area_w); }
-
 // A colour named by a caller, allocated on the spot; false when unknown.
 bool named_pixel(Display *dpy, const char *name, unsigned long *pixel) {
   XColor screen, exact;
@@ -28,9 +25,6 @@ bool named_pixel(Display *dpy, const char *name, unsigned long *pixel) {
   *pixel = screen.pixel;
   return true;
 }
-
-bool valid_node(const Graph *g, int n) { return g != nullptr && n >= 0 && n < g->n_nodes; }
-bool valid_edge(const Graph *g, int e) { return g != nullptr && e >= 0 && e < g->n_edges; }
 
 }  // namespace
 
@@ -111,9 +105,7 @@ void draw_text_node(Drawable d, Graph *g, int node, int style) {
     default:
       break;
   }
-  int x = x_to_pixel(d, n.x), y = y_to_pixel(d, n.y);
-  if (n.name != nullptr && in_coord_range(x, y))
-    XDrawString(dpy, d, draw_gc, x, y, n.name, static_cast<int>(std::strlen(n.name)));
+  if (n.name != nullptr) draw_text(dpy, d, x_to_pixel(d, n.x), y_to_pixel(d, n.y), n.name);
 }
 
 void draw_instance(Drawable d, Instance *inst, int style, const char *color_name) {

@@ -35,12 +35,6 @@ void fill_rects(Display *dpy, Drawable d, const std::vector<XRectangle> &rects) 
     XFillRectangles(dpy, d, draw_gc, const_cast<XRectangle *>(rects.data()), static_cast<int>(rects.size()));
 }
 
-bool valid_node(const Graph *g, int n) { return g != nullptr && n >= 0 && n < g->n_nodes; }
-
-int text_width(XFontStruct *font, const std::string &text) {
-  return XTextWidth(font, text.data(), static_cast<int>(text.size()));
-}
-
 // ---- direction triangles ----
 
 // A triangle's pixels as one run per row, relative to the pin point, as the
@@ -127,12 +121,10 @@ void draw_end_marker(Display *dpy, Drawable d, int x, int y, bool from_end) {
 // A wire's name beside its width label, white on dark slate grey.
 void draw_wire_name(Display *dpy, Drawable d, const GraphEdge &edge, int x1, int y1, int x2, int y2) {
   int tw = width_is_one(edge) ? 0 : text_width(font_times12, edge.width != nullptr ? edge.width : "");
-  int x = (x1 + x2) / 2 + tw + 8, y = (y1 + y2) / 2 - 4;
-  if (!in_coord_range(x, y)) return;
   XSetFont(dpy, draw_gc, font_times12->fid);
   XSetForeground(dpy, draw_gc, color_white.pixel);
   XSetBackground(dpy, draw_gc, color_dark_slate_grey.pixel);
-  XDrawImageString(dpy, d, draw_gc, x, y, edge.name, static_cast<int>(std::strlen(edge.name)));
+  draw_image_text(dpy, d, (x1 + x2) / 2 + tw + 8, (y1 + y2) / 2 - 4, edge.name);
 }
 
 }  // namespace
@@ -153,6 +145,23 @@ XRectangle clamped_rect(int x, int y, int w, int h) {
 }
 
 // ---- texts ----
+
+int text_width(XFontStruct *font, const std::string &text) {
+  return XTextWidth(font, text.data(), static_cast<int>(text.size()));
+}
+
+void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
+  if (!in_coord_range(x, y)) return;
+  XDrawString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
+}
+
+void draw_image_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
+  if (!in_coord_range(x, y)) return;
+  XDrawImageString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
+}
+
+bool valid_node(const Graph *g, int n) { return g != nullptr && n >= 0 && n < g->n_nodes; }
+bool valid_edge(const Graph *g, int e) { return g != nullptr && e >= 0 && e < g->n_edges; }
 
 void TextBatch::add(int x, int y, std::string text) {
   if (!in_coord_range(x, y)) return;

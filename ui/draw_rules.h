@@ -147,6 +147,16 @@ void draw_wire_shapes(Display *dpy, Drawable d, const Graph *g, const WireShapes
 
 // ---- texts ----------------------------------------------------------------------
 
+int text_width(XFontStruct *font, const std::string &text);
+// A text with its baseline starting at (x, y), in the GC's font, colour and
+// function (XDrawString), or on the background colour too
+// (XDrawImageString); nothing outside the coordinate range.
+void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text);
+void draw_image_text(Display *dpy, Drawable d, int x, int y, const std::string &text);
+// Whether n is a node index of g, e an edge index.
+bool valid_node(const Graph *g, int n);
+bool valid_edge(const Graph *g, int e);
+
 // The mark of an orientation, " (90->)" and so on; "" for 0 or any other value.
 const char *orientation_mark(int orientation);
 // An instance's label: its name followed by the mark of its orientation.

@@ -16,8 +16,6 @@
 
 namespace {
 
-Display *canvas_display() { return XtDisplay(draw_area_w); }
-
 // Every instance of dag in the normal style, as draw_instance draws them one
 // by one, each kind of shape of all of them in one go. The fills and
 // outlines go first, so that the server draws them while the labels and
@@ -148,3 +146,12 @@ void draw_schematic_cb(Widget w, XtPointer client, XtPointer) {
   draw_schematic(win, static_cast<Treenode *>(client));
 }
 
+void toggle_show_wire_names(Treenode *dag) {
+  show_wire_names = 1 - show_wire_names;
+  redraw_schematic(dag, REDRAW_CLEAR);
+}
+
+void toggle_show_side_equations(Treenode *dag) {
+  show_side_equations = 1 - show_side_equations;
+  if (dag != nullptr) redraw_schematic(dag, REDRAW_CLEAR);
+}

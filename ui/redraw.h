@@ -31,3 +31,8 @@ void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call);
 // Toolkit callback drawing the Treenode given as client data into the
 // widget's window.
 void draw_schematic_cb(Widget w, XtPointer client, XtPointer call);
+
+// Flip the switch of the wire names or of the side equations and redraw
+// (clearing first); nothing calls them yet.
+void toggle_show_wire_names(Treenode *dag);
+void toggle_show_side_equations(Treenode *dag);
