@@ -86,8 +86,8 @@ const Runs &triangle_runs(int side, bool output) {
 // ---- wires ----
 
 bool end_marked(const GraphNode &n) {
-  const uint32_t all_classes = GN_NET_CLASS_END_MARK;
-  return (n.flags & GN_END_SQUARE) || ((n.flags & GN_WIRE) && (n.flags & all_classes) == all_classes);
+  return (n.flags & GN_END_SQUARE) ||
+         ((n.flags & GN_WIRE) && (n.flags & GN_NET_CLASS_END_MARK) == GN_NET_CLASS_END_MARK);
 }
 
 // A junction dot at a wire's end: not at a pin, and not where four wires cross.
