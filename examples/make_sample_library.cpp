@@ -4,7 +4,8 @@
 // parcells.lst). The design "demo_top" instantiates the parameterised
 // register "reg[n]" with n = 4 and clocks it through a "buf" (two inverters)
 // and an enable gate "and2" (nand and inverter); the basic cells are "inv",
-// "nand2" and "dff".
+// "nand2" and "dff". The design "typed_top" wires an 8-bit and a 4-bit
+// register with typed buses whose widths follow only from equations.
 #include "db/dag_file.h"
 #include "tests/support/graph_builder.h"
 #include "db/hierarchy.h"
@@ -174,8 +175,42 @@ int main(int argc, char **argv) {
     set_size(top);
   }
 
+  // typed_top: every bus is typed ("@data", "@low", "@word", "@half",
+  // "@ctl") instead of numbered. The sides of the two registers say how wide
+  // their buses are (@data + @ctl = 9 on the west side of reg[8]); the
+  // equation node says the clocks are one wire wide.
+  Treenode *typed = create_schematic("typed_top");
+  {
+    const std::vector<std::string> types = {"@data", "@ctl", "@low", "@ctl"};
+    std::vector<int> west;
+    std::vector<std::string> before;
+    const double at[4] = {0.2, 0.3, 0.65, 0.75};
+    for (int i = 0; i < 4; i++) {
+      west.push_back(add_connector(typed, DIR_WEST, at[i], IN,
+                                   bus_name('w', before, types[i]).c_str()));
+      before.push_back(types[i]);
+    }
+    int q = add_connector(typed, DIR_EAST, 0.2, OUT, bus_name('e', {}, "@word").c_str());
+    int h = add_connector(typed, DIR_EAST, 0.65, OUT, bus_name('e', {"@word"}, "@half").c_str());
+    std::vector<int> r8 = place(typed, reg, "reg[8]", 0.5, 0.1, 0.2, 0.3);
+    std::vector<int> r4 = place(typed, reg, "reg[4]", 0.5, 0.55, 0.2, 0.3);
+    for (bool wide : {true, false}) {
+      const std::vector<int> &r = wide ? r8 : r4;
+      const char *d = wide ? "@data" : "@low", *out = wide ? "@word" : "@half";
+      // Ring order: Q (east), then CK and D (west, going north).
+      set_gn_name(typed->graph, r[0], bus_name('e', {}, out).c_str());
+      set_gn_name(typed->graph, r[1], bus_name('w', {d}, "@ctl").c_str());
+      set_gn_name(typed->graph, r[2], bus_name('w', {}, d).c_str());
+      add_route(typed->graph, west[wide ? 0 : 2], r[2], d);
+      add_route(typed->graph, west[wide ? 1 : 3], r[1], "@ctl");
+      add_route(typed->graph, r[0], wide ? q : h, out);
+    }
+    add_node(typed->graph, 0.1, 0.9, GN_EQUATION, "@ctl = 1");
+    set_size(typed);
+  }
+
   for (Treenode *c : {inv, nand2, dff}) write_or_die(c, 2);
-  for (Treenode *c : {buf, and2, reg, top}) write_or_die(c, 0);
-  for (Treenode *c : {top, reg, and2, buf, inv, nand2, dff}) free_treenode(c);
+  for (Treenode *c : {buf, and2, reg, top, typed}) write_or_die(c, 0);
+  for (Treenode *c : {typed, top, reg, and2, buf, inv, nand2, dff}) free_treenode(c);
   return 0;
 }

@@ -1,0 +1,504 @@
+// Wire-width calculus: the exact solver (against the plain dense
+// elimination), the equations that cells and instance sides make, and whole
+// runs of CtnTypes.
+#include "db/wire_width.h"
+
+#include "db/navigation.h"
+#include "lang/parse.h"
+#include "tests/db/db_test_util.h"
+#include "tests/db/graph_check.h"
+#include "tests/support/graph_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::vector<double>> Rows;
+typedef std::map<std::string, int> Values;
+
+// ---------------------------------------------------------------------------
+// The solver on equation texts
+
+struct Solved {
+  int parsed = 0;     // every equation parsed
+  int converted = 0;  // the run had a row
+  int solved = 0;     // exact, integral values
+  Values values;
+  Rows matrix;        // after the elimination
+  std::string out;
+};
+
+void start_run() {
+  free_ctn();
+  ctn_rows = 0;
+  ctn_ok = 1;
+  equation_set_init();
+}
+
+Rows current_matrix() {
+  Rows m(static_cast<size_t>(ctn_rows), std::vector<double>(static_cast<size_t>(ctn_coef_count)));
+  for (int i = 0; i < ctn_rows; i++)
+    for (int j = 0; j < ctn_coef_count; j++)
+      m[static_cast<size_t>(i)][static_cast<size_t>(j)] = matrix_entry(i, j);
+  return m;
+}
+
+Solved solve_equations(const std::vector<std::string> &equations) {
+  Solved r;
+  r.out = stdout_of([&] {
+    start_run();
+    for (const std::string &e : equations) add_equation(e);
+    r.parsed = ctn_ok;
+    r.converted = convert_matrix();
+    if (r.converted) {
+      r.solved = solve_matrix(ctn_rows, ctn_coef_count) && read_solution();
+      r.matrix = current_matrix();
+      for (int k = 1; k < ctn_coef_count; k++) {
+        int v;
+        if (solution_value(ctn_var_names[k], &v)) r.values[ctn_var_names[k]] = v;
+      }
+    }
+    free_ctn();
+  });
+  return r;
+}
+
+TEST(WireWidthSolver, Systems) {
+  struct Case {
+    const char *what;
+    std::vector<std::string> equations;
+    int solved;
+    Values values;
+    Rows matrix;  // empty: not checked
+  } cases[] = {
+      {"two equations, two unknowns",
+       {"##0+@a+@b=8", "##0+@a-@b=2"}, 1, {{"@a", 5}, {"@b", 3}}, {{1, 0, 5}, {0, 1, 3}}},
+      {"one equation: the second variable gets a unit row",
+       {"##0+@a+@b=8"}, 1, {{"@a", 8}, {"@b", 0}}, {{1, 0, 8}, {0, 1, 0}}},
+      {"the smallest pivot is swapped up",
+       {"##0+2*@a+@b=7", "##0+@a+@b=5"}, 1, {{"@a", 2}, {"@b", 3}}, {{1, 0, 2}, {0, 1, 3}}},
+      {"a row that is all zero",
+       {"##+0+4+8=+0+8+4", "##0+@a+@b=8"}, 1, {{"@a", 8}, {"@b", 0}},
+       {{1, 0, 8}, {0, 1, 0}, {0, 0, 0}}},
+      {"pin and connector counts that differ: 0 = 1 stays",
+       {"##+0+1=+0+1+1", "##0+@a=3"}, 1, {{"@a", 3}}, {{1, 3}, {0, 1}}},
+      {"an inconsistent system is read as its rows stand",
+       {"##0+@a=3", "##0+@a=5"}, 1, {{"@a", 3}}, {{1, 3}, {0, 2}}},
+      {"a chain through three variables",
+       {"##0+@c=@b", "##0+@b=2*@a", "##0+@a=3"}, 1, {{"@a", 3}, {"@b", 6}, {"@c", 6}}, {}},
+      {"undetermined variables are 0, by column order",
+       {"##0+@a+@b=8", "##0+@c=@b"}, 1, {{"@a", 8}, {"@b", 0}, {"@c", 0}}, {}},
+      {"indexed types are variables of their own",
+       {"##0+@d[8,1]=8", "##0+@d[4,1]+@d[8,1]=12"}, 1, {{"@d[8,1]", 8}, {"@d[4,1]", 4}}, {}},
+      {"zero from a row with one entry", {"##0+2*@a=0"}, 1, {{"@a", 0}}, {{2, 0}}},
+      {"negative values are read as they are", {"##0+@a+4=0"}, 1, {{"@a", -4}}, {}},
+      {"a large value is read at once", {"##0+@a=1000000000"}, 1, {{"@a", 1000000000}}, {}},
+      {"no integral solution: 2 * @a = 3", {"##0+2*@a=3"}, 0, {}, {{2, 3}}},
+      {"no integral solution in a coupled system",
+       {"##0+@a+@b=3", "##0+@a-@b=0"}, 0, {}, {}},
+      {"entries beyond 2^53 are refused",
+       {"##0+2000000000*@a+@b=1", "##0+2000000001*@a+@b=0"}, 0, {}, {}},
+      {"a value beyond int is refused",
+       {"##0+@a-@b=2147483647", "##0+@b=1"}, 0, {}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Solved r = solve_equations(c.equations);
+    EXPECT_EQ(r.parsed, 1);
+    ASSERT_EQ(r.converted, 1);
+    EXPECT_EQ(r.solved, c.solved);
+    if (c.solved) {
+      EXPECT_EQ(r.values, c.values);
+    }
+    if (!c.matrix.empty()) {
+      EXPECT_EQ(r.matrix, c.matrix);
+    }
+  }
+}
+
+TEST(WireWidthSolver, MatrixLineAndNoRows) {
+  Solved r = solve_equations({"##0+@a+@b=8", "##0+@a-@b=2"});
+  EXPECT_EQ(r.out, "CtnTypes: (2 x 3) - Matrix\n");  // unit rows are not counted
+  r = solve_equations({});
+  EXPECT_EQ(r.converted, 0);
+  EXPECT_EQ(r.out, "CtnTypes: No matrix elements in convert_matrix\n");
+}
+
+TEST(WireWidthSolver, EquationSet) {
+  // A text met twice makes one row; a failed parse still makes its row.
+  std::string out = stdout_of([] {
+    start_run();
+    add_equation("##0+@a=1");
+    add_equation("##0+@a=1");
+    EXPECT_EQ(ctn_rows, 1);
+    EXPECT_EQ(ctn_ok, 1);
+    add_equation("##0+@a = = 2");
+    EXPECT_EQ(ctn_rows, 2);
+    EXPECT_EQ(ctn_ok, 0);
+    EXPECT_EQ(equation_set_find("##0+@a = = 2"), 1);
+    free_ctn();
+  });
+  EXPECT_EQ(out, "");
+  // Texts with bytes above 127 land in a bucket like any other.
+  for (const char *t : {"\xff\xfe\xfd", "##0+@a=\x80", ""}) {
+    int b = equation_set_hash(t);
+    EXPECT_GE(b, 0);
+    EXPECT_LT(b, EQUATION_BUCKETS);
+  }
+  EXPECT_EQ(equation_set_hash("##0+@a=1"), equation_set_hash("##0+@a=1"));
+  EXPECT_EQ(equation_set_hash("AB"), (65 + 66) % 100);
+}
+
+TEST(WireWidthSolver, GcdIsEuclids) {
+  // The result of repeated subtraction, in bounded time.
+  auto by_subtraction = [](double a, double b) {
+    if (b == 0) return 0.0;
+    while (a > 0) {
+      if (a >= b)
+        a -= b;
+      else
+        b -= a;
+    }
+    return b;
+  };
+  for (double a : {0.0, 1.0, 4.0, 6.0, 35.0, 64.0, 1000.0})
+    for (double b : {0.0, 1.0, 2.0, 9.0, 14.0, 48.0, 4096.0})
+      EXPECT_EQ(gcd_double(a, b), by_subtraction(a, b)) << a << " " << b;
+  EXPECT_EQ(gcd_double(1, 9007199254740992.0), 1);
+  EXPECT_EQ(gcd_double(9007199254740992.0, 4503599627370496.0), 4503599627370496.0);
+}
+
+TEST(WireWidthSolver, Tracing) {
+  std::string out = stdout_of([] {
+    start_run();
+    add_equation("##0+@a+@b=8");
+    add_equation("##0+@a-@b=2");
+    convert_matrix();
+    solve_matrix(ctn_rows, ctn_coef_count);
+    read_solution();
+    print_matrix(ctn_rows, ctn_coef_count, 0);
+    print_solution();
+    free_ctn();
+  });
+  EXPECT_EQ(out,
+            "CtnTypes: (2 x 3) - Matrix\n"
+            "(1.00) 0.00 | 5.00 \n"
+            "(0.00) 1.00 | 3.00 \n"
+            "========================\n"
+            "@a = 5\n"
+            "@b = 3\n");
+}
+
+// ---------------------------------------------------------------------------
+// The sparse solver against the plain dense elimination
+
+const double LIMIT = 9007199254740992.0;  // 2^53
+
+// Fraction-free Gauss-Jordan over a dense matrix of doubles, step by step
+// as the calculus defines it: the reference for the sparse rows.
+struct Dense {
+  Rows m;
+  int rows, cols;
+  bool inexact = false;
+
+  int find_pivot(int c, int s) const {
+    int i = s;
+    while (i < rows && m[i][c] == 0) i++;
+    if (i == rows) return -1;
+    int best = i;
+    for (int r = i + 1; r < rows; r++)
+      if (m[r][c] != 0 && std::fabs(m[r][c]) < std::fabs(m[best][c])) best = r;
+    return best;
+  }
+  void combine(int k, int i, double f, double p) {
+    for (int j = 0; j < cols; j++) {
+      double x = m[i][j] * p, y = m[k][j] * f;
+      if (std::fabs(x) > LIMIT || std::fabs(y) > LIMIT || std::fabs(x - y) > LIMIT) inexact = true;
+      m[i][j] = x - y;
+    }
+  }
+  void normalize() {
+    int n = std::min(rows, cols);
+    for (int i = 0; i < n; i++)
+      if (m[i][i] < 0)
+        for (double &v : m[i]) v = -v;
+    for (int i = 0; i < n; i++) {
+      int a = 0;
+      while (a < cols && m[i][a] == 0) a++;
+      int b = a + 1;
+      while (b < cols && m[i][b] == 0) b++;
+      if (b >= cols) continue;
+      double g = gcd_double(std::fabs(m[i][a]), std::fabs(m[i][b]));
+      for (int j = b; g > 1 && j < cols; j++) g = gcd_double(std::fabs(m[i][j]), g);
+      if (g > 1)
+        for (double &v : m[i]) v /= g;
+    }
+  }
+  bool solve() {
+    for (int k = 0; k < cols - 1; k++) {
+      int p = find_pivot(k, k);
+      if (p == -1) {
+        m.emplace_back(static_cast<size_t>(cols), 0.0);
+        m.back()[k] = 1;
+        rows++;
+        p = find_pivot(k, k);
+      }
+      if (p > k) std::swap(m[p], m[k]);
+      double pivot = m[k][k];
+      for (int i = 0; i < rows; i++)
+        if (i != k && m[i][k] != 0) combine(k, i, m[i][k], pivot);
+      normalize();
+      if (inexact) return false;
+    }
+    return true;
+  }
+};
+
+// Loads rows [a1 .. am | rhs] as the equation parser would leave them.
+void load_rows(const Rows &rows, int vars) {
+  start_run();
+  ctn_coef_count = vars + 1;
+  for (const std::vector<double> &row : rows) {
+    for (int j = 0; j < vars; j++)
+      if (row[j] != 0) ctn_elements = new MatrixElem{ctn_rows, j + 1, static_cast<int>(row[j]), ctn_elements};
+    if (row[vars] != 0)
+      ctn_elements = new MatrixElem{ctn_rows, 0, -static_cast<int>(row[vars]), ctn_elements};
+    ctn_rows++;
+  }
+}
+
+TEST(WireWidthSolver, SparseEqualsDenseOnRandomSystems) {
+  std::mt19937 rng(20240513);
+  int compared = 0, refused = 0, inexact = 0;
+  for (int round = 0; round < 3000; round++) {
+    std::uniform_int_distribution<int> n_rows(1, 7), n_vars(1, 6), pick(0, 99);
+    int rows = n_rows(rng), vars = n_vars(rng);
+    // Mostly small coefficients with many zeros, as instance sides make;
+    // now and then large ones, to drive both past 2^53 together.
+    int big = pick(rng) < 8 ? 2000000 : 4;
+    std::uniform_int_distribution<int> coef(-big, big), rhs(-20, 20);
+    Rows m(static_cast<size_t>(rows), std::vector<double>(static_cast<size_t>(vars + 1)));
+    for (auto &row : m) {
+      for (int j = 0; j < vars; j++) row[j] = pick(rng) < 55 ? 0 : coef(rng);
+      row[vars] = rhs(rng);
+    }
+    if (rows > 1 && pick(rng) < 15) m[1] = m[0];  // a repeated row
+
+    Dense d{m, rows, vars + 1};
+    bool dense_ok = d.solve();
+    load_rows(m, vars);
+    std::string out = stdout_of([] { convert_matrix(); });
+    int sparse_ok = solve_matrix(ctn_rows, ctn_coef_count);
+    ASSERT_EQ(sparse_ok, dense_ok ? 1 : 0) << "round " << round;
+    if (!dense_ok) {
+      inexact++;
+      free_ctn();
+      continue;
+    }
+    ASSERT_EQ(ctn_rows, d.rows) << "round " << round;
+    ASSERT_EQ(current_matrix(), d.m) << "round " << round;
+    // Values: the right-hand side of row k-1 where it is integral.
+    bool integral = true;
+    for (int k = 0; k < vars; k++)
+      integral = integral && (d.m[k][k] == 1 || d.m[k][vars] == 0);
+    ASSERT_EQ(read_solution(), integral ? 1 : 0) << "round " << round;
+    (integral ? compared : refused)++;
+    free_ctn();
+  }
+  // The random systems cover every outcome.
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(refused, 20);
+  EXPECT_GT(inexact, 5);
+}
+
+// ---------------------------------------------------------------------------
+// The equations of cells and instance sides
+
+struct Cell {
+  Treenode *tn;
+  explicit Cell(const char *name) : tn(create_schematic(name)) {}
+  ~Cell() { destroy_test_cell(tn); }
+  Graph *g() const { return tn->graph; }
+};
+
+// A connector on a side of cell, with a wire of the given width (NULL: none).
+int wired_connector(Treenode *cell, int side, double t, const char *width,
+                    uint32_t kind = GN_BORDER_IN) {
+  int n = add_connector(cell, side, t, kind);
+  if (width != nullptr) add_wire_from(cell->graph, n, (side + 2) % 4, 0.05, width);
+  return n;
+}
+
+// A pin of inst with a wire of the given width leaving outward (NULL: none).
+int wired_pin(Instance *inst, int side, double t, const char *width, uint32_t kind = GN_PIN_IN) {
+  int n = add_pin(inst, side, t, kind);
+  if (width != nullptr) add_wire_from(inst->owner->graph, n, side, 0.02, width);
+  return n;
+}
+
+// The equation texts of one cell's rows, sorted.
+std::set<std::string> equations_of(Treenode *tn, std::string *out = nullptr) {
+  std::set<std::string> texts;
+  std::string printed = stdout_of([&] {
+    start_run();
+    calc_treenode_equations(tn);
+    for (const EquationEntry *b : equation_set)
+      for (const EquationEntry *e = b; e != nullptr; e = e->next) texts.insert(e->text);
+    EXPECT_EQ(static_cast<size_t>(ctn_rows), texts.size());
+    free_ctn();
+  });
+  if (out != nullptr) *out = printed;
+  return texts;
+}
+
+TEST(WireWidthEquations, InstanceSides) {
+  // The cell: north connectors wired 8 and 4 (west to east), one east
+  // connector without a wire, and on the west one that is no signal.
+  Cell c("c");
+  wired_connector(c.tn, DIR_NORTH, 0.3, "8");
+  wired_connector(c.tn, DIR_NORTH, 0.7, "4");
+  wired_connector(c.tn, DIR_EAST, 0.5, nullptr, GN_BORDER_OUT);
+  wired_connector(c.tn, DIR_WEST, 0.5, "@w", 0x2000);
+
+  struct Case {
+    const char *what;
+    int orientation;
+    int side;  // placed side of the two pins
+    const char *w1, *w2;
+    std::set<std::string> want;
+  } cases[] = {
+      {"same widths in the same order: no row", 0, DIR_NORTH, "8", "4",
+       {"##+0=+0+1"}},
+      {"the other order still makes a row", 0, DIR_NORTH, "4", "8",
+       {"##+0+4+8=+0+8+4", "##+0=+0+1"}},
+      {"types", 0, DIR_NORTH, "@a", "4", {"##+0+@a+4=+0+8+4", "##+0=+0+1"}},
+      {"an unwired pin counts nothing", 0, DIR_NORTH, "@a", nullptr,
+       {"##+0+@a=+0+8+4", "##+0=+0+1"}},
+      // Turned right, the cell's north side shows on the east, its west end
+      // at the north.
+      {"a turned instance", 1, DIR_EAST, "@b", "4", {"##+0+@b+4=+0+8+4", "##+0=+0+1"}},
+      {"mirrored north-south", 4, DIR_SOUTH, "@b", "4", {"##+0+@b+4=+0+8+4", "##+0=+0+1"}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Cell top("top");
+    Instance *inst = add_box(top.tn, c.tn, 0.2, 0.2, 0.6, 0.6);
+    inst->orientation = static_cast<int8_t>(k.orientation);
+    wired_pin(inst, k.side, 0.3, k.w1);
+    wired_pin(inst, k.side, 0.5, k.w2);
+    EXPECT_EQ(equations_of(top.tn), k.want);
+  }
+}
+
+TEST(WireWidthEquations, PinKindsAndRepeatedInstances) {
+  Cell c("c");
+  wired_connector(c.tn, DIR_WEST, 0.5, "8");
+  Cell top("top");
+  for (int i = 0; i < 3; i++) {
+    Instance *inst = add_box(top.tn, c.tn, 0.1 + 0.25 * i, 0.2, 0.2 + 0.25 * i, 0.4);
+    wired_pin(inst, DIR_WEST, 0.3, "@a");
+    // Special pins (kinds 8 and 16) are no signal pins.
+    wired_pin(inst, DIR_WEST, 0.35, "@x", 8);
+    wired_pin(inst, DIR_WEST, 0.38, "@y", 16);
+  }
+  // Three instances alike make one row.
+  EXPECT_EQ(equations_of(top.tn), (std::set<std::string>{"##+0+@a=+0+8"}));
+}
+
+TEST(WireWidthEquations, EquationNodesAndMissingCells) {
+  Cell top("top");
+  add_node(top.g(), 0.5, 0.5, GN_EQUATION, "@a + @b = 8");
+  add_node(top.g(), 0.5, 0.6, GN_EQUATION, "@a - @b = 2");
+  Instance *orphan = add_box(top.tn, nullptr, 0.1, 0.1, 0.2, 0.2);
+  copy_record_name(orphan->name, "lost");
+  wired_pin(orphan, DIR_WEST, 0.15, "@a");
+  std::string out;
+  EXPECT_EQ(equations_of(top.tn, &out),
+            (std::set<std::string>{"##0+@a + @b = 8", "##0+@a - @b = 2"}));
+  EXPECT_EQ(out, "CtnTypes: Instance lost in top has no cell description, its sides are left out\n");
+
+  // Basic cells have no rows of their own.
+  Cell basic("inv");
+  basic.tn->type = TN_BASIC;
+  add_node(basic.g(), 0.5, 0.5, GN_EQUATION, "@a = 1");
+  EXPECT_TRUE(equations_of(basic.tn).empty());
+}
+
+TEST(WireWidthEquations, LongSidesHaveNoLengthLimit) {
+  // Three hundred pins with long type names: sums far beyond a kilobyte.
+  Cell c("c");
+  Cell top("top");
+  Instance *inst = add_box(top.tn, c.tn, 0.1, 0.1, 0.9, 0.9);
+  std::string want = "##+0";
+  for (int i = 0; i < 300; i++) {
+    std::string w = "@a_rather_long_type_name_" + std::to_string(i);
+    wired_pin(inst, DIR_NORTH, 0.1 + 0.8 * (i + 1) / 301.0, w.c_str());
+    want += "+" + w;
+  }
+  want += "=+0";
+  std::set<std::string> got = equations_of(top.tn);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(*got.begin(), want);
+  Solved r = solve_equations({want, "##0+@a_rather_long_type_name_0=1"});
+  EXPECT_EQ(r.parsed, 1);
+  EXPECT_EQ(r.values.at("@a_rather_long_type_name_0"), 1);
+  EXPECT_EQ(r.values.at("@a_rather_long_type_name_1"), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Writing the values into widths and names
+
+TEST(WireWidthApply, SubstituteTypes) {
+  struct Case {
+    const char *text;
+    bool names;
+    const char *want;  // NULL: some type has no value, the text stays
+  } cases[] = {
+      {"@a", false, "6"},
+      {"2*@a+@b", false, "2*6+3"},
+      {"@data[8,1]", false, "8"},
+      {"@data[8,1]-@a", false, "8-6"},
+      {"8", false, "8"},
+      {"", false, ""},
+      {"@z", false, nullptr},
+      {"2*@z+@a", false, nullptr},
+      {"@a[", false, nullptr},
+      {"n[0+@a,0+@a+2-1]", true, "n[0+6,0+6+2-1]"},
+      {"w[0,0+@data[8, 1]-1]", true, "w[0,0+8-1]"},  // read as the equations name it
+      {"w[0,0+@b-1]", false, "w[0,0+3-1]"},
+      {"n[0,0+@z-1]", true, nullptr},
+      {"x@", true, nullptr},
+      {"n[0,0+@a b-1]", true, nullptr},  // not an instance name: no stale rebuild
+  };
+  std::string out = stdout_of([&] {
+    start_run();
+    for (const char *e : {"##0+@a=6", "##0+@b=3", "##0+@data[8,1]=8"}) add_equation(e);
+    ASSERT_EQ(convert_matrix(), 1);
+    ASSERT_EQ(solve_matrix(ctn_rows, ctn_coef_count), 1);
+    ASSERT_EQ(read_solution(), 1);
+    for (const Case &c : cases) {
+      std::string got;
+      bool ok = substitute_types(c.text, c.names, &got);
+      EXPECT_EQ(ok, c.want != nullptr) << c.text;
+      if (ok && c.want != nullptr) {
+        EXPECT_EQ(got, c.want) << c.text;
+      }
+    }
+    free_ctn();
+  });
+  // The instance-name scanner echoes the two blanks it skips.
+  EXPECT_EQ(out, "CtnTypes: (3 x 4) - Matrix\n  ");
+  for (char c : std::string("+-*/,")) EXPECT_EQ(is_operator_char(c), 1) << c;
+  for (char c : std::string("@[]()=% a0")) EXPECT_EQ(is_operator_char(c), 0) << c;
+}
+
+}  // namespace
