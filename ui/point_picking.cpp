@@ -10,6 +10,7 @@
 #include "db/records.h"
 #include "lang/parse.h"
 #include "ui/current_design.h"
+#include "ui/draw_rules.h"
 #include "ui/graphics.h"
 #include "ui/program.h"
 
@@ -76,10 +77,6 @@ bool strictly_inside(const Graph *g, int e, double x, double y) {
   if (a.y == b.y) return y == a.y && a.x < x && x < b.x;
   return x == a.x && a.y < y && y < b.y;
 }
-
-// TEMPORARY until the drawing rules export them.
-unsigned long xor_pixel(const XColor &c) { return c.pixel ^ color_black.pixel; }
-bool in_coord_range(int x, int y) { return x > -32000 && x < 32000 && y > -32000 && y < 32000; }
 
 bool has_wire(const Graph *g, int n) {
   const GraphNode &v = g->nodes[n];
@@ -362,7 +359,7 @@ void set_xor_white_lines(Display *dpy) {
 
 void draw_pick_marker(Drawable d, const PickRecord *pick) {
   if (pick == nullptr) return;
-  Display *dpy = XtDisplay(draw_area_w);
+  Display *dpy = canvas_display();
   int px = x_to_pixel(d, pick->x), py = y_to_pixel(d, pick->y);
   if (!in_coord_range(px, py)) return;  // a marker off the 16-bit plane would wrap
   set_xor_white_lines(dpy);
