@@ -28,7 +28,7 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EXPECT_EQ(stdout_of([&] { tn = read_dag("demo_top", 0); }), "");
   ASSERT_NE(tn, nullptr);
   EXPECT_STREQ(tn->name, "demo_top");
-  EXPECT_EQ(tn->n_instances, 3);
+  EXPECT_EQ(tn->n_instances, 4);
   EXPECT_STREQ(get_instance(tn, 0)->name, "reg[4]");
   EXPECT_EQ(get_instance(tn, 0)->descriptor, nullptr);  // nothing linked
   Treenode *found;
@@ -85,10 +85,24 @@ TEST_F(LoaderTest, LibraryChecks) {
             "Read Dag: Cannot access Specification Directory /nonexistent/spec\n");
 }
 
-TEST_F(LoaderTest, HierarchyModeIsNotThereYet) {
-  EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
-  std::string out = stdout_of([] { EXPECT_EQ(read_dag("demo_top", 1), nullptr); });
-  EXPECT_EQ(out, "Read Dag: reading demo_top in mode 1 is not available in this version\n");
+TEST_F(LoaderTest, PowerTreeModeReadsTheMatchingFileUnexpanded) {
+  TempDir power;
+  const std::string reg = read_file(EX + "/dags/reg[n].dag");
+  write_file(power / "pt[n].dag", reg);
+  EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells"), p("PWRDIR", power.path());
+  Treenode *tn = nullptr;
+  EXPECT_EQ(stdout_of([&] { tn = read_dag("pt[3]", 3); }), "");
+  ASSERT_NE(tn, nullptr);
+  EXPECT_STREQ(tn->name, "reg[n]");  // as the file holds it
+  Treenode *found;
+  EXPECT_EQ(find_treenode("pt[3]", &found), 0);
+  free_dag(tn);
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("qq[3]", 3), nullptr); }),
+            "Read Dag: No Matching Power-Tree File found for qq[3]\n");
+  write_file(power / "bad.dag", "Version_1.20\nx\n");
+  free_library_tables();
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("bad", 3), nullptr); }),
+            "error in read_dag_file:  78 in line 2\nRead Dag: Cannot read Power-Tree File bad\n");
 }
 
 }  // namespace
