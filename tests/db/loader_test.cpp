@@ -37,7 +37,7 @@ class LoaderTest : public ::testing::Test {
 TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
   Treenode *tn = nullptr;
-  EXPECT_EQ(stdout_of([&] { tn = read_dag("demo_top", 0); }), "");
+  EXPECT_EQ(stdout_of([&] { tn = read_dag("demo_top", READ_SCHEMATIC); }), "");
   ASSERT_NE(tn, nullptr);
   EXPECT_STREQ(tn->name, "demo_top");
   EXPECT_EQ(tn->n_instances, 4);
@@ -51,7 +51,7 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EXPECT_NE(LookupHashTbl("dff", LIB_CELL), nullptr);
 
   // The parameterised cell keeps its formal name and its width texts.
-  Treenode *reg = read_dag("reg[n]", 0);
+  Treenode *reg = read_dag("reg[n]", READ_SCHEMATIC);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->type, TN_PARAMETERISED);
   bool bus = false;
@@ -64,7 +64,7 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
 
 TEST_F(LoaderTest, MissingFile) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("nope", 0), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("nope", READ_SCHEMATIC), nullptr); }),
             "cannot open file " + EX + "/dags/nope.dag\nRead Dag: Cannot read Dag File nope\n");
 }
 
@@ -87,13 +87,13 @@ TEST_F(LoaderTest, LibraryChecks) {
   for (const Case &k : cases) {
     free_library_tables();
     EnvVar d("DAGDIR", k.dagdir), c("CELLDIR", k.celldir);
-    EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 0), nullptr); }), k.out);
+    EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_SCHEMATIC), nullptr); }), k.out);
   }
   free_library_tables();
   EnvVar d("DAGDIR", dags), c("CELLDIR", cells), p("PWRDIR", nullptr), s("SPEZDIR", "/nonexistent/spec");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 3), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_POWER_TREE), nullptr); }),
             "Read Dag: Environment Variable PWRDIR undefined\n");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 7), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_SPECIFICATION), nullptr); }),
             "Read Dag: Cannot access Specification Directory /nonexistent/spec\n");
 }
 
@@ -103,17 +103,17 @@ TEST_F(LoaderTest, PowerTreeModeReadsTheMatchingFileUnexpanded) {
   write_file(power / "pt[n].dag", reg);
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells"), p("PWRDIR", power.path());
   Treenode *tn = nullptr;
-  EXPECT_EQ(stdout_of([&] { tn = read_dag("pt[3]", 3); }), "");
+  EXPECT_EQ(stdout_of([&] { tn = read_dag("pt[3]", READ_POWER_TREE); }), "");
   ASSERT_NE(tn, nullptr);
   EXPECT_STREQ(tn->name, "reg[n]");  // as the file holds it
   Treenode *found;
   EXPECT_EQ(find_treenode("pt[3]", &found), 0);
   free_dag(tn);
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("qq[3]", 3), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("qq[3]", READ_POWER_TREE), nullptr); }),
             "Read Dag: No Matching Power-Tree File found for qq[3]\n");
   write_file(power / "bad.dag", "Version_1.20\nx\n");
   free_library_tables();
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("bad", 3), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("bad", READ_POWER_TREE), nullptr); }),
             "error in read_dag_file:  78 in line 2\nRead Dag: Cannot read Power-Tree File bad\n");
 }
 
