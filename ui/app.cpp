@@ -13,7 +13,7 @@
 #include "ui/modes.h"
 #include "ui/pending.h"
 #include "ui/program.h"
-#include "ui/render.h"
+#include "ui/redraw.h"
 #include "ui/x_helpers.h"
 
 #include <Xm/DrawingA.h>

@@ -17,7 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/graphics.h"
 #include "ui/program.h"
-#include "ui/render.h"
+#include "ui/redraw.h"
 #include "ui/x_helpers.h"
 
 #include <Xm/DrawingA.h>

@@ -9,7 +9,7 @@
 #include "ui/current_design.h"
 #include "ui/menu_items.h"
 #include "ui/pending.h"
-#include "ui/render.h"
+#include "ui/redraw.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
