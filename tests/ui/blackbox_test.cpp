@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -220,8 +221,7 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   std::string dialog = window_named("dag_dialog");
   ASSERT_FALSE(dialog.empty());
   keys(dialog, {"ctrl+Home", "Down", "Down", "Tab", "Tab", "Tab", "Right", "space"});
-  ASSERT_TRUE(editor.wait_for_output("Reading Circuit Description of \"demo_top\"\n"));
-  ASSERT_TRUE(editor.wait_for_output("Read Dag: reading demo_top in mode 1 is not available in this version\n"));
+  ASSERT_TRUE(editor.wait_for_output("Circuit \"demo_top\" loaded,"));
 
   // buf, read as a schematic with "Schematic", the first button.
   keys(main_window, {"alt+c", "r"});
@@ -243,10 +243,15 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   harness::Run run = editor.finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Reading Circuit Description of \"demo_top\"\n"
-                     "Read Dag: reading demo_top in mode 1 is not available in this version\n"
-                     "Reading Schematic \"buf\"\n"
-                     "Reading Basic-Lib: " + file_text(lib + "/cells/LIB_ID").substr(0, file_text(lib + "/cells/LIB_ID").find('\n')) + "\n");
+  std::string lib_id = file_text(lib + "/cells/LIB_ID");
+  std::regex expected(
+      "Reading Circuit Description of \"demo_top\"\n"
+      "Reading Dag-File: demo_top\n(Reading Dag-File: [^\n]+\n)+"
+      "Total Number of Dag-Files: +[0-9]+\nLast Modification Date:  [^\n]*\n"
+      "Circuit \"demo_top\" loaded,     Total Data Size: [0-9]+ Bytes\n"
+      "Reading Schematic \"buf\"\n"
+      "Reading Basic-Lib: " + lib_id.substr(0, lib_id.find('\n')) + "\n");
+  EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
 
   // The cell under its new name, otherwise as it was read: its first three
   // lines are the version, the cell record's "t" and the name.

@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,7 @@ std::vector<std::string> list_items(Widget list) {
 TEST_F(Circuit, TheDagDialogListsTheLibraryInOrderAndPreviewsTheSelection) {
   Widget list = open_dag_dialog();
   EXPECT_EQ(list_items(list),
-            (std::vector<std::string>{"adder[n]", "and2", "broken", "buf", "demo_top", "reg[n]", "typed_top"}));
+            (std::vector<std::string>{"adder[n]", "and2", "broken", "buf", "demo_top", "dreg[n]", "reg[n]", "typed_top"}));
   XmString title = harness::resource<XmString>(harness::find_widget_in(dag_dialog_shell, "dag_dialog_label"),
                                                XmNlabelString);
   EXPECT_EQ(xmstring_text(title), "Dags in " + (library() / "dags"));
@@ -222,26 +223,32 @@ TEST_F(Circuit, AReadThatFailsKeepsTheDesignAndTheDialog) {
   }
 }
 
-// The parameter prompt of a hierarchy read, answered four ways.
+// The parameter prompt of a hierarchy read, answered in each way.
 TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
+  const std::string reg4 =
+      "Reading Circuit Description of \"reg\\[4\\]\"\n"
+      "Reading Dag-File: reg\\[4\\]\nReading Dag-File: dff\n"
+      "Total Number of Dag-Files:     2\nLast Modification Date:  [^\n]*\n"
+      "Circuit \"reg\\[4\\]\" loaded,     Total Data Size: [0-9]+ Bytes\n";
   struct Case {
     const char *answer;
-    const char *read;  // NULL: nothing is read
-    const char *printed;
+    std::string printed;  // a pattern
+    bool loaded;
   };
   const std::vector<Case> cases{
-      {"4", "reg[4]", ""},
-      {"[4]", "reg[4]", ""},
-      {"", nullptr, ""},
+      {"4", reg4, true},
+      {"[4]", reg4, true},
+      {"", "", false},
+      {"[n]", "! Error !   Parameters must be constant\n", false},
       // A name of its own: the selection is read as it is, and the loader
-      // finds its parameters are not constant.
-      {"n", "reg[n]", ""},
-      {"[n]", nullptr, "! Error !   Parameters must be constant\n"},
+      // finds that its parameters have no values.
+      {"n", "Reading Circuit Description of \"reg\\[n\\]\"\n! Error !   Parameters must be constant.\n", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
-    Widget list = open_dag_dialog();
-    select_item(list, "reg[n]");
+    dag_modified = 0;
+    set_current_design(create_schematic("before"), LOADED_SCHEMATIC, CB_NONE);
+    select_item(open_dag_dialog(), "reg[n]");
     std::string label;
     harness::when_shown("prompt_dialog", [&label, &c](Widget dialog) {
       XmString s = harness::resource<XmString>(dialog, XmNselectionLabelString);
@@ -257,13 +264,36 @@ TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
       text = out.text();
     }
     EXPECT_EQ(label, "Enter Parameter Values for \"reg[n]\"");
-    if (c.read != nullptr) {
-      EXPECT_EQ(text.rfind("Reading Circuit Description of \"" + std::string(c.read) + "\"\n", 0), 0u) << text;
-    } else {
-      EXPECT_EQ(text, c.printed);
-      EXPECT_TRUE(harness::is_shown(dag_dialog_shell));
-    }
+    EXPECT_TRUE(std::regex_match(text, std::regex(c.printed))) << text;
+    ASSERT_NE(current_dag, nullptr);
+    EXPECT_STREQ(current_dag->name, c.loaded ? "reg[4]" : "before");
+    EXPECT_EQ(harness::is_shown(dag_dialog_shell), !c.loaded);
   }
+}
+
+TEST_F(Circuit, AHierarchyReadBecomesCurrentAndTheEditorMenuGoesInsensitive) {
+  std::string printed;
+  {
+    harness::Capture out;
+    select_item(open_dag_dialog(), "demo_top");
+    press("Hierarchy");
+    harness::settle();
+    printed = out.text();
+  }
+  ASSERT_NE(current_dag, nullptr);
+  EXPECT_STREQ(current_dag->name, "demo_top");
+  EXPECT_TRUE(current_dag_is_hierarchy);
+  EXPECT_EQ(fired, std::vector<int>{CB_HIERARCHY_READ});
+  EXPECT_NE(printed.find("Circuit \"demo_top\" loaded,     Total Data Size: "), std::string::npos) << printed;
+  EXPECT_FALSE(harness::is_shown(dag_dialog_shell));
+  EXPECT_FALSE(XtIsSensitive(menu("Schematic Editor")));
+  EXPECT_TRUE(XtIsSensitive(menu("Circuit,Save")));
+
+  // A schematic read afterwards makes the menu sensitive again.
+  read_schematic("demo_top");
+  EXPECT_FALSE(current_dag_is_hierarchy);
+  EXPECT_TRUE(XtIsSensitive(menu("Schematic Editor")));
+  EXPECT_TRUE(XtIsSensitive(menu("Schematic Editor,Rotate Cell")));
 }
 
 TEST_F(Circuit, SaveAsChecksTheNewName) {
