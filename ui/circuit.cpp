@@ -133,8 +133,8 @@ void draw_preview(Widget list, Widget preview) {
 // The dag dialog's list.
 Widget dag_list_w = nullptr;
 
-void build_dag_dialog(Widget w) {
-  DialogLayout d = create_dialog_layout(w, "dag_dialog", "dag_dialog_label", ("Dags in " + dag_dir_text()).c_str());
+// The scrolled list "dag_list" of the cells of DAGDIR, read now.
+Widget create_dag_list(Widget form) {
   NameEntry *names = get_dag_list(1);
   int count = 0;
   XmString *items = make_xmstring_table(names, &count);
@@ -144,8 +144,14 @@ void build_dag_dialog(Widget w) {
   XtSetArg(args[n], XmNitems, items), n++;
   XtSetArg(args[n], XmNitemCount, count), n++;
   XtSetArg(args[n], XmNvisibleItemCount, 20), n++;
-  Widget list = XmCreateScrolledList(d.form, const_cast<char *>("dag_list"), args, n);
+  Widget list = XmCreateScrolledList(form, const_cast<char *>("dag_list"), args, n);
   free_xmstring_table(items, count);
+  return list;
+}
+
+void build_dag_dialog(Widget w) {
+  DialogLayout d = create_dialog_layout(w, "dag_dialog", "dag_dialog_label", ("Dags in " + dag_dir_text()).c_str());
+  Widget list = create_dag_list(d.form);
   XtVaSetValues(XtParent(list), XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
                 XmNbottomAttachment, XmATTACH_FORM, nullptr);
   Widget frame = XtVaCreateManagedWidget(
@@ -171,17 +177,7 @@ void build_dag_dialog(Widget w) {
 void build_dag_delete_dialog(Widget w) {
   DialogLayout d =
       create_dialog_layout(w, "dag_dialog", "dag_dialog_label", ("--- Dags in " + dag_dir_text() + " ---").c_str());
-  NameEntry *names = get_dag_list(1);
-  int count = 0;
-  XmString *items = make_xmstring_table(names, &count);
-  free_name_list(names);
-  Arg args[3];
-  Cardinal n = 0;
-  XtSetArg(args[n], XmNitems, items), n++;
-  XtSetArg(args[n], XmNitemCount, count), n++;
-  XtSetArg(args[n], XmNvisibleItemCount, 20), n++;
-  Widget list = XmCreateScrolledList(d.form, const_cast<char *>("dag_list"), args, n);
-  free_xmstring_table(items, count);
+  Widget list = create_dag_list(d.form);
   XtVaSetValues(XtParent(list), XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
                 XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
   XtManageChild(list);

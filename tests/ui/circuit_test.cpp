@@ -122,9 +122,7 @@ class Circuit : public ::testing::Test {
 // runs `then` (which may wait for the next dialog).
 void collect_message(std::vector<std::string> *into, std::function<void()> then = {}) {
   harness::when_shown("msg_dialog", [into, then](Widget dialog) {
-    XmString s = harness::resource<XmString>(dialog, XmNmessageString);
-    into->push_back(xmstring_text(s));
-    XmStringFree(s);
+    into->push_back(harness::string_resource(dialog, XmNmessageString));
     harness::click_button(dialog, "OK");
     if (then) then();
   });
@@ -148,10 +146,8 @@ TEST_F(Circuit, TheDagDialogListsTheLibraryInOrderAndPreviewsTheSelection) {
   Widget list = open_dag_dialog();
   EXPECT_EQ(list_items(list),
             (std::vector<std::string>{"adder[n]", "and2", "broken", "buf", "demo_top", "dreg[n]", "reg[n]", "typed_top"}));
-  XmString title = harness::resource<XmString>(harness::find_widget_in(dag_dialog_shell, "dag_dialog_label"),
-                                               XmNlabelString);
-  EXPECT_EQ(xmstring_text(title), "Dags in " + (library() / "dags"));
-  XmStringFree(title);
+  EXPECT_EQ(harness::string_resource(harness::find_widget_in(dag_dialog_shell, "dag_dialog_label"), XmNlabelString),
+            "Dags in " + (library() / "dags"));
 
   Widget preview = harness::find_widget_in(dag_dialog_shell, "dag_preview");
   // 500 wide; as high as the list beside it.
@@ -251,9 +247,7 @@ TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
     select_item(open_dag_dialog(), "reg[n]");
     std::string label;
     harness::when_shown("prompt_dialog", [&label, &c](Widget dialog) {
-      XmString s = harness::resource<XmString>(dialog, XmNselectionLabelString);
-      label = xmstring_text(s);
-      XmStringFree(s);
+      label = harness::string_resource(dialog, XmNselectionLabelString);
       harness::answer_prompt(c.answer);
     });
     std::string text;
@@ -343,9 +337,7 @@ TEST_F(Circuit, SaveAsAsksBeforeReplacingAnotherCellsFile) {
     std::string question;
     harness::answer_prompt("and2");
     harness::when_shown("yesno_dialog", [&question, &c](Widget d) {
-      XmString s = harness::resource<XmString>(d, XmNmessageString);
-      question = xmstring_text(s);
-      XmStringFree(s);
+      question = harness::string_resource(d, XmNmessageString);
       harness::click_button(d, c.button);
       // "No" asks for another name: cancelled here.
       if (std::string(c.button) == "Cancel") cancel_prompt();
@@ -378,9 +370,7 @@ TEST_F(Circuit, ReadAsksBeforeChangesAreLost) {
     mark_dag_modified();
     std::string question;
     harness::when_shown("yesno_dialog", [&question, &c](Widget d) {
-      XmString s = harness::resource<XmString>(d, XmNmessageString);
-      question = xmstring_text(s);
-      XmStringFree(s);
+      question = harness::string_resource(d, XmNmessageString);
       harness::click_button(d, c.button);
     });
     {
@@ -398,9 +388,7 @@ TEST_F(Circuit, ReadAsksBeforeChangesAreLost) {
   mark_dag_modified();
   std::string question;
   harness::when_shown("yesno_dialog", [&question](Widget d) {
-    XmString s = harness::resource<XmString>(d, XmNmessageString);
-    question = xmstring_text(s);
-    XmStringFree(s);
+    question = harness::string_resource(d, XmNmessageString);
     harness::click_button(d, "OK");
     harness::answer_prompt("fresh");
   });

@@ -26,14 +26,6 @@ class Dialogs : public ::testing::Test {
   void SetUp() override { harness::ensure_editor(); }
 };
 
-std::string label_of(Widget dialog, const char *resource) {
-  XmString s = nullptr;
-  XtVaGetValues(dialog, resource, &s, nullptr);
-  std::string text = xmstring_text(s);
-  XmStringFree(s);
-  return text;
-}
-
 TEST_F(Dialogs, ThePromptReturnsWhatWasTypedOrEmptyOnCancel) {
   struct Case {
     const char *typed;  // NULL: Cancel
@@ -61,7 +53,7 @@ TEST_F(Dialogs, ThePromptReturnsWhatWasTypedOrEmptyOnCancel) {
   }
   // Each call shows its own label.
   harness::when_shown("prompt_dialog", [](Widget dialog) {
-    EXPECT_EQ(label_of(dialog, XmNselectionLabelString), "Second Label");
+    EXPECT_EQ(harness::string_resource(dialog, XmNselectionLabelString), "Second Label");
     harness::click_button(dialog, "Cancel");
   });
   show_prompt_dialog(draw_area_w, "Second Label");
@@ -78,14 +70,14 @@ TEST_F(Dialogs, TheQuestionAnswersByItsButtonsAndCancelIsTheDefault) {
                                          {"Help", "Cancel", ANSWER_CANCEL}}) {
     harness::when_shown("yesno_dialog", [&c](Widget dialog) {
       Widget b = harness::find_widget_in(dialog, c.button);
-      EXPECT_EQ(label_of(b, XmNlabelString), c.label);
+      EXPECT_EQ(harness::string_resource(b, XmNlabelString), c.label);
       harness::click_button(dialog, c.button);
     });
     EXPECT_EQ(show_yesno_dialog(draw_area_w, "Save Changes ?"), c.expected) << c.label;
   }
   // Return with nothing else pressed takes the default, the button "Cancel".
   harness::when_shown("yesno_dialog", [](Widget dialog) {
-    EXPECT_EQ(label_of(dialog, XmNmessageString), "Save Changes to top\n");
+    EXPECT_EQ(harness::string_resource(dialog, XmNmessageString), "Save Changes to top\n");
     Widget help = XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON);
     harness::focus(help);
     XmProcessTraversal(help, XmTRAVERSE_CURRENT);
@@ -102,7 +94,7 @@ TEST_F(Dialogs, TheMessageShowsOnlyOkAndHelpAndHidesOnOk) {
     seen = true;
     EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON)));
     EXPECT_TRUE(XtIsManaged(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON)));
-    EXPECT_EQ(label_of(dialog, XmNmessageString), "New Name \"a[\" is syntactical incorrect\n");
+    EXPECT_EQ(harness::string_resource(dialog, XmNmessageString), "New Name \"a[\" is syntactical incorrect\n");
     harness::click_button(dialog, "OK");
   });
   show_msg_dialog(draw_area_w, XmDIALOG_ERROR, "New Name \"a[\" is syntactical incorrect\n");

@@ -3,6 +3,7 @@
 
 #include "ui/app.h"
 #include "ui/program.h"
+#include "ui/x_helpers.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -230,6 +231,13 @@ std::vector<Widget> find_widgets(const char *name) {
   std::vector<Widget> found;
   collect(toplevel, name, &found, false);
   return found;
+}
+
+std::string string_resource(Widget w, const char *name) {
+  XmString s = resource<XmString>(w, name);
+  std::string text = xmstring_text(s);
+  XmStringFree(s);
+  return text;
 }
 
 Dimension width(Widget w) { return resource<Dimension>(w, XtNwidth); }

@@ -61,6 +61,8 @@ T resource(Widget w, const char *name) {
   XtVaGetValues(w, name, &value, nullptr);
   return value;
 }
+// The text of a compound-string resource (XmNlabelString, ...).
+std::string string_resource(Widget w, const char *name);
 Dimension width(Widget w);
 Dimension height(Widget w);
 // Position of the widget's top-left corner on the root window.

@@ -103,9 +103,7 @@ TEST_F(Menus, EveryEntryIsRegisteredInChildOrderWithItsLabelAndMnemonic) {
         EXPECT_TRUE(XmIsSeparatorGadget(children[i])) << e.path;
         continue;
       }
-      XmString label = harness::resource<XmString>(children[i], XmNlabelString);
-      EXPECT_EQ(m.title + std::string(",") + xmstring_text(label), e.path);
-      XmStringFree(label);
+      EXPECT_EQ(m.title + std::string(",") + harness::string_resource(children[i], XmNlabelString), e.path);
       EXPECT_EQ(harness::resource<KeySym>(children[i], XmNmnemonic), static_cast<KeySym>(e.mnemonic)) << e.path;
     }
   }
@@ -205,9 +203,7 @@ TEST_F(Menus, EachCircuitEntryReachesItsCommand) {
   for (char entry : {'a', 's'}) {
     std::string label;
     harness::when_shown("prompt_dialog", [&label](Widget dialog) {
-      XmString s = harness::resource<XmString>(dialog, XmNselectionLabelString);
-      label = xmstring_text(s);
-      XmStringFree(s);
+      label = harness::string_resource(dialog, XmNselectionLabelString);
       harness::click_button(dialog, "Cancel");
     });
     choose_from_menu('c', entry);
