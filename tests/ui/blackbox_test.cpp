@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -243,15 +242,20 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   harness::Run run = editor.finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
+  // The hierarchy's files, as the loader reads them.
+  std::string files;
+  for (size_t at = run.out.find("Reading Dag-File: "); at != std::string::npos;
+       at = run.out.find("Reading Dag-File: ", at + 1)) {
+    files += run.out.substr(at, run.out.find('\n', at) + 1 - at);
+  }
+  EXPECT_EQ(files.rfind("Reading Dag-File: demo_top\n", 0), 0u) << run.out;
   std::string lib_id = file_text(lib + "/cells/LIB_ID");
-  std::regex expected(
-      "Reading Circuit Description of \"demo_top\"\n"
-      "Reading Dag-File: demo_top\n(Reading Dag-File: [^\n]+\n)+"
-      "Total Number of Dag-Files: +[0-9]+\nLast Modification Date:  [^\n]*\n"
-      "Circuit \"demo_top\" loaded,     Total Data Size: [0-9]+ Bytes\n"
-      "Reading Schematic \"buf\"\n"
-      "Reading Basic-Lib: " + lib_id.substr(0, lib_id.find('\n')) + "\n");
-  EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
+  EXPECT_EQ(harness::masked_load_report(run.out),
+            "Reading Circuit Description of \"demo_top\"\n" + files +
+                "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\n"
+                "Circuit \"demo_top\" loaded,     Total Data Size: <n> Bytes\n"
+                "Reading Schematic \"buf\"\n"
+                "Reading Basic-Lib: " + lib_id.substr(0, lib_id.find('\n')) + "\n");
 
   // The cell under its new name, otherwise as it was read: its first three
   // lines are the version, the cell record's "t" and the name.

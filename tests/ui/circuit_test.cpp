@@ -30,7 +30,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -222,13 +221,13 @@ TEST_F(Circuit, AReadThatFailsKeepsTheDesignAndTheDialog) {
 // The parameter prompt of a hierarchy read, answered in each way.
 TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
   const std::string reg4 =
-      "Reading Circuit Description of \"reg\\[4\\]\"\n"
-      "Reading Dag-File: reg\\[4\\]\nReading Dag-File: dff\n"
-      "Total Number of Dag-Files:     2\nLast Modification Date:  [^\n]*\n"
-      "Circuit \"reg\\[4\\]\" loaded,     Total Data Size: [0-9]+ Bytes\n";
+      "Reading Circuit Description of \"reg[4]\"\n"
+      "Reading Dag-File: reg[4]\nReading Dag-File: dff\n"
+      "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\n"
+      "Circuit \"reg[4]\" loaded,     Total Data Size: <n> Bytes\n";
   struct Case {
     const char *answer;
-    std::string printed;  // a pattern
+    std::string printed;  // masked (harness::masked_load_report)
     bool loaded;
   };
   const std::vector<Case> cases{
@@ -238,7 +237,7 @@ TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
       {"[n]", "! Error !   Parameters must be constant\n", false},
       // A name of its own: the selection is read as it is, and the loader
       // finds that its parameters have no values.
-      {"n", "Reading Circuit Description of \"reg\\[n\\]\"\n! Error !   Parameters must be constant.\n", false},
+      {"n", "Reading Circuit Description of \"reg[n]\"\n! Error !   Parameters must be constant.\n", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
@@ -258,7 +257,7 @@ TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
       text = out.text();
     }
     EXPECT_EQ(label, "Enter Parameter Values for \"reg[n]\"");
-    EXPECT_TRUE(std::regex_match(text, std::regex(c.printed))) << text;
+    EXPECT_EQ(harness::masked_load_report(text), c.printed);
     ASSERT_NE(current_dag, nullptr);
     EXPECT_STREQ(current_dag->name, c.loaded ? "reg[4]" : "before");
     EXPECT_EQ(harness::is_shown(dag_dialog_shell), !c.loaded);

@@ -388,6 +388,32 @@ std::string Capture::text() {
   return out;
 }
 
+std::string masked_load_report(const std::string &text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    for (const char *label : {"Last Modification Date:  ", "Total Data Size: ", "Total Number of Dag-Files: "}) {
+      size_t at = line.find(label);
+      if (at == std::string::npos) continue;
+      size_t from = at + std::strlen(label);
+      if (label[0] == 'L') {
+        line = line.substr(0, from) + "<date>";
+      } else {
+        size_t digits = line.find_first_not_of(' ', from);
+        size_t to = digits == std::string::npos ? digits : line.find_first_not_of("0123456789", digits);
+        line = line.substr(0, from) + "<n>" + (to == std::string::npos ? "" : line.substr(to));
+      }
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+  }
+  return out;
+}
+
 // ---- the real binary ------------------------------------------------------------
 
 namespace {

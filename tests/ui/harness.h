@@ -117,6 +117,11 @@ class Capture {
   FILE *file_;
 };
 
+// The progress lines of loads with what varies from run to run masked: the
+// date of "Last Modification Date:" becomes "<date>", the number of
+// "Total Data Size:" and "Total Number of Dag-Files:" "<n>".
+std::string masked_load_report(const std::string &text);
+
 // ---- the real binary ------------------------------------------------------------
 
 struct Run {
