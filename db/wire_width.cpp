@@ -175,7 +175,9 @@ void combine_rows(int cols, int k, int i, double f, double p) {
 
 void add_unit_row(int rows, int cols, int column) {
   CtnMatrix *m = ctn_matrix;
-  if (m == nullptr || column < 0 || column >= cols - 1 || rows != static_cast<int>(m->row_at.size())) return;
+  if (m == nullptr || column < 0 || column >= cols - 1 ||
+      rows != static_cast<int>(m->row_at.size()))
+    return;
   int id = static_cast<int>(m->rows.size());
   m->rows.push_back({{column, 1.0}});
   m->row_at.push_back(id);
