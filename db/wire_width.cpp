@@ -149,7 +149,8 @@ void combine_rows(int cols, int k, int i, double f, double p) {
   int n = m != nullptr ? static_cast<int>(m->row_at.size()) : 0;
   if (i < 0 || k < 0 || i >= n || k >= n || i == k) return;
   int id = m->row_at[static_cast<size_t>(i)];
-  const std::vector<MatrixEntry> &rk = m->rows[static_cast<size_t>(m->row_at[static_cast<size_t>(k)])];
+  int pivot_id = m->row_at[static_cast<size_t>(k)];
+  const std::vector<MatrixEntry> &rk = m->rows[static_cast<size_t>(pivot_id)];
   std::vector<MatrixEntry> &ri = m->rows[static_cast<size_t>(id)];
   std::vector<MatrixEntry> &out = m->scratch;
   out.clear();

@@ -272,7 +272,8 @@ void load_rows(const Rows &rows, int vars) {
   ctn_coef_count = vars + 1;
   for (const std::vector<double> &row : rows) {
     for (int j = 0; j < vars; j++)
-      if (row[j] != 0) ctn_elements = new MatrixElem{ctn_rows, j + 1, static_cast<int>(row[j]), ctn_elements};
+      if (row[j] != 0)
+        ctn_elements = new MatrixElem{ctn_rows, j + 1, static_cast<int>(row[j]), ctn_elements};
     if (row[vars] != 0)
       ctn_elements = new MatrixElem{ctn_rows, 0, -static_cast<int>(row[vars]), ctn_elements};
     ctn_rows++;
@@ -427,7 +428,8 @@ TEST(WireWidthEquations, EquationNodesAndMissingCells) {
   std::string out;
   EXPECT_EQ(equations_of(top.tn, &out),
             (std::set<std::string>{"##0+@a + @b = 8", "##0+@a - @b = 2"}));
-  EXPECT_EQ(out, "CtnTypes: Instance lost in top has no cell description, its sides are left out\n");
+  EXPECT_EQ(out,
+            "CtnTypes: Instance lost in top has no cell description, its sides are left out\n");
 
   // Basic cells have no rows of their own.
   Cell basic("inv");
@@ -760,7 +762,8 @@ TEST_F(CtnLoad, AFailedRunChangesNothing) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.equation);
     TempDir lib;
-    ASSERT_EQ(system(("cp -r '" + EX + "/cells' '" + EX + "/dags' '" + lib.path() + "'").c_str()), 0);
+    std::string copy = "cp -r '" + EX + "/cells' '" + EX + "/dags' '" + lib.path() + "'";
+    ASSERT_EQ(system(copy.c_str()), 0);
     std::string file = lib / "dags/typed_top.dag", text = read_file(file);
     size_t at = text.find("\n@ctl=1\n");
     ASSERT_NE(at, std::string::npos);
