@@ -252,7 +252,7 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   std::string lib_id = file_text(lib + "/cells/LIB_ID");
   EXPECT_EQ(harness::masked_load_report(run.out),
             "Reading Circuit Description of \"demo_top\"\n" + files +
-                "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\n"
+                "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\nCtnTypes: <matrix>\n"
                 "Circuit \"demo_top\" loaded,     Total Data Size: <n> Bytes\n"
                 "Reading Schematic \"buf\"\n"
                 "Reading Basic-Lib: " + lib_id.substr(0, lib_id.find('\n')) + "\n");

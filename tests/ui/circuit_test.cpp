@@ -223,7 +223,7 @@ TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
   const std::string reg4 =
       "Reading Circuit Description of \"reg[4]\"\n"
       "Reading Dag-File: reg[4]\nReading Dag-File: dff\n"
-      "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\n"
+      "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\nCtnTypes: <matrix>\n"
       "Circuit \"reg[4]\" loaded,     Total Data Size: <n> Bytes\n";
   struct Case {
     const char *answer;

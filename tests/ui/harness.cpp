@@ -396,12 +396,15 @@ std::string masked_load_report(const std::string &text) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
-    for (const char *label : {"Last Modification Date:  ", "Total Data Size: ", "Total Number of Dag-Files: "}) {
+    for (const char *label :
+         {"Last Modification Date:  ", "CtnTypes: ", "Total Data Size: ", "Total Number of Dag-Files: "}) {
       size_t at = line.find(label);
       if (at == std::string::npos) continue;
       size_t from = at + std::strlen(label);
       if (label[0] == 'L') {
         line = line.substr(0, from) + "<date>";
+      } else if (label[0] == 'C') {
+        line = line.substr(0, from) + "<matrix>";
       } else {
         size_t digits = line.find_first_not_of(' ', from);
         size_t to = digits == std::string::npos ? digits : line.find_first_not_of("0123456789", digits);

@@ -117,9 +117,10 @@ class Capture {
   FILE *file_;
 };
 
-// The progress lines of loads with what varies from run to run masked: the
-// date of "Last Modification Date:" becomes "<date>", the number of
-// "Total Data Size:" and "Total Number of Dag-Files:" "<n>".
+// The progress lines of loads with what varies from run to run or with the
+// design masked: the date of "Last Modification Date:" becomes "<date>", the
+// matrix size after "CtnTypes:" "<matrix>", the number of "Total Data Size:"
+// and "Total Number of Dag-Files:" "<n>".
 std::string masked_load_report(const std::string &text);
 
 // ---- the real binary ------------------------------------------------------------
