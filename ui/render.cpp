@@ -19,6 +19,7 @@
 #include "ui/pending.h"
 #include "db/navigation.h"
 #include "ui/pixel_readback.h"
+#include "ui/symbol_view.h"
 #include "db/records.h"
 
 int show_vias = 0;
