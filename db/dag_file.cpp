@@ -3,6 +3,7 @@
 
 #include "db/hierarchy.h"
 #include "db/library.h"
+#include "db/wire_edits.h"
 
 #include <cerrno>
 #include <climits>
@@ -275,11 +276,7 @@ int read_graph() {
     set_ge_name(g, i, text);
     if (rd.version == 120) {
       if (!next_text(&text)) return -1;
-      if (strcmp(text, "-") != 0) {
-        free(e.layer);
-        e.layer = strdup(text);
-        if (e.layer == nullptr) out_of_memory();
-      }
+      if (strcmp(text, "-") != 0) set_ge_layer(g, i, text);
     } else {
       long dropped;
       if (!next_long(&dropped, LONG_MIN, LONG_MAX)) return -1;

@@ -1,6 +1,7 @@
 // Environment panel.
 #include "ui/env_panel.h"
 
+#include "ui/draw_rules.h"
 #include "ui/graphics.h"
 
 #include <Xm/Label.h>
@@ -58,7 +59,7 @@ int format_env_line(std::string &line, const char *prefix, const char *value, in
     line += " ";
     line += value;
   }
-  return XTextWidth(font_ladder[font_index], line.data(), static_cast<int>(line.size()));
+  return text_width(font_ladder[font_index], line);
 }
 
 void create_env_panel(Widget env_area) {

@@ -3,11 +3,12 @@
 
 #include "db/navigation.h"
 #include "db/records.h"
+#include "ui/draw_rules.h"
 #include "ui/graphics.h"
 
 #include <Xm/Xm.h>
 
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,14 +20,6 @@ unsigned long connector_pixel(uint32_t flags) {
   if (kind & (GN_PIN_IN | GN_PIN_OUT)) return color_green.pixel;
   if (kind & (8 | 16)) return color_blue.pixel;
   return color_yellow.pixel;
-}
-
-void draw_string(Display *dpy, Window win, int x, int y, const char *text) {
-  XDrawString(dpy, win, draw_gc, x, y, text, static_cast<int>(std::strlen(text)));
-}
-
-int string_width(XFontStruct *font, const char *text) {
-  return XTextWidth(font, text, static_cast<int>(std::strlen(text)));
 }
 
 // The dots and width labels of the frame's connectors on the box (mx, my,
@@ -44,16 +37,16 @@ void draw_connectors(Display *dpy, Window win, const Treenode *dag, int mx, int 
     int bx = static_cast<int>(mx + bw * node.x);
     int by = static_cast<int>(my + bh * node.y);
     int wire = get_bn_wire(g, n);
-    const char *label = wire >= 0 && wire < g->n_edges ? g->edges[wire].width : nullptr;
+    const char *label = valid_edge(g, wire) ? g->edges[wire].width : nullptr;
     XSetForeground(dpy, draw_gc, connector_pixel(node.flags));
     XFillArc(dpy, win, draw_gc, bx - 3, by - 3, 5, 5, 0, 360 * 64);
     if (label != nullptr) {
       XSetForeground(dpy, draw_gc, color_white.pixel);
       switch (get_bn_side(g, n)) {
         case DIR_NORTH:
-        case DIR_EAST: draw_string(dpy, win, bx + 2, by - 2, label); break;
-        case DIR_SOUTH: draw_string(dpy, win, bx + 2, by + font_small->ascent + 2, label); break;
-        case DIR_WEST: draw_string(dpy, win, bx - string_width(font_small, label) - 2, by - 2, label); break;
+        case DIR_EAST: draw_text(dpy, win, bx + 2, by - 2, label); break;
+        case DIR_SOUTH: draw_text(dpy, win, bx + 2, by + font_small->ascent + 2, label); break;
+        case DIR_WEST: draw_text(dpy, win, bx - text_width(font_small, label) - 2, by - 2, label); break;
         default: break;
       }
     }
@@ -88,10 +81,10 @@ void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer) {
 
   // The name in the largest font in which it fits the box; drawn in "fixed"
   // when it fits none, overflowing the box.
-  const char *name = dag->name[0] != '\0' ? dag->name : "No Name";
+  const std::string name = dag->name[0] != '\0' ? dag->name : "No Name";
   int rung = FONT_LADDER_SIZE - 1, tw = 0;
   for (int i = 0; i < FONT_LADDER_SIZE - 1; ++i) {
-    tw = string_width(font_ladder[i], name);
+    tw = text_width(font_ladder[i], name);
     if (tw < bw - 10) {
       rung = i;
       break;
@@ -101,14 +94,14 @@ void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer) {
   int fh = font->ascent + font->descent;
   XSetForeground(dpy, draw_gc, color_white.pixel);
   XSetFont(dpy, draw_gc, font->fid);
-  draw_string(dpy, win, mx + (bw - tw) / 2, my + (bh - fh) / 2 + font->ascent, name);
+  draw_text(dpy, win, mx + (bw - tw) / 2, my + (bh - fh) / 2 + font->ascent, name);
 
   // The output: a line, the sign above it and an arrowhead.
   XSetLineAttributes(dpy, draw_gc, 3, LineSolid, CapNotLast, JoinRound);
   XDrawLine(dpy, win, draw_gc, 2 * mx + bw, ym, W - mx, ym);
   XSetFont(dpy, draw_gc, font_symbol->fid);
-  int tj = string_width(font_symbol, "j");
-  draw_string(dpy, win, (W + bw + mx - tj) / 2, ym - font_symbol->descent - 4, "j");
+  int tj = text_width(font_symbol, "j");
+  draw_text(dpy, win, (W + bw + mx - tj) / 2, ym - font_symbol->descent - 4, "j");
   XPoint head[4] = {{static_cast<short>(W - 11), static_cast<short>(ym - 5)},
                     {static_cast<short>(W - 2), static_cast<short>(ym)},
                     {static_cast<short>(W - 11), static_cast<short>(ym + 5)},

@@ -172,7 +172,8 @@ TEST_F(DagFileTest, BadRecordLetterNamesItsCodeAndLine) {
 
 TEST_F(DagFileTest, LastLineWithoutNewlineKeepsItsCharacters) {
   std::string text = fresh_file();
-  text = text.substr(0, text.size() - 2) + "ab";  // the free edge's layer
+  // The last edge's width, attribute, name and layer, the layer without its newline.
+  text = text.substr(0, text.size() - 16) + "2\n0\n__dummy__\nab";
   write_file(dir / "cell.dag", text);
   Treenode *tn = read_dag_file("cell", "cell", 2);
   ASSERT_NE(tn, nullptr);
@@ -187,6 +188,7 @@ TEST_F(DagFileTest, TextsKeepEveryByteAndAnyLength) {
   set_gn_name(tn->graph, 0, long_name.c_str());
   set_gn_name(tn->graph, 1, "caf\xff\xfe \t x");
   set_ge_width(tn->graph, 0, "n+\xff");
+  set_ge_width(tn->graph, 1, "1");
   tn->graph->edges[1].layer = strdup("\xff");
   ASSERT_EQ(write_dag(tn, 0), 0);
   free_treenode(tn);
@@ -411,24 +413,6 @@ TEST(IndexTable, DoublesUntilTheIndexFits) {
   EXPECT_EQ(index_table[3], -5);
 }
 
-// A child process whose files may not grow past limit bytes writes tn.
-int write_with_size_limit(Treenode *tn, rlim_t limit, const std::string &log) {
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (freopen(log.c_str(), "w", stdout) == nullptr) _exit(3);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = {limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    int r = write_dag(tn, 0);
-    fflush(stdout);
-    _exit(r == -1 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
 Treenode *big_cell(const char *name) {
   Treenode *tn = create_schematic(name);
   for (int i = 0; i < 2000; i++) {
@@ -444,7 +428,7 @@ TEST_F(DagFileTest, FailedWriteLeavesTheOldFileByteIdentical) {
   write_file(dir / "cell.dag", fresh_file());
   chmod((dir / "cell.dag").c_str(), 0640);
   Treenode *tn = big_cell("cell");
-  EXPECT_EQ(write_with_size_limit(tn, 8192, logs / "out"), 0);
+  EXPECT_EQ(with_size_limit(8192, logs / "out", [&] { return write_dag(tn, 0) == -1 ? 0 : 1; }), 0);
   EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
   EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});  // no temporary left
   EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dir / "cell.dag") + "\n");

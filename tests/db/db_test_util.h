@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,7 +12,9 @@
 #include <ftw.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A fresh directory, removed with its contents at the end of the scope.
@@ -87,4 +90,25 @@ std::string stdout_of(F f) {
   f();
   fflush(stdout);
   return testing::internal::GetCapturedStdout();
+}
+
+// Runs f in a child process whose files may not grow past limit bytes (a
+// full disk, as a writer meets it); the child's standard output goes to log.
+// The exit status f returns, or 100 when the child did not end normally.
+template <typename F>
+int with_size_limit(rlim_t limit, const std::string &log, F f) {
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (freopen(log.c_str(), "w", stdout) == nullptr) _exit(100);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    int r = f();
+    fflush(stdout);
+    _exit(r);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }

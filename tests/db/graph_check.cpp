@@ -198,9 +198,10 @@ std::string graph_report(const Graph *g, Report &r) {
 // Follows one side of an instance box from corner a in direction d; every
 // node on the way is a pin of the instance and every edge an outline edge.
 // The corner reached, or -1.
-int outline_side(const Graph *g, const Instance *inst, int a, int d, Report &r) {
+int outline_side(const Graph *g, const Instance *inst, int a, int d, Report &r, int &visited) {
   int n = a;
   for (int steps = 0; steps <= g->n_nodes; steps++) {
+    visited++;
     int e = (g->nodes[n].links & (1 << d)) ? g->nodes[n].edge[d] : -1;
     if (!edge_ok(g, e) || !(g->edges[e].flags & (GE_OUTLINE_SCHEMATIC | GE_OUTLINE_BASIC |
                                                   GE_OUTLINE_PARAM))) {
@@ -219,15 +220,20 @@ int outline_side(const Graph *g, const Instance *inst, int a, int d, Report &r) 
   return -1;
 }
 
+// The four sides of the box, then every node of the instance on them.
 void check_outline(const Graph *g, const Instance *inst, Report &r) {
   int nw = inst->nw_node, se = inst->se_node;
-  int ne = outline_side(g, inst, nw, DIR_EAST, r);
-  int sw = outline_side(g, inst, nw, DIR_SOUTH, r);
+  int visited = 0;  // each side's nodes and the corner it ends at: the ring once
+  int ne = outline_side(g, inst, nw, DIR_EAST, r, visited);
+  int sw = outline_side(g, inst, nw, DIR_SOUTH, r, visited);
   if (ne < 0 || sw < 0) return;
   if (g->nodes[ne].links != 12) r.fail("north-east corner ", ne, " has links ", int(g->nodes[ne].links));
   if (g->nodes[sw].links != 3) r.fail("south-west corner ", sw, " has links ", int(g->nodes[sw].links));
-  if (outline_side(g, inst, ne, DIR_SOUTH, r) != se) r.fail("east side does not end at ", se);
-  if (outline_side(g, inst, sw, DIR_EAST, r) != se) r.fail("south side does not end at ", se);
+  if (outline_side(g, inst, ne, DIR_SOUTH, r, visited) != se) r.fail("east side does not end at ", se);
+  if (outline_side(g, inst, sw, DIR_EAST, r, visited) != se) r.fail("south side does not end at ", se);
+  int owned = 0;
+  for (int n = 0; n < g->n_nodes; n++) owned += g->nodes[n].flags != GN_FREE && g->nodes[n].instance == inst;
+  if (owned != visited) r.fail("instance has ", owned, " nodes, its outline ", visited);
 }
 
 void check_instances(const Treenode *tn, Report &r) {
@@ -258,6 +264,13 @@ void check_instances(const Treenode *tn, Report &r) {
   }
   if (count != tn->n_instances)
     r.fail("list holds ", count, " instances, n_instances is ", tn->n_instances);
+  for (int n = 0; g && n < g->n_nodes; n++) {
+    const Instance *owner = g->nodes[n].instance;
+    if (g->nodes[n].flags == GN_FREE || !owner) continue;
+    const Instance *i = tn->first_instance;
+    for (int k = 0; i && i != owner && k < tn->n_instances; k++) i = i->next;
+    if (i != owner) r.fail("node ", n, " belongs to no instance of the cell");
+  }
   if (tn->last_instance != last) r.fail("last_instance is not the end of the list");
 }
 
@@ -277,18 +290,6 @@ std::string check_cell(const Treenode *tn) {
   }
   check_instances(tn, r);
   return r.out.str();
-}
-
-::testing::AssertionResult cell_intact(const Treenode *tn) {
-  std::string faults = check_cell(tn);
-  if (faults.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << faults;
-}
-
-::testing::AssertionResult graph_intact(const Graph *g) {
-  std::string faults = check_graph(g);
-  if (faults.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << faults;
 }
 
 void destroy_test_cell(Treenode *tn) {

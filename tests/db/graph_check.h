@@ -17,9 +17,14 @@ std::string check_graph(const Graph *g);
 // owner, box corners and the descriptors' parents arrays.
 std::string check_cell(const Treenode *tn);
 
-// For EXPECT_TRUE(cell_intact(tn)).
-::testing::AssertionResult cell_intact(const Treenode *tn);
-::testing::AssertionResult graph_intact(const Graph *g);
+// For EXPECT_TRUE(cell_intact(tn)). Inline, so that a program that only
+// runs the checker (a fuzz target) links without GoogleTest.
+inline ::testing::AssertionResult report_result(const std::string &faults) {
+  if (faults.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << faults;
+}
+inline ::testing::AssertionResult cell_intact(const Treenode *tn) { return report_result(check_cell(tn)); }
+inline ::testing::AssertionResult graph_intact(const Graph *g) { return report_result(check_graph(g)); }
 
 // Frees a cell built by a test: its instances, schematic and parents array
 // (the cells its instances stand for stay; free them on their own).

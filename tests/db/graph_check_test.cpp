@@ -73,6 +73,19 @@ TEST(GraphCheck, ReportsBrokenInstanceOutlines) {
        "outline breaks"},
       {"corner links", [](Graph *g, Instance *i, int) { g->nodes[i->se_node].links = 13; },
        "south-east corner"},
+      {"node of the instance off its outline",
+       [](Graph *g, Instance *i, int) {
+         int n = add_wire_node(g, 0.9, 0.9);
+         g->nodes[n].instance = i;
+       },
+       "instance has 6 nodes, its outline 5"},
+      {"node of an instance that is gone",
+       [](Graph *g, Instance *, int) {
+         static Instance gone;
+         int n = add_wire_node(g, 0.9, 0.9);
+         g->nodes[n].instance = &gone;
+       },
+       "belongs to no instance"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);

@@ -25,7 +25,7 @@ class LoaderTest : public ::testing::Test {
 TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
   Treenode *tn = nullptr;
-  EXPECT_EQ(stdout_of([&] { tn = read_dag("demo_top", 0); }), "");
+  EXPECT_EQ(stdout_of([&] { tn = read_dag("demo_top", READ_SCHEMATIC); }), "");
   ASSERT_NE(tn, nullptr);
   EXPECT_STREQ(tn->name, "demo_top");
   EXPECT_EQ(tn->n_instances, 3);
@@ -39,7 +39,7 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EXPECT_NE(LookupHashTbl("dff", LIB_CELL), nullptr);
 
   // The parameterised cell keeps its formal name and its width texts.
-  Treenode *reg = read_dag("reg[n]", 0);
+  Treenode *reg = read_dag("reg[n]", READ_SCHEMATIC);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->type, TN_PARAMETERISED);
   bool bus = false;
@@ -52,7 +52,7 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
 
 TEST_F(LoaderTest, MissingFile) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("nope", 0), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("nope", READ_SCHEMATIC), nullptr); }),
             "cannot open file " + EX + "/dags/nope.dag\nRead Dag: Cannot read Dag File nope\n");
 }
 
@@ -75,19 +75,19 @@ TEST_F(LoaderTest, LibraryChecks) {
   for (const Case &k : cases) {
     free_library_tables();
     EnvVar d("DAGDIR", k.dagdir), c("CELLDIR", k.celldir);
-    EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 0), nullptr); }), k.out);
+    EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_SCHEMATIC), nullptr); }), k.out);
   }
   free_library_tables();
   EnvVar d("DAGDIR", dags), c("CELLDIR", cells), p("PWRDIR", nullptr), s("SPEZDIR", "/nonexistent/spec");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 3), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_POWER_TREE), nullptr); }),
             "Read Dag: Environment Variable PWRDIR undefined\n");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 7), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_SPECIFICATION), nullptr); }),
             "Read Dag: Cannot access Specification Directory /nonexistent/spec\n");
 }
 
 TEST_F(LoaderTest, HierarchyModeIsNotThereYet) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
-  std::string out = stdout_of([] { EXPECT_EQ(read_dag("demo_top", 1), nullptr); });
+  std::string out = stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_HIERARCHY), nullptr); });
   EXPECT_EQ(out, "Read Dag: reading demo_top in mode 1 is not available in this version\n");
 }
 

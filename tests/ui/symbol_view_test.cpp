@@ -10,7 +10,7 @@
 #include "ui/current_design.h"
 #include "ui/graphics.h"
 #include "ui/program.h"
-#include "ui/render.h"
+#include "ui/redraw.h"
 #include "ui/symbol_view.h"
 
 #include <string>

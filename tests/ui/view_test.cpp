@@ -12,7 +12,7 @@
 #include "ui/graphics.h"
 #include "ui/pending.h"
 #include "ui/program.h"
-#include "ui/render.h"
+#include "ui/redraw.h"
 #include "ui/view.h"
 #include "ui/x_helpers.h"
 

@@ -1,0 +1,14 @@
+// Storing a cell: the steps that prepare a schematic for its file (clipping
+// to the frame, bus names of its pins and connectors, its box size, split
+// crossings) and the write into the designer's library.
+#pragma once
+
+#include "db/records.h"
+
+// Prepares tn and writes it alone into DAGDIR, then dissolves its crossings
+// again so that editing goes on with unsplit wires. 1 when the file is in the
+// library; 0 when nothing was written, or the cell went only to the "/tmp"
+// fallback (the old library file stays as it was), after the writer's lines.
+// The name enters the library's file-name table and name list only when the
+// file is there.
+int store_dag(Treenode *tn);
