@@ -55,6 +55,21 @@ void zoom_direction(int side, int visible, int lo, int hi, int *new_side, int *v
   *value = clamp_scroll(std::trunc((lo + hi) / 2.0 * factor - visible / 2.0), *new_side, visible);
 }
 
+// The new canvas size and scroll values that make the canvas rectangle
+// from (x1, y1) to (x2, y2) fill the visible area; false for a rectangle of
+// no width or height.
+struct ZoomResult {
+  int width, height;
+  int h_value, v_value;
+};
+bool zoom_rect_geometry(int width, int height, int clip_width, int clip_height, int x1, int y1, int x2,
+                        int y2, ZoomResult *out) {
+  if (x2 <= x1 || y2 <= y1) return false;
+  zoom_direction(width, clip_width, x1, x2, &out->width, &out->h_value);
+  zoom_direction(height, clip_height, y1, y2, &out->height, &out->v_value);
+  return true;
+}
+
 Dimension canvas_dimension(const char *resource) {
   Dimension d = 0;
   XtVaGetValues(draw_area_w, resource, &d, nullptr);
@@ -77,10 +92,14 @@ int scroll_value(Widget bar) {
 // scrolled window moves the canvas with it and keeps its own record of the
 // position in step (a canvas moved behind its back jumps back at the next
 // layout).
+// The value is kept within what the bar accepts now: a saved view may be
+// restored into a window that has changed size since.
 void set_scroll_value(Widget bar, int value) {
   if (bar == nullptr) return;
-  int old = 0, slider = 0, increment = 0, page = 0;
+  int old = 0, slider = 0, increment = 0, page = 0, minimum = 0, maximum = 0;
   XmScrollBarGetValues(bar, &old, &slider, &increment, &page);
+  XtVaGetValues(bar, XmNminimum, &minimum, XmNmaximum, &maximum, nullptr);
+  value = std::max(minimum, std::min(value, maximum - slider));
   XmScrollBarSetValues(bar, value, slider, increment, page, True);
 }
 
@@ -115,14 +134,6 @@ void fit_canvas() {
 }
 
 }  // namespace
-
-int zoom_rect_geometry(int width, int height, int clip_width, int clip_height, int x1, int y1, int x2,
-                       int y2, ZoomResult *out) {
-  if (x2 <= x1 || y2 <= y1) return 0;
-  zoom_direction(width, clip_width, x1, x2, &out->width, &out->h_value);
-  zoom_direction(height, clip_height, y1, y2, &out->height, &out->v_value);
-  return 1;
-}
 
 void reset_view(int) {
   selector_free(hier_path);

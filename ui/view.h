@@ -61,14 +61,3 @@ void zoom_fit(Treenode *dag);
 // the scroll bars stay. Redraws the current design and notifies list 5. The
 // first argument is not used.
 void zoom_by_factor(void *unused, double factor);
-
-// The arithmetic of zoom_to_rect, apart from the widgets: the new canvas
-// size and scroll values for a canvas of width x height pixels, a visible
-// area of clip_width x clip_height and the rectangle; 0 for a rectangle of
-// no width or height.
-struct ZoomResult {
-  int width, height;    // the new canvas size
-  int h_value, v_value; // the new scroll values: the canvas goes to (-h_value, -v_value)
-};
-int zoom_rect_geometry(int width, int height, int clip_width, int clip_height, int x1, int y1,
-                       int x2, int y2, ZoomResult *out);
