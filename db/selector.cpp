@@ -47,7 +47,7 @@ void selector_free(Selector *s) {
 }
 
 Selector *selector_set(Selector *s, const Selector *source) {
-  if (s == nullptr) return nullptr;
+  if (s == nullptr || s == source) return s;
   int length = text_length(source);
   free(s->text);
   s->text = grow_text(nullptr, length, 0);
@@ -110,7 +110,7 @@ Selector *selector_copy(const Selector *source, Selector *destination) {
     destination->text = grow_text(destination->text, capacity, 0);
     destination->capacity = capacity;
   }
-  std::memcpy(destination->text, source->text, static_cast<size_t>(length) + 1);
+  std::memmove(destination->text, source->text, static_cast<size_t>(length) + 1);
   destination->length = length;
   return destination;
 }

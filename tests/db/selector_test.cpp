@@ -80,6 +80,14 @@ const SelectorCase kCases[] = {
        selector_free(source);
        return s;
      }, ",0,7", 4, 32, ""},
+    {"set from itself", [] {
+       Selector *s = from_numbers({0, 3});
+       return selector_set(s, s);
+     }, ",0,3", 4, 16, ""},
+    {"copy onto itself", [] {
+       Selector *s = from_numbers({0, 3});
+       return selector_copy(s, s);
+     }, ",0,3", 4, 16, ""},
     {"copy of an empty selector", [] {
        Selector *empty = selector_create();
        Selector *s = selector_copy(empty, from_numbers({0, 3}));
