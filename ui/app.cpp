@@ -6,6 +6,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
+#include "ui/env_panel.h"
 #include "ui/event_loop.h"
 #include "ui/fallback_resources.h"
 #include "ui/graphics.h"
@@ -14,6 +15,7 @@
 #include "ui/pending.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
+#include "ui/symbol_view.h"
 #include "ui/x_helpers.h"
 
 #include <Xm/DrawingA.h>

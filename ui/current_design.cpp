@@ -7,6 +7,7 @@
 #include "ui/callbacks.h"
 #include "ui/modes.h"
 #include "ui/pending.h"
+#include "ui/view.h"
 
 Treenode *current_dag = nullptr;
 int dag_modified = 0;

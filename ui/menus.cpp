@@ -10,6 +10,7 @@
 #include "ui/menu_items.h"
 #include "ui/pending.h"
 #include "ui/redraw.h"
+#include "ui/view.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>

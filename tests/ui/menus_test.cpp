@@ -223,6 +223,23 @@ TEST(MenusDeath, ExitEndsTheProgramWithStatus0) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(Menus, TheViewsEntriesZoom) {
+  harness::settle();
+  Dimension w = harness::width(draw_area_w), h = harness::height(draw_area_w);
+  choose_from_menu('v', 's');  // Scale by 2
+  harness::settle();
+  EXPECT_EQ(harness::width(draw_area_w), 2 * w);
+  EXPECT_EQ(harness::height(draw_area_w), 2 * h);
+  choose_from_menu('v', 'b');  // Scale by 1/2
+  harness::settle();
+  EXPECT_EQ(harness::width(draw_area_w), w);
+  choose_from_menu('v', 's');
+  choose_from_menu('v', 'f');  // Fit in Window
+  harness::settle();
+  EXPECT_EQ(harness::width(draw_area_w), w);
+  EXPECT_EQ(harness::height(draw_area_w), h);
+}
+
 TEST_F(Menus, RedrawDrawsTheCanvasAgain) {
   harness::settle();
   Dimension w = harness::width(draw_area_w), h = harness::height(draw_area_w);
