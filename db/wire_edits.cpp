@@ -60,7 +60,7 @@ void clean_wire_end(Graph *g, int v) {
 
 bool same(double a, double b) { return std::fabs(a - b) <= COORD_TOLERANCE; }
 
-// Beyond the other coordinate by more than the tolerance.
+// a lies before b by more than the tolerance.
 bool before(double a, double b) { return b - a > COORD_TOLERANCE; }
 
 const GraphNode &from_node(const Graph *g, int e) { return g->nodes[g->edges[e].from]; }
