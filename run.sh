@@ -12,8 +12,8 @@ cmake --build build -j "$(nproc)" >build/build.log 2>&1 || { tail -n 60 build/bu
 
 export DAGDIR=${DAGDIR:-$ROOT/examples/dags}
 export CELLDIR=${CELLDIR:-$ROOT/examples/cells}
-# The sample library's top cell, read as one schematic.
-ARGS=(-scem_load demo_top)
+# The sample library's top cell, read with its whole hierarchy.
+ARGS=(-hry_load demo_top)
 
 if [ -n "${DISPLAY:-}" ]; then
   exec build/bin/vorna "${ARGS[@]}"

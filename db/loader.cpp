@@ -2,18 +2,190 @@
 #include "db/loader.h"
 
 #include "db/dag_file.h"
+#include "db/dag_match.h"
+#include "db/dag_stack.h"
+#include "db/evaluation.h"
+#include "db/expansion.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
+#include "lang/parse.h"
 
 #include <cstdio>
+#include <ctime>
+#include <unordered_set>
+#include <vector>
+
+namespace {
 
 // Builds the file-name table of type if it is missing; prints why not.
-static bool build_table(int type, const char *what) {
+bool build_table(int type, const char *what) {
   const char *dir = library_dir(type);
   if (CreateHashTbl(dir, type) != nullptr) return true;
   printf("Read Dag: %s %s\n", what, dir);
   return false;
 }
+
+// Forgets the keys and names of a read; the cells stay with their owner.
+void end_read() {
+  clear_treenode_table();
+  pushed_names_free();
+}
+
+// A single cell: modes 0, 3 and 7.
+Treenode *read_single_cell(const char *name, int mode) {
+  Treenode *cell = nullptr;
+  if (mode == READ_POWER_TREE) {
+    const char *file = match_dag(name, LIB_POWER);
+    if (file == nullptr) {
+      printf("Read Dag: No Matching Power-Tree File found for %s\n", name);
+    } else {
+      cell = read_dag_file(file, name, LIB_POWER);
+      if (cell == nullptr) printf("Read Dag: Cannot read Power-Tree File %s\n", file);
+    }
+  } else {
+    // The name is both the file's base name and the key of the cell.
+    int type = mode == READ_SCHEMATIC ? LIB_DAG : LIB_SPEC;
+    cell = read_dag_file(name, name, type);
+    if (cell == nullptr)
+      printf(mode == READ_SCHEMATIC ? "Read Dag: Cannot read Dag File %s\n"
+                                    : "Read Dag: Cannot read Specification %s\n",
+             name);
+  }
+  end_read();
+  return cell;
+}
+
+// A parameterised recursion that never ends ('r[n]' holding 'r[n+1]') stops
+// here; no design goes this deep.
+const int MAX_HIERARCHY_DEPTH = 1000;
+
+// One hierarchical load: every cell it has read, so that a failed load frees
+// them all and a finished one those that removals left unreachable.
+struct HierarchyLoad {
+  std::vector<Treenode *> cells;
+  int count = 0;
+  time_t newest = 0;
+
+  // Reads the file as the cell key and expands it with the values bound in
+  // param_values; false after a message.
+  bool read_cell(const char *file, const char *key, int type) {
+    printf("Reading Dag-File: %s\n", key);
+    // Each name is pushed once and the root's counts as pushed: no key is in
+    // the table yet, so the cell is read and expanded here once.
+    Treenode *cell = read_dag_file(file, key, type);
+    if (cell == nullptr) {
+      printf("Read Dag: Cannot read Dag File %s\n", file);
+      return false;
+    }
+    cells.push_back(cell);
+    count++;
+    time_t t = get_dag_file_mtime(file, type);
+    if (count == 1 || t > newest) newest = t;
+    // The file name's formals become the identifiers of the cell.
+    if (!parse_string(file, PARSE_SCHEMATIC_PARAMS)) {
+      printf("Read Dag: Cannot read Dag File %s\n", file);
+      return false;
+    }
+    expand_treenode(cell);
+    return true;
+  }
+
+  // Pops and reads the cells on the dag stack until it is empty.
+  bool read_pushed_cells() {
+    while (!is_dag_stack_empty()) {
+      pop_dag();
+      if (cur_dag_depth > MAX_HIERARCHY_DEPTH) {
+        printf("Read Dag: Hierarchy deeper than %d levels at %s\n", MAX_HIERARCHY_DEPTH,
+               cur_dag_name.c_str());
+        return false;
+      }
+      int type = LIB_CELL;
+      const char *file = match_dag(cur_dag_name.c_str(), LIB_CELL);
+      if (file == nullptr) {
+        type = LIB_DAG;
+        file = match_dag(cur_dag_name.c_str(), LIB_DAG);
+      }
+      if (file == nullptr) {
+        printf("Read Dag: No Matching Dag File found for %s\n", cur_dag_name.c_str());
+        return false;
+      }
+      cur_dag_type = type;
+      if (!read_cell(file, cur_dag_name.c_str(), type)) return false;
+    }
+    return true;
+  }
+
+  // Frees the cells that no instance below root uses any more.
+  void free_unreachable(Treenode *root) {
+    std::unordered_set<Treenode *> reached;
+    std::vector<Treenode *> todo{root};
+    while (!todo.empty()) {
+      Treenode *tn = todo.back();
+      todo.pop_back();
+      if (!reached.insert(tn).second) continue;
+      for (Instance *inst = tn->first_instance; inst != nullptr; inst = inst->next)
+        if (inst->descriptor != nullptr) todo.push_back(inst->descriptor);
+    }
+    for (Treenode *tn : cells)
+      if (reached.count(tn) == 0) free_treenode(tn);
+  }
+
+  // A failed load leaves nothing behind for the next one.
+  void give_up() {
+    clear_dag_stack();
+    for (Treenode *tn : cells) free_treenode(tn);
+    cells.clear();
+    end_read();
+  }
+};
+
+// STAND-IN, until the wire-width calculus is complete: CtnTypes(root) (of
+// db/wire_width.h) replaces this call, which keeps its place after linking
+// and before cleaning; its result is not used.
+void solve_wire_widths_stand_in(Treenode *) {}
+
+Treenode *read_hierarchy(const char *name, int mode) {
+  // Whatever an earlier caller left behind is no part of this design.
+  clear_dag_stack();
+  end_read();
+  if (!parse_fixed_name(name, false)) {
+    printf("! Error !   Parameters must be constant.\n");
+    return nullptr;
+  }
+  for (int &v : param_values) v = 0;
+  for (int i = 0; i < parse_nindex && i < PARSE_MAX_ENTRIES; i++) param_values[i] = fixed_name_value(i);
+  const char *file = match_dag(name, LIB_DAG);
+  if (file == nullptr) {
+    printf("Read Dag: No Matching Dag File found for %s\n", name);
+    return nullptr;
+  }
+  // A cell that instantiates the root must not read it a second time.
+  pushed_names_add(name);
+  cur_dag_depth = 0;
+
+  HierarchyLoad load;
+  if (!load.read_cell(file, name, LIB_DAG) || !load.read_pushed_cells() || !link_descriptors()) {
+    load.give_up();
+    return nullptr;
+  }
+  Treenode *root = load.cells.front();
+  end_read();
+
+  printf("Total Number of Dag-Files: %5d\n", load.count);
+  const char *date = ctime(&load.newest);
+  printf("Last Modification Date:  %s", date != nullptr ? date : "\n");
+
+  if (mode != READ_HIERARCHY_NO_CTN) solve_wire_widths_stand_in(root);
+  clean_dag(root);
+  load.free_unreachable(root);
+  // The parameters of the schematic that the editor now shows, against which
+  // it checks the widths typed into it: those of the root as expanded, not of
+  // whatever name the load parsed last.
+  parse_string(root->name, PARSE_SCHEMATIC_PARAMS);
+  return root;
+}
+
+}  // namespace
 
 Treenode *read_dag(const char *name, int mode) {
   if (name == nullptr) return nullptr;
@@ -29,18 +201,7 @@ Treenode *read_dag(const char *name, int mode) {
   if (mode == READ_SPECIFICATION && !build_table(LIB_SPEC, "No Specifications on Directory"))
     return nullptr;
 
-  Treenode *root = nullptr;
-  if (mode == READ_SCHEMATIC || mode == READ_SPECIFICATION) {
-    // The name is both the file's base name and the key of the cell.
-    int type = mode == READ_SCHEMATIC ? LIB_DAG : LIB_SPEC;
-    root = read_dag_file(name, name, type);
-    if (root == nullptr)
-      printf(mode == READ_SCHEMATIC ? "Read Dag: Cannot read Dag File %s\n"
-                                    : "Read Dag: Cannot read Specification %s\n",
-             name);
-  } else {
-    printf("Read Dag: reading %s in mode %d is not available in this version\n", name, mode);
-  }
-  clear_treenode_table();
-  return root;
+  if (mode == READ_SCHEMATIC || mode == READ_SPECIFICATION || mode == READ_POWER_TREE)
+    return read_single_cell(name, mode);
+  return read_hierarchy(name, mode);
 }

@@ -103,6 +103,7 @@ enum : uint32_t {
   GN_PIN_IN = 0x1,
   GN_PIN_OUT = 0x2,
   GN_PIN_WIRE_END = 0x4,       // made where a wire ends on a parameterised instance
+  GN_PIN_FURTHER = 0x8 | 0x10, // the two further pin kinds: labelled on any instance, a blue dot without a signal kind
   GN_EQUATION = 0x40,
   GN_KEEP_ON_PLACE = 0x100 | 0x200 | 0x8000,
   GN_BORDER_KIND = 0x7c00,     // connector of the cell's own frame
@@ -111,6 +112,7 @@ enum : uint32_t {
   GN_BORDER_OUT = 0x800,
   GN_BORDER_WIRE_END = 0x1000,
   GN_NET_CLASS = 0xf8000,
+  GN_NET_CLASS_END_MARK = 0x8000 | 0x10000 | 0x20000,  // a wire node with all three is drawn with an end marker
   GN_CORNER = 0x2000000,
   GN_WIRE = 0x4000000,
   GN_END_SQUARE = 0x8000000,

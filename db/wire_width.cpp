@@ -1,9 +1,12 @@
 // Wire-width calculus.
 #include "db/wire_width.h"
 
+#include "db/dag_match.h"
 #include "db/evaluation.h"
 #include "db/hierarchy.h"
+#include "db/library.h"
 #include "db/navigation.h"
+#include "db/wire_edits.h"
 #include "lang/parse.h"
 
 #include <algorithm>
@@ -442,6 +445,87 @@ bool substitute_types(const char *text, bool names, std::string *out) {
     i = j;
   }
   return true;
+}
+
+// Binds the cell's parameters as its expansion did, for the arguments of
+// the types in its names. false, after a message, when its file is gone.
+static bool bind_cell_parameters(const Treenode *tn) {
+  const char *file = match_dag(tn->name, LIB_DAG);
+  if (file == nullptr) {
+    printf("CtnTypes: No Matching Dag File found for %s, its widths are left as they are\n",
+           tn->name);
+    return false;
+  }
+  std::string name = file;  // the table's text; the parses below keep their own
+  parse_string(name.c_str(), PARSE_SCHEMATIC_PARAMS);
+  parse_string_keep(tn->name, PARSE_FIXED_NAME);
+  return true;
+}
+
+int apply_treenode_solution(Treenode *tn) {
+  if (tn == nullptr || tn->type == TN_BASIC || tn->graph == nullptr) return 0;
+  Graph *g = tn->graph;
+  // Texts without a type are what the expansion made of them; only a cell
+  // with a typed text needs its parameters again.
+  int bound = 0;  // 1 bound, -1 its file is gone
+  auto bind = [&] {
+    if (bound == 0) bound = bind_cell_parameters(tn) ? 1 : -1;
+    return bound == 1;
+  };
+  std::string text;
+  // Widths first: a wire whose width became 0 goes, and may take pins with it.
+  for (int e = 0; e < g->n_edges; e++) {
+    const GraphEdge &edge = g->edges[e];
+    if (edge.flags == GE_FREE || !(edge.flags & GE_WIRE)) continue;
+    if (edge.width == nullptr || strchr(edge.width, '@') == nullptr) continue;
+    if (!bind()) return 0;
+    if (!substitute_types(edge.width, false, &text)) continue;
+    set_ge_width(g, e, text.c_str());
+    eval_wire_width(g, e);
+    if (g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0) delete_wire(tn, e);
+  }
+  for (int n = 0; n < g->n_nodes; n++) {
+    const GraphNode &v = g->nodes[n];
+    if (v.flags == GN_FREE || !(v.flags & (GN_PIN_KIND | GN_BORDER_KIND))) continue;
+    if ((v.flags & GN_PIN_KIND) && v.instance != nullptr && v.instance->descriptor != nullptr &&
+        v.instance->descriptor->type == TN_BASIC)
+      continue;
+    if (v.name == nullptr || strchr(v.name, '@') == nullptr) continue;
+    if (!bind()) return 0;
+    if (!substitute_types(v.name, true, &text)) continue;
+    set_gn_name(g, n, text.c_str());
+    eval_gn_name(g, n);
+  }
+  return 0;
+}
+
+void apply_solution(Treenode *root) {
+  walk_dag(root, apply_treenode_solution, nullptr, nullptr, nullptr, "T(R)");
+}
+
+int CtnTypes(Treenode *root) {
+  if (root == nullptr) return 0;
+  free_ctn();
+  ctn_rows = 0;
+  equation_set_init();
+  if (!calc_equations(root)) {
+    printf("CtnTypes: Error in calc_equations\n");
+    free_ctn();
+    return 0;
+  }
+  if (!convert_matrix()) {
+    free_ctn();
+    return 0;
+  }
+  // Values that are no exact integers are never written into a design.
+  if (!solve_matrix(ctn_rows, ctn_coef_count) || !read_solution()) {
+    printf("CtnTypes: Cannot resolve matrix\n");
+    free_ctn();
+    return 0;
+  }
+  apply_solution(root);
+  free_ctn();
+  return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 // writes <dir>/cells (basic cells, LIB_ID) and <dir>/dags (schematics,
 // parcells.lst). The design "demo_top" instantiates the parameterised
 // register "reg[n]" with n = 4 and clocks it through a "buf" (two inverters)
-// and an enable gate "and2" (nand and inverter); the basic cells are "inv",
-// "nand2" and "dff". The design "typed_top" wires an 8-bit and a 4-bit
+// and an enable gate "and2" (nand and inverter); beside it "dreg[n]", a
+// register twice n bits wide, holds "reg[2*n]" and is used with n = 4, so
+// that a hierarchical load reads "reg[n]" for two values. The basic cells are
+// "inv", "nand2" and "dff". The design "typed_top" wires an 8-bit and a 4-bit
 // register with typed buses whose widths follow only from equations.
 #include "db/dag_file.h"
 #include "tests/support/graph_builder.h"
@@ -87,7 +89,7 @@ int main(int argc, char **argv) {
   setenv("CELLDIR", cells.c_str(), 1);
   setenv("DAGDIR", dags.c_str(), 1);
   write_text_file(cells + "/LIB_ID", "vorna_sample_lib\n");
-  write_text_file(dags + "/parcells.lst", "reg[n]\n");
+  write_text_file(dags + "/parcells.lst", "reg[n]\ndreg[n]\n");
 
   // Basic cells.
   Treenode *inv = basic_cell("inv");
@@ -150,6 +152,33 @@ int main(int argc, char **argv) {
     set_size(reg);
   }
 
+  // dreg[n]: a register of 2*n bits, data in on the north side, clock on the
+  // west; its buses are 2*n wires wide.
+  Treenode *dreg = create_schematic("dreg[n]");
+  {
+    int d = add_connector(dreg, DIR_NORTH, 0.5, IN, bus_name('n', {}, "2*n").c_str());
+    int q = add_connector(dreg, DIR_EAST, 0.5, OUT, bus_name('e', {}, "2*n").c_str());
+    int ck = add_connector(dreg, DIR_WEST, 0.5, IN, bus_name('w', {}, "1").c_str());
+    std::vector<int> r = place(dreg, reg, "reg[2*n]", 0.4, 0.3, 0.2, 0.3);
+    // reg's ring: Q (east), then CK and D (west, going north).
+    Graph *g = dreg->graph;
+    set_gn_name(g, r[0], bus_name('e', {}, "2*n").c_str());
+    set_gn_name(g, r[1], bus_name('w', {"2*n"}, "1").c_str());
+    set_gn_name(g, r[2], bus_name('w', {}, "2*n").c_str());
+    // The data bus comes down from the north, west of the register, and turns
+    // into its D pin.
+    int d1 = add_wire_node(g, g->nodes[d].x, 0.2);
+    int d2 = add_wire_node(g, 0.3, 0.2);
+    int d3 = add_wire_node(g, 0.3, g->nodes[r[2]].y);
+    add_wire(g, d, d1, "2*n");
+    add_wire(g, d1, d2, "2*n");
+    add_wire(g, d2, d3, "2*n");
+    add_wire(g, d3, r[2], "2*n");
+    add_route(g, ck, r[1], "1");
+    add_route(g, r[0], q, "2*n", 0.8);
+    set_size(dreg);
+  }
+
   // demo_top: a 4-bit register whose clock is gated by an enable; the clock
   // comes in through a buffer.
   Treenode *top = create_schematic("demo_top");
@@ -161,6 +190,10 @@ int main(int argc, char **argv) {
     std::vector<int> r = place(top, reg, "reg[4]", 0.55, 0.2, 0.2, 0.3);
     std::vector<int> g = place(top, and2, "and2", 0.3, 0.45, 0.15, 0.2);
     std::vector<int> b = place(top, buf, "buf", 0.05, 0.75, 0.1, 0.1);
+    std::vector<int> w = place(top, dreg, "dreg[4]", 0.6, 0.62, 0.2, 0.2);
+    int wd = add_connector(top, DIR_EAST, 0.58, IN, bus_name('e', {"4"}, "8").c_str());
+    int wq = add_connector(top, DIR_EAST, top->graph->nodes[w[1]].y, OUT,
+                           bus_name('e', {"4", "8"}, "8").c_str());
     // The register's ring holds Q (east), then CK and D (west, going north);
     // its pins carry the ranges of the wires at this instance.
     set_gn_name(top->graph, r[0], bus_name('e', {}, "4").c_str());
@@ -171,7 +204,22 @@ int main(int argc, char **argv) {
     add_route(top->graph, en, g[2], "1", 0.15);
     add_route(top->graph, clk, b[1], "1");
     add_route(top->graph, b[0], g[1], "1", 0.225);
-    add_route(top->graph, g[0], r[1], "1", 0.5);
+    // The gated clock branches to both registers.
+    Graph *tg = top->graph;
+    int fork = add_wire_node(tg, 0.475, tg->nodes[g[0]].y);
+    int bend = add_wire_node(tg, 0.475, tg->nodes[w[2]].y);
+    add_wire(tg, g[0], fork, "1");
+    add_route(tg, fork, r[1], "1", 0.5);
+    add_wire(tg, fork, bend, "1");
+    add_wire(tg, bend, w[2], "1");
+    // The wide register's ring: D (north), Q (east), CK (west).
+    set_gn_name(tg, w[0], bus_name('n', {}, "8").c_str());
+    set_gn_name(tg, w[1], bus_name('e', {}, "8").c_str());
+    set_gn_name(tg, w[2], bus_name('w', {}, "1").c_str());
+    int turn = add_wire_node(tg, tg->nodes[w[0]].x, tg->nodes[wd].y);
+    add_wire(tg, wd, turn, "8");
+    add_wire(tg, turn, w[0], "8");
+    add_wire(tg, w[1], wq, "8");
     set_size(top);
   }
 
@@ -210,7 +258,7 @@ int main(int argc, char **argv) {
   }
 
   for (Treenode *c : {inv, nand2, dff}) write_or_die(c, 2);
-  for (Treenode *c : {buf, and2, reg, top, typed}) write_or_die(c, 0);
-  for (Treenode *c : {typed, top, reg, and2, buf, inv, nand2, dff}) free_treenode(c);
+  for (Treenode *c : {buf, and2, reg, dreg, top, typed}) write_or_die(c, 0);
+  for (Treenode *c : {typed, top, dreg, reg, and2, buf, inv, nand2, dff}) free_treenode(c);
   return 0;
 }

@@ -269,10 +269,10 @@ int reduced_size(unsigned size) {
   return trunc_to_int(s - 0.02 * s);
 }
 
-int world_to_pixel(unsigned size, double v) {
-  double sp = reduced_size(size);
-  return trunc_to_int(v * sp + 0.01 * sp);
-}
+// The one rule of world to pixel, on a reduced size S'.
+static int scale_to_pixel(double reduced, double v) { return trunc_to_int(v * reduced + 0.01 * reduced); }
+
+int world_to_pixel(unsigned size, double v) { return scale_to_pixel(reduced_size(size), v); }
 
 int x_to_pixel(Drawable d, double x) {
   unsigned size;
@@ -285,6 +285,19 @@ int y_to_pixel(Drawable d, double y) {
   if (!drawable_size(d, false, &size)) return 0;
   return world_to_pixel(size, y);
 }
+
+PixelMapping pixel_mapping(Drawable d) {
+  PixelMapping m;
+  unsigned width, height;
+  if (drawable_size(d, true, &width) && drawable_size(d, false, &height)) {
+    m.sx = reduced_size(width);
+    m.sy = reduced_size(height);
+  }
+  return m;
+}
+
+int PixelMapping::x(double v) const { return scale_to_pixel(sx, v); }
+int PixelMapping::y(double v) const { return scale_to_pixel(sy, v); }
 
 int dx_to_pixels(Drawable d, double dx) {
   unsigned size;

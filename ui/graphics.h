@@ -96,6 +96,15 @@ void forget_window_size_cb(Widget w, XtPointer client, XtPointer call);
 // server reports no geometry nothing is cached and the result is 0.
 int x_to_pixel(Drawable d, double x);
 int y_to_pixel(Drawable d, double y);
+// The mapping of one drawable, for drawing many points: the same pixels as
+// x_to_pixel and y_to_pixel (0 for a drawable without geometry), with the
+// drawable's size looked up once.
+struct PixelMapping {
+  double sx = 0, sy = 0;  // S' of the width and of the height
+  int x(double v) const;
+  int y(double v) const;
+};
+PixelMapping pixel_mapping(Drawable d);
 // A world length to a pixel length: trunc(dv * S').
 int dx_to_pixels(Drawable d, double dx);
 int dy_to_pixels(Drawable d, double dy);

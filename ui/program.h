@@ -12,6 +12,9 @@ extern Widget info_area_w;   // the symbol view "info_area"
 extern Widget work_area_w;   // the scrolled window "work_area" holding the canvas
 extern Widget msg_area_w;    // the read-only scrolled text "msg_area"
 
+// The display that all drawing goes to: the canvas's.
+inline Display *canvas_display() { return XtDisplay(draw_area_w); }
+
 // The program's end: closes the console capture, frees the callback lists,
 // kills the busy indicator and exits with status (0 for a normal end).
 [[noreturn]] void vorna_exit(int status = 0);

@@ -523,7 +523,7 @@ TEST_F(DagFileTest, SampleLibraryRoundTrip) {
       files++;
     }
   }
-  EXPECT_EQ(files, 8);
+  EXPECT_EQ(files, 9);
 }
 
 }  // namespace

@@ -1,13 +1,25 @@
-// read_dag: library checks, tables and the schematic mode.
+// read_dag: library checks, tables, the single-cell modes, and the
+// hierarchy modes: reading order, matching and binding, expansion of
+// parameterised cells, linking, the summary, cleaning, and failed loads that
+// leave nothing behind.
 #include "db/loader.h"
 
-#include "tests/db/db_test_util.h"
+#include "db/dag_file.h"
+#include "db/dag_stack.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
+#include "lang/parse.h"
+#include "tests/db/db_test_util.h"
+#include "tests/db/graph_check.h"
+#include "tests/support/graph_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -25,10 +37,10 @@ class LoaderTest : public ::testing::Test {
 TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
   Treenode *tn = nullptr;
-  EXPECT_EQ(stdout_of([&] { tn = read_dag("demo_top", 0); }), "");
+  EXPECT_EQ(stdout_of([&] { tn = read_dag("demo_top", READ_SCHEMATIC); }), "");
   ASSERT_NE(tn, nullptr);
   EXPECT_STREQ(tn->name, "demo_top");
-  EXPECT_EQ(tn->n_instances, 3);
+  EXPECT_EQ(tn->n_instances, 4);
   EXPECT_STREQ(get_instance(tn, 0)->name, "reg[4]");
   EXPECT_EQ(get_instance(tn, 0)->descriptor, nullptr);  // nothing linked
   Treenode *found;
@@ -39,7 +51,7 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EXPECT_NE(LookupHashTbl("dff", LIB_CELL), nullptr);
 
   // The parameterised cell keeps its formal name and its width texts.
-  Treenode *reg = read_dag("reg[n]", 0);
+  Treenode *reg = read_dag("reg[n]", READ_SCHEMATIC);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->type, TN_PARAMETERISED);
   bool bus = false;
@@ -52,7 +64,7 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
 
 TEST_F(LoaderTest, MissingFile) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("nope", 0), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("nope", READ_SCHEMATIC), nullptr); }),
             "cannot open file " + EX + "/dags/nope.dag\nRead Dag: Cannot read Dag File nope\n");
 }
 
@@ -75,20 +87,416 @@ TEST_F(LoaderTest, LibraryChecks) {
   for (const Case &k : cases) {
     free_library_tables();
     EnvVar d("DAGDIR", k.dagdir), c("CELLDIR", k.celldir);
-    EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 0), nullptr); }), k.out);
+    EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_SCHEMATIC), nullptr); }), k.out);
   }
   free_library_tables();
   EnvVar d("DAGDIR", dags), c("CELLDIR", cells), p("PWRDIR", nullptr), s("SPEZDIR", "/nonexistent/spec");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 3), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_POWER_TREE), nullptr); }),
             "Read Dag: Environment Variable PWRDIR undefined\n");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", 7), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("demo_top", READ_SPECIFICATION), nullptr); }),
             "Read Dag: Cannot access Specification Directory /nonexistent/spec\n");
 }
 
-TEST_F(LoaderTest, HierarchyModeIsNotThereYet) {
+TEST_F(LoaderTest, PowerTreeModeReadsTheMatchingFileUnexpanded) {
+  TempDir power;
+  const std::string reg = read_file(EX + "/dags/reg[n].dag");
+  write_file(power / "pt[n].dag", reg);
+  EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells"), p("PWRDIR", power.path());
+  Treenode *tn = nullptr;
+  EXPECT_EQ(stdout_of([&] { tn = read_dag("pt[3]", READ_POWER_TREE); }), "");
+  ASSERT_NE(tn, nullptr);
+  EXPECT_STREQ(tn->name, "reg[n]");  // as the file holds it
+  Treenode *found;
+  EXPECT_EQ(find_treenode("pt[3]", &found), 0);
+  free_dag(tn);
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("qq[3]", READ_POWER_TREE), nullptr); }),
+            "Read Dag: No Matching Power-Tree File found for qq[3]\n");
+  write_file(power / "bad.dag", "Version_1.20\nx\n");
+  free_library_tables();
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag("bad", READ_POWER_TREE), nullptr); }),
+            "error in read_dag_file:  78 in line 2\nRead Dag: Cannot read Power-Tree File bad\n");
+}
+
+// A library in temporary directories: CELLDIR holds the basic cell 'inv',
+// DAGDIR the schematics a test writes.
+class Library {
+ public:
+  Library() : d_("DAGDIR", dags_.path()), c_("CELLDIR", cells_.path()) {
+    free_library_tables();
+    inv_ = create_schematic("inv");
+    inv_->type = TN_BASIC;
+    add_connector(inv_, DIR_WEST, 0.5, GN_BORDER_IN, "A");
+    add_connector(inv_, DIR_EAST, 0.5, GN_BORDER_OUT, "Y");
+    inv_->width = 100;
+    inv_->height = 100;
+    EXPECT_EQ(write_dag(inv_, 2), 0);
+    free_library_tables();
+  }
+  ~Library() {
+    free_treenode(inv_);
+    free_library_tables();
+  }
+
+  // A schematic with a west and an east connector, chaining its instances
+  // from west to east: each is placed as an instance of a two-pin cell and
+  // named as given; all wires carry the width text.
+  void chain(const char *name, const std::vector<std::string> &instances,
+             const char *width = "1") {
+    Treenode *tn = create_schematic(name);
+    ASSERT_NE(tn, nullptr);
+    int prev = add_connector(tn, DIR_WEST, 0.5, GN_BORDER_IN, ("w[0,0+" + std::string(width) + "-1]").c_str());
+    int east = add_connector(tn, DIR_EAST, 0.5, GN_BORDER_OUT, ("e[0,0+" + std::string(width) + "-1]").c_str());
+    double step = 1.0 / (static_cast<double>(instances.size()) + 1);
+    for (size_t i = 0; i < instances.size(); i++) {
+      std::vector<int> pins;  // ring order: east pin, then west pin
+      Instance *inst = add_cell_instance(tn, inv_, step * (static_cast<double>(i) + 0.75), 0.45,
+                                         step / 2, 0.1, &pins);
+      ASSERT_EQ(copy_record_name(inst->name, instances[i].c_str()), 0);
+      add_wire(tn->graph, prev, pins[1], width);
+      prev = pins[0];
+    }
+    add_wire(tn->graph, prev, east, width);
+    tn->width = tn->height = 100;
+    save(tn);
+  }
+
+  // Writes a schematic built by the test into DAGDIR and frees it. The
+  // file-name tables are built again from the directories by the next load
+  // (the writer enters what it writes, into a new table when there is none).
+  void save(Treenode *tn) {
+    EXPECT_TRUE(cell_intact(tn));
+    EXPECT_EQ(write_dag(tn, 0), 0);
+    free_treenode(tn);
+    free_library_tables();
+  }
+
+  // A file the writer would not write.
+  void write(const std::string &file, const std::string &text) {
+    write_file(dags_ / file, text);
+    free_library_tables();
+  }
+  std::string dag_path(const std::string &name) const { return dags_ / (name + ".dag"); }
+
+ private:
+  TempDir dags_, cells_;
+  EnvVar d_, c_;
+  Treenode *inv_;
+};
+
+// The lines of a text, for comparing the head or tail of long outputs.
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return lines;
+}
+
+std::string reading_lines(const std::vector<std::string> &names) {
+  std::string out;
+  for (const std::string &n : names) out += "Reading Dag-File: " + n + "\n";
+  return out;
+}
+
+std::string summary(int count, time_t newest) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "Total Number of Dag-Files: %5d\n", count);
+  return std::string(buf) + "Last Modification Date:  " + ctime(&newest);
+}
+
+time_t newest_mtime(const std::vector<std::string> &paths) {
+  time_t newest = 0;
+  for (const std::string &p : paths) {
+    struct stat st;
+    EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+    if (st.st_mtime > newest) newest = st.st_mtime;
+  }
+  return newest;
+}
+
+Instance *instance_named(Treenode *tn, const char *name) {
+  for (Instance *i = tn->first_instance; i != nullptr; i = i->next)
+    if (strcmp(i->name, name) == 0) return i;
+  return nullptr;
+}
+
+// The names of the pins or connectors (kind bits) of a graph, by index.
+std::vector<std::string> node_names(const Graph *g, uint32_t kind) {
+  std::vector<std::string> names;
+  for (int n = 0; n < g->n_nodes; n++)
+    if (g->nodes[n].flags != GN_FREE && (g->nodes[n].flags & kind)) names.push_back(g->nodes[n].name);
+  return names;
+}
+
+std::vector<std::string> pin_names(const Instance *inst) {
+  const Graph *g = inst->owner->graph;
+  std::vector<std::string> names;
+  for (int n = 0; n < g->n_nodes; n++)
+    if (g->nodes[n].instance == inst && (g->nodes[n].flags & GN_PIN_KIND))
+      names.push_back(g->nodes[n].name);
+  return names;
+}
+
+std::vector<std::string> wire_texts(const Graph *g, char *GraphEdge::*field) {
+  std::vector<std::string> texts;
+  for (int e = 0; e < g->n_edges; e++)
+    if (g->edges[e].flags & GE_WIRE) texts.push_back(g->edges[e].*field);
+  return texts;
+}
+std::vector<std::string> wire_widths(const Graph *g) { return wire_texts(g, &GraphEdge::width); }
+std::vector<std::string> wire_names(const Graph *g) { return wire_texts(g, &GraphEdge::name); }
+
+int check_intact(Treenode *tn) {
+  EXPECT_TRUE(cell_intact(tn)) << tn->name;
+  return 0;
+}
+
+// Nothing of a load stays behind for the next one.
+void expect_clean_state() {
+  for (TreenodeEntry *head : treenode_table) EXPECT_EQ(head, nullptr);
+  EXPECT_EQ(treenode_id_counter, 0);
+  EXPECT_TRUE(is_dag_stack_empty());
+}
+
+TEST_F(LoaderTest, HierarchyOfTheSampleLibrary) {
   EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
-  std::string out = stdout_of([] { EXPECT_EQ(read_dag("demo_top", 1), nullptr); });
-  EXPECT_EQ(out, "Read Dag: reading demo_top in mode 1 is not available in this version\n");
+  Treenode *top = nullptr;
+  std::string out = stdout_of([&] { top = read_dag("demo_top", READ_HIERARCHY_NO_CTN); });
+  ASSERT_NE(top, nullptr);
+  // Depth first, the instance pushed last first; each cell once.
+  time_t newest = newest_mtime({EX + "/dags/demo_top.dag", EX + "/dags/dreg[n].dag",
+                                EX + "/dags/reg[n].dag", EX + "/cells/dff.dag",
+                                EX + "/dags/buf.dag", EX + "/cells/inv.dag",
+                                EX + "/dags/and2.dag", EX + "/cells/nand2.dag"});
+  EXPECT_EQ(out, reading_lines({"demo_top", "dreg[4]", "reg[8]", "dff", "buf", "inv", "and2",
+                                "nand2", "reg[4]"}) +
+                     summary(9, newest));
+  expect_clean_state();
+
+  EXPECT_STREQ(top->name, "demo_top");
+  Instance *wide = instance_named(top, "dreg[4]");
+  Instance *narrow = instance_named(top, "reg[4]");
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(narrow, nullptr);
+  Treenode *dreg = wide->descriptor;
+  ASSERT_NE(dreg, nullptr);
+  EXPECT_STREQ(dreg->name, "dreg[4]");
+  // The wide register's buses are 2*n = 8 wires; it holds reg[8].
+  EXPECT_EQ(wire_widths(dreg->graph),
+            (std::vector<std::string>{"8", "8", "8", "8", "1", "8", "8", "8"}));
+  EXPECT_EQ(node_names(dreg->graph, GN_BORDER_KIND),
+            (std::vector<std::string>{"n[0,7]", "e[0,7]", "w[0,0]"}));
+  Instance *inner = instance_named(dreg, "reg[8]");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(node_names(dreg->graph, GN_PIN_KIND),
+            (std::vector<std::string>{"e[0,7]", "w[8,8]", "w[0,7]"}));
+  // reg[n] is read twice, once for each value.
+  Treenode *reg8 = inner->descriptor, *reg4 = narrow->descriptor;
+  ASSERT_NE(reg8, nullptr);
+  ASSERT_NE(reg4, nullptr);
+  EXPECT_STREQ(reg8->name, "reg[8]");
+  EXPECT_STREQ(reg4->name, "reg[4]");
+  EXPECT_EQ(node_names(reg8->graph, GN_BORDER_KIND),
+            (std::vector<std::string>{"w[0,7]", "w[8,8]", "e[0,7]"}));
+  EXPECT_EQ(node_names(reg4->graph, GN_BORDER_KIND),
+            (std::vector<std::string>{"w[0,3]", "w[4,4]", "e[0,3]"}));
+  EXPECT_EQ(wire_names(reg4->graph)[0], "n");  // the stored width text stays as the name
+  // One dff serves both registers.
+  ASSERT_NE(reg8->first_instance, nullptr);
+  EXPECT_EQ(reg8->first_instance->descriptor, reg4->first_instance->descriptor);
+  EXPECT_EQ(reg4->first_instance->descriptor->n_parents, 2);
+  // The top cell's pins of the wide register carry the ranges of its wires.
+  EXPECT_EQ(pin_names(wide), (std::vector<std::string>{"n[0,7]", "e[0,7]", "w[0,0]"}));
+  walk_dag(top, check_intact, nullptr, nullptr, nullptr, "T(R)");
+  EXPECT_EQ(get_root_treenode(reg4->first_instance->descriptor), top);
+  free_dag(top);
+
+  // Mode 1 reads the same design.
+  top = nullptr;
+  out = stdout_of([&] { top = read_dag("demo_top", READ_HIERARCHY); });
+  ASSERT_NE(top, nullptr);
+  EXPECT_NE(out.find("Total Number of Dag-Files:     9\n"), std::string::npos);
+  free_dag(top);
+}
+
+TEST_F(LoaderTest, HierarchyReadingOrderIsDepthFirstAndEachCellOnce) {
+  Library lib;
+  lib.chain("top", {"P", "Q", "P"});
+  lib.chain("Q", {"R"});
+  lib.chain("R", {"inv"});
+  lib.chain("P", {"inv", "inv"});
+  Treenode *top = nullptr;
+  std::string out = stdout_of([&] { top = read_dag("top", READ_HIERARCHY_NO_CTN); });
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(lines_of(out).size(), 7u);
+  EXPECT_EQ(out.substr(0, out.find("Total")),
+            reading_lines({"top", "Q", "R", "inv", "P"}));
+  EXPECT_NE(out.find("Total Number of Dag-Files:     5\n"), std::string::npos);
+  Treenode *p = top->first_instance->descriptor;
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->name, "P");
+  EXPECT_EQ(p->n_parents, 2);
+  EXPECT_EQ(top->first_instance->next->next->descriptor, p);
+  free_dag(top);
+}
+
+// The file 'top[k]' holds an instance 'buf[k+1]' wired with width 'k+1', a
+// wire 'k-7', a typed wire '@bus[k]', an equation and an instance without
+// pins; 'buf[n]' has a connector on each side wired 'n'.
+TEST_F(LoaderTest, HierarchyExpandsParameterisedCells) {
+  Library lib;
+  lib.chain("buf[n]", {"inv"}, "n");
+  lib.chain("x[n]", {"inv"});
+  Treenode *top = create_schematic("top[k]");
+  Treenode *two_pin = create_schematic("two_pin");
+  add_connector(two_pin, DIR_WEST, 0.5, GN_BORDER_IN);
+  add_connector(two_pin, DIR_EAST, 0.5, GN_BORDER_OUT);
+  std::vector<int> pins;
+  Instance *b = add_cell_instance(top, two_pin, 0.4, 0.4, 0.2, 0.2, &pins);
+  copy_record_name(b->name, "buf[k+1]");
+  Graph *g = top->graph;
+  add_wire_from(g, pins[1], DIR_WEST, 0.2, "k+1");
+  add_wire_from(g, pins[0], DIR_EAST, 0.2, "k+1");
+  add_free_wire(g, 0.1, 0.8, 0.3, 0.8, "k-7");
+  add_free_wire(g, 0.1, 0.9, 0.3, 0.9, "@bus[k]");
+  add_node(g, 0.7, 0.1, GN_EQUATION, "k=2*k");
+  Instance *x = add_box(top, nullptr, 0.7, 0.7, 0.8, 0.8);
+  copy_record_name(x->name, "x[k]");
+  top->width = top->height = 100;
+  lib.save(top);
+  destroy_test_cell(two_pin);
+
+  top = nullptr;
+  std::string out = stdout_of([&] { top = read_dag("top[7]", READ_HIERARCHY_NO_CTN); });
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(out.substr(0, out.find("Total")),
+            "Reading Dag-File: top[7]\n"
+            "Warning: Wire with Width 0 removed in top[7]\n"
+            "Warning: Instance x[7] with no Pins in top[7] removed\n" +
+                reading_lines({"x[7]", "inv", "buf[8]"}));
+  EXPECT_NE(out.find("Total Number of Dag-Files:     4\n"), std::string::npos);
+
+  EXPECT_STREQ(top->name, "top[7]");
+  ASSERT_EQ(top->n_instances, 1);
+  b = top->first_instance;
+  EXPECT_STREQ(b->name, "buf[8]");
+  ASSERT_NE(b->descriptor, nullptr);
+  EXPECT_STREQ(b->descriptor->name, "buf[8]");
+  // Pins and connectors carry evaluated bus ranges.
+  EXPECT_EQ(node_names(g = top->graph, GN_PIN_KIND),
+            (std::vector<std::string>{"e[0,7]", "w[0,7]"}));
+  EXPECT_EQ(node_names(b->descriptor->graph, GN_BORDER_KIND),
+            (std::vector<std::string>{"w[0,7]", "e[0,7]"}));
+  EXPECT_EQ(wire_widths(g), (std::vector<std::string>{"8", "8", "@bus[7]"}));
+  int typed = -1;
+  for (int e = 0; e < g->n_edges; e++)
+    if ((g->edges[e].flags & GE_WIRE) && strcmp(g->edges[e].width, "@bus[7]") == 0) typed = e;
+  ASSERT_GE(typed, 0);
+  EXPECT_STREQ(g->edges[typed].name, "@bus[7]");
+  EXPECT_EQ(node_names(g, GN_EQUATION), (std::vector<std::string>{"7 = 14"}));
+  // The editor checks the widths typed into the root against the root's
+  // parameters: it has none left.
+  EXPECT_EQ(param_count, 0);
+  // x[7] was read for the removed instance and is freed again; inv's parents
+  // are only the instances that stay.
+  Treenode *inv = b->descriptor->first_instance->descriptor;
+  ASSERT_NE(inv, nullptr);
+  EXPECT_EQ(inv->n_parents, 1);
+  EXPECT_EQ(get_root_treenode(inv), top);
+  walk_dag(top, check_intact, nullptr, nullptr, nullptr, "T(R)");
+  free_dag(top);
+}
+
+TEST_F(LoaderTest, HierarchyExactFileFirstThenTheFormalOne) {
+  Library lib;
+  lib.chain("top", {"r[4]", "r[8]"});
+  lib.chain("r[n]", {"inv"}, "n");
+  lib.chain("r[4]", {"inv", "inv"}, "4");
+  Treenode *top = nullptr;
+  stdout_of([&] { top = read_dag("top", READ_HIERARCHY_NO_CTN); });
+  ASSERT_NE(top, nullptr);
+  Treenode *r4 = top->first_instance->descriptor, *r8 = top->first_instance->next->descriptor;
+  ASSERT_NE(r4, nullptr);
+  ASSERT_NE(r8, nullptr);
+  EXPECT_EQ(r4->n_instances, 2);  // from 'r[4]'
+  EXPECT_EQ(r8->n_instances, 1);  // from 'r[n]' with n = 8
+  EXPECT_EQ(wire_widths(r8->graph), (std::vector<std::string>{"8", "8"}));
+  free_dag(top);
+}
+
+// Each malformed design fails with its message, and the same good load that
+// follows prints exactly what it prints in a fresh process.
+TEST_F(LoaderTest, HierarchyFailedLoadsLeaveNothingBehind) {
+  Library lib;
+  lib.chain("good", {"inv"});
+  lib.chain("missing", {"inv", "ghost"});
+  lib.chain("loop", {"inv", "loop"});
+  lib.chain("a", {"b"});
+  lib.chain("b", {"inv", "a"});
+  lib.chain("neg[n]", {"p[n-2]"});
+  lib.chain("p[n]", {"inv"});
+  lib.chain("broken_user", {"inv", "broken"});
+  lib.write("broken.dag", "Version_1.20\nx\n");
+  lib.chain("r[n]", {"r[n+1]"});
+
+  std::string fresh;
+  auto good_load = [&] {
+    Treenode *tn = nullptr;
+    std::string out = stdout_of([&] { tn = read_dag("good", READ_HIERARCHY_NO_CTN); });
+    EXPECT_NE(tn, nullptr);
+    free_dag(tn);
+    return out;
+  };
+  fresh = good_load();
+
+  struct Case {
+    const char *name;
+    std::string out;
+  } cases[] = {
+      {"missing",
+       "Reading Dag-File: missing\n"
+       "Get Instance Type: No Matching Dag File found for ghost\n"
+       "Read Dag: No Matching Dag File found for ghost\n"},
+      {"loop",
+       "Reading Dag-File: loop\nReading Dag-File: inv\n"
+       "Link Descriptors: Instanz 1 des Treenodes loop enthaelt loop, das den Treenode selbst "
+       "enthaelt !\n"},
+      {"a",
+       "Reading Dag-File: a\nReading Dag-File: b\nReading Dag-File: inv\n"
+       "Link Descriptors: Instanz 1 des Treenodes b enthaelt a, das den Treenode selbst "
+       "enthaelt !\n"},
+      // 'p[n-2]' with n = 1 is 'p[-1]', which no fixed name can name.
+      {"neg[1]",
+       "Reading Dag-File: neg[1]\n"
+       "Push Dag: p[-1] is not a fixed name.\n"
+       "Zur Instanz 0 des Treenodes neg[1] gibt es keinen Descriptor p[-1] !\n"},
+      {"broken_user",
+       "Reading Dag-File: broken_user\nReading Dag-File: broken\n"
+       "error in read_dag_file:  78 in line 2\nRead Dag: Cannot read Dag File broken\n"},
+      {"good[n]", "! Error !   Parameters must be constant.\n"},
+      {"good[-1]", "! Error !   Parameters must be constant.\n"},
+      {"nope", "Read Dag: No Matching Dag File found for nope\n"},
+      {"[1]", "Read Dag: No Matching Dag File found for [1]\n"},
+  };
+  for (const Case &c : cases) {
+    std::string out = stdout_of([&] { EXPECT_EQ(read_dag(c.name, READ_HIERARCHY_NO_CTN), nullptr); });
+    EXPECT_EQ(out, c.out) << c.name;
+    expect_clean_state();
+    EXPECT_EQ(good_load(), fresh) << "after " << c.name;
+  }
+
+  // A parameterised recursion that never ends stops at a generous depth.
+  std::string out = stdout_of([&] { EXPECT_EQ(read_dag("r[0]", READ_HIERARCHY_NO_CTN), nullptr); });
+  std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 1002u);
+  EXPECT_EQ(lines[1000], "Reading Dag-File: r[1000]");
+  EXPECT_EQ(lines[1001], "Read Dag: Hierarchy deeper than 1000 levels at r[1001]");
+  expect_clean_state();
+  EXPECT_EQ(good_load(), fresh);
 }
 
 }  // namespace

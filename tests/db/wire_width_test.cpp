@@ -3,6 +3,7 @@
 // runs of CtnTypes.
 #include "db/wire_width.h"
 
+#include "db/library.h"
 #include "db/navigation.h"
 #include "lang/parse.h"
 #include "tests/db/db_test_util.h"
@@ -499,6 +500,156 @@ TEST(WireWidthApply, SubstituteTypes) {
   EXPECT_EQ(out, "CtnTypes: (3 x 4) - Matrix\n  ");
   for (char c : std::string("+-*/,")) EXPECT_EQ(is_operator_char(c), 1) << c;
   for (char c : std::string("@[]()=% a0")) EXPECT_EQ(is_operator_char(c), 0) << c;
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs on hierarchies built in memory
+
+// Every wire's width and every named node's name, by index: what a run may
+// change.
+std::string texts_of(const Treenode *tn) {
+  std::string s;
+  const Graph *g = tn->graph;
+  for (int e = 0; e < g->n_edges; e++)
+    if (g->edges[e].flags != GE_FREE)
+      s += "e" + std::to_string(e) + " " + (g->edges[e].width ? g->edges[e].width : "-") + " " +
+           (g->edges[e].name ? g->edges[e].name : "-") + "\n";
+  for (int n = 0; n < g->n_nodes; n++)
+    if (g->nodes[n].flags != GN_FREE && g->nodes[n].name != nullptr)
+      s += "n" + std::to_string(n) + " " + g->nodes[n].name + "\n";
+  return s;
+}
+
+// A run of CtnTypes with the cells found in the dag table as after a load.
+class CtnRun : public ::testing::Test {
+ protected:
+  void SetUp() override { free_library_tables(); }
+  void TearDown() override { free_library_tables(); }
+  int run(Treenode *root, std::string *out, std::initializer_list<const char *> files) {
+    for (const char *f : files) UpdateHashTbl(f, LIB_DAG, 1);
+    int result = -1;
+    *out = stdout_of([&] { result = CtnTypes(root); });
+    EXPECT_EQ(ctn_elements, nullptr);
+    EXPECT_EQ(ctn_var_names, nullptr);
+    EXPECT_EQ(ctn_matrix, nullptr);
+    return result;
+  }
+};
+
+// A pin wired and named as bus naming names it.
+int named_pin(Instance *inst, int side, double t, const char *width, const char *name) {
+  int n = wired_pin(inst, side, t, width);
+  set_gn_name(inst->owner->graph, n, name);
+  return n;
+}
+
+const char *width_at(const Graph *g, int pin) {
+  return g->edges[g->nodes[pin].edge[get_pin_side(g, pin)]].width;
+}
+
+TEST_F(CtnRun, InstanceSidesFixTheTypes) {
+  Cell c("c");
+  wired_connector(c.tn, DIR_NORTH, 0.3, "8");
+  wired_connector(c.tn, DIR_NORTH, 0.7, "4");
+  Cell top("top");
+  // A as placed; B turned right, so the cell's north side is on its east.
+  Instance *a = add_box(top.tn, c.tn, 0.1, 0.1, 0.4, 0.3);
+  int a1 = named_pin(a, DIR_NORTH, 0.2, "@a", "n[0,0+@a-1]");
+  int a2 = named_pin(a, DIR_NORTH, 0.3, "4", "n[0+@a,0+@a+4-1]");
+  Instance *b = add_box(top.tn, c.tn, 0.5, 0.5, 0.7, 0.8);
+  b->orientation = 1;
+  int b1 = named_pin(b, DIR_EAST, 0.6, "@b", "n[0,0+@b-1]");
+  int b2 = named_pin(b, DIR_EAST, 0.7, "4", "n[0+@b,0+@b+4-1]");
+  std::string out;
+  EXPECT_EQ(run(top.tn, &out, {"top", "c"}), 1);
+  EXPECT_EQ(out, "CtnTypes: (2 x 3) - Matrix\n");
+  const Graph *g = top.g();
+  for (int p : {a1, b1}) EXPECT_STREQ(width_at(g, p), "8");
+  for (int p : {a2, b2}) EXPECT_STREQ(width_at(g, p), "4");
+  for (int p : {a1, b1}) EXPECT_STREQ(g->nodes[p].name, "n[0,7]");
+  for (int p : {a2, b2}) EXPECT_STREQ(g->nodes[p].name, "n[8,11]");
+  EXPECT_TRUE(cell_intact(top.tn));
+}
+
+TEST_F(CtnRun, EquationNodes) {
+  struct Case {
+    const char *what;
+    std::vector<const char *> equations;
+    std::vector<const char *> widths;
+    int result;
+    const char *out;
+    std::vector<const char *> want;  // NULL: the wire is gone
+  } cases[] = {
+      {"solved", {"@a + @b = 8", "@a - @b = 2"}, {"@a", "@b", "2*@a+@b"}, 1,
+       "CtnTypes: (2 x 3) - Matrix\n", {"5", "3", "13"}},
+      {"an undetermined type is 0 and its wire goes", {"@a + @b = 8"}, {"@a", "@b"}, 1,
+       "CtnTypes: (1 x 3) - Matrix\n", {"8", nullptr}},
+      {"a type no equation names keeps its text", {"@a = 4"}, {"@a", "@z", "2*@z+@a"}, 1,
+       "CtnTypes: (1 x 2) - Matrix\n", {"4", "@z", "2*@z+@a"}},
+      {"an equation that does not parse", {"@a + @b = 8", "@a = = 3"}, {"@a", "@b"}, 0,
+       "CtnTypes: Error in calc_equations\n", {"@a", "@b"}},
+      {"no equation at all", {}, {"8", "@a"}, 0,
+       "CtnTypes: No matrix elements in convert_matrix\n", {"8", "@a"}},
+      {"no integral value", {"2*@a = 3"}, {"@a"}, 0,
+       "CtnTypes: (1 x 2) - Matrix\nCtnTypes: Cannot resolve matrix\n", {"@a"}},
+      {"beyond exact integers",
+       {"2000000000*@a + @b = 1", "2000000001*@a + @b = 0"}, {"@a", "@b"}, 0,
+       "CtnTypes: (2 x 3) - Matrix\nCtnTypes: Cannot resolve matrix\n", {"@a", "@b"}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Cell top("top");
+    double y = 0.1;
+    for (const char *e : k.equations) add_node(top.g(), 0.5, y += 0.05, GN_EQUATION, e);
+    std::vector<int> wires;
+    for (const char *w : k.widths) {
+      y += 0.05;
+      wires.push_back(add_free_wire(top.g(), 0.1, y, 0.3, y, w));
+    }
+    std::string before = texts_of(top.tn), out;
+    EXPECT_EQ(run(top.tn, &out, {"top"}), k.result);
+    EXPECT_EQ(out, k.out);
+    if (k.result == 0) {
+      EXPECT_EQ(texts_of(top.tn), before);
+    }
+    for (size_t i = 0; i < wires.size(); i++) {
+      const GraphEdge &e = top.g()->edges[wires[i]];
+      if (k.want[i] == nullptr) {
+        EXPECT_EQ(e.flags, GE_FREE) << i;
+      } else {
+        EXPECT_STREQ(e.width, k.want[i]) << i;
+      }
+    }
+    EXPECT_TRUE(cell_intact(top.tn));
+  }
+}
+
+TEST_F(CtnRun, WhatIsLeftAlone) {
+  Cell inv("inv");
+  inv.tn->type = TN_BASIC;
+  add_connector(inv.tn, DIR_WEST, 0.5, GN_BORDER_IN, "A");
+  Cell sub("sub");  // not in the dag table: its file is gone
+  int sub_wire = add_free_wire(sub.g(), 0.1, 0.5, 0.9, 0.5, "@a");
+  Cell top("top");
+  add_node(top.g(), 0.5, 0.9, GN_EQUATION, "@a = 2");
+  int wire = add_free_wire(top.g(), 0.1, 0.8, 0.3, 0.8, "@a");
+  // The pins of a basic cell's instance keep their names.
+  Instance *i = add_box(top.tn, inv.tn, 0.1, 0.1, 0.2, 0.2);
+  int basic_pin = named_pin(i, DIR_WEST, 0.15, "1", "@a");
+  add_box(top.tn, sub.tn, 0.4, 0.1, 0.5, 0.2);
+  // An instance without its cell makes no row.
+  Instance *orphan = add_box(top.tn, nullptr, 0.6, 0.1, 0.7, 0.2);
+  copy_record_name(orphan->name, "lost");
+  named_pin(orphan, DIR_WEST, 0.15, "@x", "w[0,0+@x-1]");
+  std::string out;
+  EXPECT_EQ(run(top.tn, &out, {"top", "inv"}), 1);
+  EXPECT_EQ(out,
+            "CtnTypes: Instance lost in top has no cell description, its sides are left out\n"
+            "CtnTypes: (1 x 2) - Matrix\n"
+            "CtnTypes: No Matching Dag File found for sub, its widths are left as they are\n");
+  EXPECT_STREQ(top.g()->edges[wire].width, "2");
+  EXPECT_STREQ(top.g()->nodes[basic_pin].name, "@a");
+  EXPECT_STREQ(sub.g()->edges[sub_wire].width, "@a");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "ui/graphics.h"
 #include "tests/ui/harness.h"
 #include "db/records.h"
-#include "ui/render.h"
+#include "ui/draw_items.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/records.h"
-#include "ui/render.h"
+#include "ui/draw_rules.h"
 
 namespace {
 

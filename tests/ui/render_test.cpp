@@ -6,7 +6,11 @@
 #include <X11/StringDefs.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "ui/current_design.h"
@@ -17,7 +21,10 @@
 #include "db/records.h"
 #include "ui/pixel_readback.h"
 #include "ui/program.h"
-#include "ui/render.h"
+#include "ui/annotations.h"
+#include "ui/draw_items.h"
+#include "ui/draw_rules.h"
+#include "ui/redraw.h"
 
 namespace {
 
@@ -64,7 +71,7 @@ class RenderTest : public ::testing::Test {
 
 TEST_F(RenderTest, StartUpDrawsTheEmptyFrameInWhite) {
   ASSERT_NE(current_dag, nullptr);
-  redraw_schematic(current_dag, 5);
+  redraw_schematic(current_dag, REDRAW_CLEAR);
   harness::settle();
   int x0 = x_to_pixel(canvas(), 0.0), x1 = x_to_pixel(canvas(), 1.0);
   int y0 = y_to_pixel(canvas(), 0.0), y1 = y_to_pixel(canvas(), 1.0);
@@ -84,14 +91,14 @@ TEST_F(RenderTest, StartUpDrawsTheEmptyFrameInWhite) {
 TEST_F(RenderTest, CellFileOnTheCanvas) {
   setenv("DAGDIR", VORNA_TEST_DATA_DIR, 1);
   setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
-  Treenode *dag = read_dag("render_cell", 0);
+  Treenode *dag = read_dag("render_cell", READ_SCHEMATIC);
   ASSERT_NE(dag, nullptr);
   int zero_wires = 0;
   for (int e = 0; e < dag->graph->n_edges; ++e)
     zero_wires += (dag->graph->edges[e].flags & GE_WIRE) && std::string(dag->graph->edges[e].width) == "0";
   ASSERT_EQ(zero_wires, 1);
   set_current_design(dag, LOADED_SCHEMATIC, CB_NONE);
-  redraw_schematic(dag, 5);
+  redraw_schematic(dag, REDRAW_CLEAR);
   harness::settle();
   Window c = canvas();
   auto X = [&](double x) { return x_to_pixel(c, x); };
@@ -290,6 +297,86 @@ TEST_F(RenderTest, FullRedrawEqualsItemByItemDrawing) {
   EXPECT_GT(drawn, 2000);
 }
 
+// Every pixel of a pixmap, read at once.
+std::vector<unsigned long> pixels_of(const Pix &p) {
+  XImage *img = XGetImage(dpy(), p.pm, 0, 0, p.size, p.size, AllPlanes, ZPixmap);
+  std::vector<unsigned long> out;
+  for (unsigned y = 0; y < p.size; ++y)
+    for (unsigned x = 0; x < p.size; ++x) out.push_back(XGetPixel(img, static_cast<int>(x), static_cast<int>(y)));
+  XDestroyImage(img);
+  return out;
+}
+
+// The batched shapes are the pixels of the plain X primitives of the drawing
+// rules: a dot of XFillArc's filled circle, a direction triangle of
+// XFillPolygon's triangle for every side and direction, a row of texts of
+// one XDrawString each (near, far apart, overlapping), under GXcopy and
+// under GXxor.
+TEST_F(RenderTest, BatchedShapesAreThePixelsOfThePlainPrimitives) {
+  struct Shape {
+    std::string what;
+    std::function<void(Drawable)> plain, batched;
+  };
+  auto fill = [](Drawable d, std::vector<XRectangle> r) {
+    XFillRectangles(dpy(), d, draw_gc, r.data(), static_cast<int>(r.size()));
+  };
+  std::vector<Shape> shapes;
+  shapes.push_back({"dot", [](Drawable d) { XFillArc(dpy(), d, draw_gc, 60 - 4, 60 - 4, 7, 7, 0, 360 * 64); },
+                    [fill](Drawable d) {
+                      std::vector<XRectangle> r;
+                      add_dot(&r, 60, 60);
+                      fill(d, r);
+                    }});
+  for (int side = 0; side < 4; ++side)
+    for (bool output : {false, true}) {
+      int base = output ? 12 : 4, apex = output ? 4 : 12;
+      const int corners[4][6] = {{-4, base, 4, base, 0, apex},
+                                 {-base, -4, -base, 4, -apex, 0},
+                                 {-4, -base, 4, -base, 0, -apex},
+                                 {base, -4, base, 4, apex, 0}};
+      std::array<int, 6> c;
+      std::copy(corners[side], corners[side] + 6, c.begin());
+      shapes.push_back({"triangle on side " + std::to_string(side) + (output ? ", output" : ", input"),
+                        [c](Drawable d) {
+                          XPoint p[4];
+                          for (int i = 0; i < 3; ++i)
+                            p[i].x = static_cast<short>(60 + c[2 * i]), p[i].y = static_cast<short>(60 + c[2 * i + 1]);
+                          p[3] = p[0];
+                          XFillPolygon(dpy(), d, draw_gc, p, 4, Convex, CoordModeOrigin);
+                        },
+                        [fill, side, output](Drawable d) {
+                          std::vector<XRectangle> r;
+                          add_direction_triangle(&r, 60, 60, side, output);
+                          fill(d, r);
+                        }});
+    }
+  const std::vector<std::pair<int, std::string>> row = {{2, "b:a"}, {20, "clk"}, {23, "over"}, {170, "far"}};
+  shapes.push_back({"texts on one baseline",
+                    [&row](Drawable d) {
+                      XSetFont(dpy(), draw_gc, font_small->fid);
+                      for (auto &[x, t] : row) XDrawString(dpy(), d, draw_gc, x, 60, t.data(), static_cast<int>(t.size()));
+                    },
+                    [&row](Drawable d) {
+                      TextBatch batch;
+                      for (auto it = row.rbegin(); it != row.rend(); ++it) batch.add(it->first, 60, it->second);
+                      batch.draw(dpy(), d, font_small);
+                    }});
+  for (int function : {GXcopy, GXxor}) {
+    for (const Shape &s : shapes) {
+      SCOPED_TRACE(s.what + (function == GXxor ? " under GXxor" : ""));
+      Pix plain(200), batched(200);
+      XSetForeground(dpy(), draw_gc, color_white.pixel);
+      XSetFunction(dpy(), draw_gc, function);
+      s.plain(plain.pm);
+      s.batched(batched.pm);
+      std::vector<unsigned long> a = pixels_of(plain), b = pixels_of(batched);
+      EXPECT_EQ(a, b);
+      EXPECT_GT(std::count(a.begin(), a.end(), color_white.pixel), 20);
+    }
+  }
+  XSetFunction(dpy(), draw_gc, GXcopy);
+}
+
 struct WireCase {
   const char *width;
   int length;
@@ -470,7 +557,7 @@ CanvasWire draw_canvas_wire(double y) {
   int b = add_wire_node(g, 0.8, y);
   int e = add_wire(g, a, b);
   set_current_design(top, LOADED_SCHEMATIC, CB_NONE);
-  redraw_schematic(top, 5);
+  redraw_schematic(top, REDRAW_CLEAR);
   harness::settle();
   int mx = (x_to_pixel(canvas(), 0.2) + x_to_pixel(canvas(), 0.8)) / 2;
   return {top, e, mx, y_to_pixel(canvas(), y)};
@@ -484,16 +571,16 @@ TEST_F(RenderTest, RedrawModesClearOrAdd) {
     XFillRectangle(dpy(), canvas(), draw_gc, 20, 20, 5, 5);
   };
   mark();
-  redraw_schematic(w.dag, 6);  // adds to what the canvas shows
+  redraw_schematic(w.dag, REDRAW_OVER);  // adds to what the canvas shows
   EXPECT_EQ(pixel_at(canvas(), 22, 22), color_magenta.pixel);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
-  redraw_schematic(w.dag, 5);  // clears first
+  redraw_schematic(w.dag, REDRAW_CLEAR);  // clears first
   EXPECT_EQ(pixel_at(canvas(), 22, 22), color_black.pixel);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
   mark();
-  redraw_schematic(w.dag, 3);
+  redraw_schematic(w.dag, REDRAW_CLEAR_3);
   EXPECT_EQ(pixel_at(canvas(), 22, 22), color_black.pixel);
-  redraw_schematic(nullptr, 5);  // nothing at all
+  redraw_schematic(nullptr, REDRAW_CLEAR);  // nothing at all
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
 }
 

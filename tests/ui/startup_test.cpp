@@ -199,6 +199,30 @@ TEST(Startup, SchematicLoadsReplaceTheDesignAndTheLastIsDrawn) {
   EXPECT_GT(harness::count_pixels_not(draw_area_w, harness::Rgb{0, 0, 0}), 0);
 }
 
+TEST(Startup, HierarchyLoadReadsTheWholeDesignAndDrawsTheRoot) {
+  setenv("DAGDIR", VORNA_EXAMPLES_DIR "/dags", 1);
+  setenv("CELLDIR", VORNA_EXAMPLES_DIR "/cells", 1);
+  std::string lines;
+  {
+    harness::Capture out;
+    harness::start_editor({"-hry_load", "demo_top"});
+    lines = out.text();
+  }
+  ASSERT_NE(current_dag, nullptr);
+  EXPECT_STREQ(current_dag->name, "demo_top");
+  EXPECT_EQ(lines.find("Reading Dag-File: demo_top\nReading Dag-File: dreg[4]\n"), 0u) << lines;
+  EXPECT_NE(lines.find("Total Number of Dag-Files:     9\nLast Modification Date:  "),
+            std::string::npos)
+      << lines;
+  // Every instance stands for a cell that is read, the parameterised ones
+  // under their evaluated names.
+  for (Instance *inst = current_dag->first_instance; inst != nullptr; inst = inst->next) {
+    ASSERT_NE(inst->descriptor, nullptr) << inst->name;
+    EXPECT_STREQ(inst->descriptor->name, inst->name);
+  }
+  EXPECT_GT(harness::count_pixels_not(draw_area_w, harness::Rgb{0, 0, 0}), 0);
+}
+
 // An editing mode as the mode commands install it.
 int mode_inputs = 0;
 int mode_events = 0;

@@ -1,0 +1,182 @@
+// What the editor computes for one pointer motion while a wire is entered,
+// on schematics of 250 to 2,000 instances with ten wires each (10,000 wires
+// at 1,000 instances), next to a bare loop that reads every node and edge
+// record once and tests it against the pointer. Prints the time per motion
+// of each piece of work (median of a few runs), the baseline and their
+// ratio, for each size, so that the growth shows.
+//
+// The pointer moves over points where nothing is within reach, so that
+// every picker runs to its end: the slowest motions.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "db/hierarchy.h"
+#include "db/records.h"
+#include "tests/support/graph_builder.h"
+#include "ui/current_design.h"
+#include "ui/point_picking.h"
+#include "ui/wire_route.h"
+
+namespace {
+
+const int MOTIONS = 400;
+const int RUNS = 5;
+const int WIRES_PER_INSTANCE = 10;
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A cell with an input connector on its west side and an output on its east.
+Treenode *gate_cell(const char *name, bool basic) {
+  Treenode *c = create_schematic(name);
+  if (basic) c->type = TN_BASIC;
+  add_connector(c, DIR_WEST, 0.5, GN_BORDER_IN, "a");
+  add_connector(c, DIR_EAST, 0.5, GN_BORDER_OUT, "y");
+  return c;
+}
+
+// n instances on a grid, one in four of a parameterised cell, each with a
+// staircase of wires leaving its output pin.
+Treenode *schematic(int n, Treenode *basic, Treenode *param) {
+  Treenode *tn = create_schematic("bench");
+  int cols = static_cast<int>(std::ceil(std::sqrt(n)));
+  double pitch = 1.0 / cols;
+  for (int i = 0; i < n; i++) {
+    double x = (i % cols + 0.1) * pitch, y = (i / cols + 0.1) * pitch;
+    std::vector<int> pins;  // east (out) first
+    add_cell_instance(tn, i % 4 == 3 ? param : basic, x, y, pitch / 4, pitch / 4, &pins);
+    int node = pins[0];
+    double step = pitch * 0.6 / WIRES_PER_INSTANCE;
+    for (int k = 0; k < WIRES_PER_INSTANCE; k++) {
+      int e = add_wire_from(tn->graph, node, k % 2 == 0 ? DIR_EAST : DIR_SOUTH, step, "4");
+      node = tn->graph->edges[e].to;
+    }
+  }
+  return tn;
+}
+
+struct Census {
+  int nodes = 0, edges = 0, wires = 0;
+};
+
+Census census(const Graph *g) {
+  Census c;
+  for (int n = 0; n < g->n_nodes; n++) c.nodes += g->nodes[n].flags != GN_FREE;
+  for (int e = 0; e < g->n_edges; e++) {
+    c.edges += g->edges[e].flags != GE_FREE;
+    c.wires += g->edges[e].flags != GE_FREE && (g->edges[e].flags & GE_WIRE);
+  }
+  return c;
+}
+
+// The floor of any scan: every node and every edge read once and tested
+// against the pointer.
+int bare_scan(const Graph *g, double x, double y) {
+  int hits = 0;
+  for (int n = 0; n < g->n_nodes; n++) {
+    const GraphNode &v = g->nodes[n];
+    hits += v.flags != GN_FREE && std::fabs(v.x - x) < PICK_TOLERANCE && std::fabs(v.y - y) < PICK_TOLERANCE;
+  }
+  for (int e = 0; e < g->n_edges; e++) {
+    const GraphEdge &w = g->edges[e];
+    if (w.flags == GE_FREE) continue;
+    const GraphNode &a = g->nodes[w.from];
+    const GraphNode &b = g->nodes[w.to];
+    hits += a.x - PICK_TOLERANCE <= x && x <= b.x + PICK_TOLERANCE && a.y - PICK_TOLERANCE <= y &&
+            y <= b.y + PICK_TOLERANCE;
+  }
+  return hits;
+}
+
+// One piece of per-motion work: given the pointer and the start of the
+// wire being drawn, returns something so that nothing is optimised away.
+// The hit finders of pointer tracking join this table when they land.
+struct Work {
+  const char *name;
+  std::function<long(double x, double y, const PickRecord *start)> motion;
+};
+
+long pick_only(double x, double y, const PickRecord *start) {
+  PickPtr p = pick_point(x, y, start);
+  return p != nullptr ? p->type : 0;
+}
+
+// What wire entry does on a motion: the pick, then the preview between the
+// old pick and the start erased and the one between the new pick and the
+// start drawn, each needing its free routes.
+long pick_and_preview(double x, double y, const PickRecord *start) {
+  static PickPtr last;
+  PickPtr p = pick_point(x, y, start);
+  WorldSegment segments[4];
+  long shown = wire_preview_segments(current_dag, last.get(), start, segments);
+  shown += wire_preview_segments(current_dag, p.get(), start, segments);
+  last = std::move(p);
+  return shown;
+}
+
+// MOTIONS random points of the current schematic where nothing is in reach.
+std::vector<double> free_positions() {
+  std::mt19937 rng(16);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> xy;
+  while (xy.size() < 2 * MOTIONS) {
+    double x = unit(rng), y = unit(rng);
+    PickPtr p = pick_point(x, y, nullptr);
+    if (p->type != PICK_FREE) continue;
+    xy.push_back(x);
+    xy.push_back(y);
+  }
+  return xy;
+}
+
+double time_per_motion(const std::function<long(double, double)> &f, const std::vector<double> &xy, long *sink) {
+  std::vector<double> runs;
+  for (int r = 0; r < RUNS; r++) {
+    double t0 = now();
+    for (int i = 0; i < MOTIONS; i++) *sink += f(xy[2 * i], xy[2 * i + 1]);
+    runs.push_back((now() - t0) / MOTIONS);
+  }
+  return median(runs);
+}
+
+}  // namespace
+
+int main() {
+  Treenode *basic = gate_cell("inv", true);
+  Treenode *param = gate_cell("drv[n]", false);
+  const Work work[] = {
+      {"pick_point", pick_only},
+      {"pick_point and wire preview", pick_and_preview},
+  };
+  long sink = 0;
+  printf("per pointer motion, medians of %d runs of %d motions\n", RUNS, MOTIONS);
+  for (int n : {250, 500, 1000, 2000}) {
+    Treenode *tn = schematic(n, basic, param);
+    set_current_design(tn, MOVED_IN_HIERARCHY, CB_NONE);
+    Census c = census(tn->graph);
+    std::vector<double> xy = free_positions();
+    printf("%d instances, %d wires (%d nodes, %d edges in use)\n", n, c.wires, c.nodes, c.edges);
+    double bare = time_per_motion([&](double x, double y) { return bare_scan(tn->graph, x, y); }, xy, &sink);
+    // The start of the wire: a free point, so that no width test refuses.
+    PickPtr start = pick_point(0.5, 0.5, nullptr);
+    for (const Work &w : work) {
+      double t = time_per_motion([&](double x, double y) { return w.motion(x, y, start.get()); }, xy, &sink);
+      printf("  %-28s %8.1f us   bare scan %6.1f us   ratio %5.2f\n", w.name, t * 1e6, bare * 1e6, t / bare);
+    }
+    pick_and_preview(0.5, 0.5, nullptr);  // forgets the last pick of this schematic
+    set_current_design(nullptr, MOVED_IN_HIERARCHY, CB_NONE);
+    free_treenode(tn);
+  }
+  free_treenode(basic);
+  free_treenode(param);
+  return sink == 42 ? 1 : 0;
+}

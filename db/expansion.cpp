@@ -1,0 +1,85 @@
+// Parameterised expansion and cleaning.
+#include "db/expansion.h"
+
+#include "db/bus_naming.h"
+#include "db/dag_stack.h"
+#include "db/evaluation.h"
+#include "db/hierarchy.h"
+#include "db/instance_edits.h"
+#include "db/navigation.h"
+#include "db/wire_edits.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool is_wire(const Graph *g, int e) { return (g->edges[e].flags & GE_WIRE) != 0; }
+
+bool has_zero_width(const Graph *g, int e) {
+  return g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0;
+}
+
+// Removes an instance that has no pin left, with its warning; true when it did.
+bool remove_if_pinless(Treenode *tn, Instance *inst) {
+  if (get_first_pin(inst) >= 0) return false;
+  printf("Warning: Instance %s with no Pins in %s removed\n", inst->name, tn->name);
+  delete_instance(tn, inst);
+  return true;
+}
+
+}  // namespace
+
+void expand_treenode(Treenode *tn) {
+  if (tn == nullptr || tn->graph == nullptr) return;
+  // The name first: every later step parses other texts, which replaces the
+  // parameter list it reads.
+  eval_treenode_name(tn);
+
+  Graph *g = tn->graph;
+  // Deleting a wire may free a later edge, which then fails the wire test.
+  for (int e = 0; e < g->n_edges; e++) {
+    if (!is_wire(g, e)) continue;
+    set_ge_name(g, e, g->edges[e].width);
+    eval_wire_width(g, e);
+    if (has_zero_width(g, e)) {
+      printf("Warning: Wire with Width 0 removed in %s\n", tn->name);
+      delete_wire(tn, e);
+    }
+  }
+
+  for (Instance *inst = tn->first_instance, *next; inst != nullptr; inst = next) {
+    next = inst->next;
+    eval_instance_name(inst);
+    int type = get_instance_type(inst);
+    if (type == 2)
+      for (int side = 0; side < 4; side++) name_side_pins(inst, side);
+    push_dag(inst->name, type);
+    remove_if_pinless(tn, inst);
+  }
+
+  // The pin names made above ('n[0,0+4-1]') become plain ranges here.
+  for (int n = 0; n < g->n_nodes; n++) {
+    uint32_t flags = g->nodes[n].flags;
+    if (flags & (GN_PIN_KIND | GN_BORDER_KIND)) eval_gn_name(g, n);
+    if (flags & GN_EQUATION) eval_equation(g, n);
+  }
+}
+
+int clean_treenode(Treenode *tn) {
+  if (tn == nullptr || tn->graph == nullptr) return 0;
+  Graph *g = tn->graph;
+  for (int e = 0; e < g->n_edges; e++) {
+    if (is_wire(g, e) && has_zero_width(g, e)) {
+      printf("Warning: Wire of Width 0 removed in %s\n", tn->name);
+      delete_wire(tn, e);
+    }
+  }
+  for (Instance *inst = tn->first_instance, *next; inst != nullptr; inst = next) {
+    next = inst->next;
+    remove_if_pinless(tn, inst);
+  }
+  return 0;
+}
+
+void clean_dag(Treenode *root) { walk_dag(root, clean_treenode, nullptr, nullptr, nullptr, "T(R)"); }

@@ -1,0 +1,33 @@
+// Drawing single items of a schematic in a drawing style: what the editing
+// modes use to highlight, preview and erase an instance, a wire or a text
+// while the rest of the canvas stays as it is.
+#pragma once
+
+#include <X11/Xlib.h>
+
+struct Graph;
+struct Instance;
+
+// Drawing styles of the item routines.
+enum {
+  STYLE_DRAG_ALLOWED = 1,  // XOR outline: the place is free
+  STYLE_HIGHLIGHT = 2,
+  STYLE_DRAG_BLOCKED = 3,  // XOR outline: the place is taken
+  STYLE_NORMAL = 4,
+  STYLE_ERASE = 5,
+  STYLE_BLOCKED_7 = 7,
+  STYLE_UNHIGHLIGHT = 8
+};
+
+// An instance: fill, double outline, label and pins by style. A colour name
+// (allocated on the spot) replaces the outline colour, under GXcopy.
+void draw_instance(Drawable d, Instance *inst, int style, const char *color_name);
+// An edge: its line and, for a wire, its dots, connector triangles, width
+// slash and label, and end markers. Highlighting (style 2) remembers the
+// pixel under the wire's midpoint in its EdgeMark; style 8 restores it.
+void draw_ge(Drawable d, Graph *g, int edge, int style, const char *color_name);
+// A comment or an equation.
+void draw_text_node(Drawable d, Graph *g, int node, int style);
+// The direction triangles of node (pin or connector) at pixel (x, y) on a
+// side; always 1.
+int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side);

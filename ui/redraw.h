@@ -1,0 +1,38 @@
+// Drawing a whole schematic: the full redraw, which sends each kind of shape
+// of all items in a few requests, the canvas's redraw entry and its resize
+// and expose callbacks.
+#pragma once
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+struct Treenode;
+
+// Redraw modes.
+enum {
+  REDRAW_CLEAR_3 = 3,  // clears first, as REDRAW_CLEAR does
+  REDRAW_CLEAR = 5,    // clears the canvas, then draws
+  REDRAW_OVER = 6      // draws over what the canvas shows
+};
+
+// Redraws the canvas with dag, cleared first in modes 3 and 5 and drawn over
+// in any other; then the symbol view of the same dag. Nothing for no dag.
+void redraw_schematic(Treenode *dag, int mode);
+// Draws the whole schematic of dag into d in the normal style: frame,
+// instances, wires, comments and equations, and the annotations that are
+// switched on. Clears nothing. Shows what drawing item by item in that order
+// shows.
+void draw_schematic(Drawable d, Treenode *dag);
+// "resizeCallback" and "exposeCallback" of "draw_area"; client data is the
+// address of current_dag. The expose callback drops the canvas's queued
+// exposures and draws once.
+void draw_area_resize_cb(Widget w, XtPointer client, XtPointer call);
+void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call);
+// Toolkit callback drawing the Treenode given as client data into the
+// widget's window.
+void draw_schematic_cb(Widget w, XtPointer client, XtPointer call);
+
+// Flip the switch of the wire names or of the side equations and redraw
+// (clearing first); nothing calls them yet.
+void toggle_show_wire_names(Treenode *dag);
+void toggle_show_side_equations(Treenode *dag);
