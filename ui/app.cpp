@@ -5,6 +5,7 @@
 #include "db/records.h"
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
+#include "ui/env_panel.h"
 #include "ui/event_handlers.h"
 #include "ui/event_loop.h"
 #include "ui/fallback_resources.h"
@@ -12,6 +13,7 @@
 #include "ui/pending.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
+#include "ui/symbol_view.h"
 #include "ui/x_helpers.h"
 
 #include <Xm/DrawingA.h>

@@ -6,6 +6,7 @@
 #include "db/records.h"
 #include "ui/callbacks.h"
 #include "ui/pending.h"
+#include "ui/view.h"
 
 Treenode *current_dag = nullptr;
 

@@ -5,7 +5,6 @@
 
 #include <X11/Intrinsic.h>
 
-#include <cstdio>
 #include <sys/types.h>
 
 struct Treenode;
@@ -14,18 +13,7 @@ struct Treenode;
 Widget create_menu_bar(Widget parent, const char *name);
 void set_menu_mode_cb(int mode, void *client);
 
-// Environment panel and console capture (ui/env_panel).
-void create_env_panel(Widget env_area);
-extern FILE *stdout_reopened;  // standard streams reopened onto the capture files
-extern FILE *stderr_reopened;
-
 struct Instance;
-
-// View and zoom (ui/view).
-void reset_view(int mode);
-
-// Symbol view (ui/symbol_view).
-void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer call);
 
 // Busy indicator (ui/circuit).
 extern pid_t busy_pid;  // 0 while no indicator was started

@@ -2,6 +2,7 @@
 #include "ui/program.h"
 
 #include "ui/callbacks.h"
+#include "ui/console_capture.h"
 #include "ui/pending.h"
 
 #include <csignal>
@@ -16,8 +17,7 @@ Widget work_area_w = nullptr;
 Widget msg_area_w = nullptr;
 
 void vorna_exit(int status) {
-  if (stdout_reopened != nullptr) std::fclose(stdout_reopened);
-  if (stderr_reopened != nullptr) std::fclose(stderr_reopened);
+  close_console_capture();
   vorna_cb_free();
   if (busy_pid != 0) kill(busy_pid, SIGKILL);
   std::exit(status);

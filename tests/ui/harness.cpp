@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -251,6 +252,24 @@ long count_pixels_not(Widget w, Rgb colour) {
       if (!(rgb_from_image(image, x, y) == colour)) n++;
     }
   }
+  XDestroyImage(image);
+  return n;
+}
+
+long count_pixels_in(Widget w, int x, int y, int width, int height, Rgb colour) {
+  int x2 = std::min(x + width, static_cast<int>(harness::width(w)));
+  int y2 = std::min(y + height, static_cast<int>(harness::height(w)));
+  x = std::max(x, 0), y = std::max(y, 0);
+  if (x >= x2 || y >= y2) return 0;
+  int ox, oy;
+  Window win = window_of(w, &ox, &oy);
+  XImage *image = XGetImage(display(), win, ox + x, oy + y, static_cast<unsigned>(x2 - x),
+                            static_cast<unsigned>(y2 - y), AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("XGetImage failed");
+  long n = 0;
+  for (int row = 0; row < image->height; row++)
+    for (int col = 0; col < image->width; col++)
+      if (rgb_from_image(image, col, row) == colour) n++;
   XDestroyImage(image);
   return n;
 }

@@ -71,6 +71,9 @@ Rgb pixel_rgb(Widget w, int x, int y);  // widget-relative (gadgets too)
 Rgb named_rgb(const char *name);
 // How many pixels of the widget's area are not `colour`.
 long count_pixels_not(Widget w, Rgb colour);
+// How many pixels of the rectangle (x, y, width, height) of the widget's
+// area, clipped to it, are `colour`.
+long count_pixels_in(Widget w, int x, int y, int width, int height, Rgb colour);
 
 // The serial number of the cursor the server shows now (XFixes): equal
 // serials are the same cursor.

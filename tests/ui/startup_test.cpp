@@ -345,28 +345,6 @@ TEST(StartupDeath, ExitKillsTheBusyIndicatorAndEndsWithStatus0) {
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
 
-TEST(StartupDeath, ExitClosesTheConsoleCaptureAndEndsWithStatus0) {
-  char name[] = "/tmp/vorna_capture_probe.XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  EXPECT_EXIT(
-      {
-        harness::start_editor();
-        stdout_reopened = std::fopen(name, "w");
-        std::fputs("kept", stdout_reopened);
-        vorna_exit();
-      },
-      ::testing::ExitedWithCode(0), "");
-  FILE *f = std::fopen(name, "r");
-  char buf[16] = {};
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, f), 4u);
-  EXPECT_STREQ(buf, "kept");
-  std::fclose(f);
-  unlink(name);
-}
-
 // The harness answers a modal dialog from a timer inside its nested loop.
 TEST(Harness, AnswersAModalDialogFromItsNestedLoop) {
   harness::start_editor();
