@@ -1,6 +1,7 @@
 // Loading a generated hierarchy of about 100,000 instances with read_dag
-// (mode 5: read, expand, link, clean), next to reading the same files one by
-// one with read_dag_file. Prints each time (best of a few runs) and the ratio.
+// (mode 5: read, expand, link, clean; mode 1: the same with the wire-width
+// calculus), next to reading the same files one by one with read_dag_file.
+// Prints each time (best of a few runs) and the ratio.
 //
 // The hierarchy: "top" holds 300 instances of 50 "mid" cells and of the
 // parameterised "preg[n]" with n = 1 to 8; each "mid" holds 330 instances of
@@ -155,10 +156,10 @@ struct Quiet {
   }
 };
 
-double time_load() {
+double time_load(int mode) {
   Quiet quiet;
   double t0 = now();
-  Treenode *top = read_dag("top", READ_HIERARCHY_NO_CTN);
+  Treenode *top = read_dag("top", mode);
   double t = now() - t0;
   if (top == nullptr) exit(1);
   free_dag(top);
@@ -197,15 +198,20 @@ int main() {
   free_library_tables();
   printf("hierarchy: %zu cells read, %ld instances\n", reads.size(), instances);
 
-  double load = 1e9, bare = 1e9;
+  double load = 1e9, load_ctn = 1e9, bare = 1e9;
   for (int run = 0; run < RUNS; run++) {
-    double t = time_load();
+    double t = time_load(READ_HIERARCHY_NO_CTN);
     if (t < load) load = t;
+    t = time_load(READ_HIERARCHY);
+    if (t < load_ctn) load_ctn = t;
     t = time_reads(reads);
     if (t < bare) bare = t;
   }
-  printf("read_dag (mode 5):  %8.2f ms   read_dag_file of the same files: %8.2f ms   ratio %.2f\n",
-         load * 1e3, bare * 1e3, load / bare);
+  for (int mode : {READ_HIERARCHY_NO_CTN, READ_HIERARCHY}) {
+    double t = mode == READ_HIERARCHY ? load_ctn : load;
+    printf("read_dag (mode %d):  %8.2f ms   read_dag_file of the same files: %8.2f ms   ratio %.2f\n",
+           mode, t * 1e3, bare * 1e3, t / bare);
+  }
 
   nftw(dir, [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
        FTW_DEPTH | FTW_PHYS);

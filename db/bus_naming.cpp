@@ -53,8 +53,7 @@ void name_range(Graph *g, int n, char letter, std::string &offset, const char *w
 }
 
 bool is_box_corner(const Graph *g, int n, const Instance *inst) {
-  return n >= 0 && n < g->n_nodes && g->nodes[n].flags != GN_FREE &&
-         (g->nodes[n].flags & GN_CORNER) && g->nodes[n].instance == inst;
+  return is_gn_in_use(g, n) && (g->nodes[n].flags & GN_CORNER) && g->nodes[n].instance == inst;
 }
 
 // Steps from a corner of the instance's box in direction d to the next corner
@@ -79,9 +78,7 @@ const Graph *box_graph(const Instance *inst, int side) {
 }
 
 int node_if(const Graph *g, int n, uint32_t kinds) {
-  return n >= 0 && n < g->n_nodes && g->nodes[n].flags != GN_FREE && (g->nodes[n].flags & kinds)
-             ? n
-             : -1;
+  return is_gn_in_use(g, n) && (g->nodes[n].flags & kinds) ? n : -1;
 }
 
 // Matcher state: the pin's base name and bus range, and the result so far.
@@ -206,7 +203,7 @@ void match_bn_name(Graph *g, int n) {
 }
 
 int *find_matching_bns(Graph *g, int pin) {
-  if (g == nullptr || pin < 0 || pin >= g->n_nodes || g->nodes[pin].flags == GN_FREE) return nullptr;
+  if (!is_gn_in_use(g, pin)) return nullptr;
   const Instance *inst = g->nodes[pin].instance;
   if (inst == nullptr || inst->descriptor == nullptr) return nullptr;
   const char *name = g->nodes[pin].name;

@@ -496,12 +496,6 @@ void put_text(const char *s, const char *fallback) {
   fprintf(wr.out, "%s\n", t.empty() ? fallback : t.c_str());
 }
 
-bool legal_cell_name(const char *name) {
-  return name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
-         strchr(name, '/') == nullptr && !is_space(name[0]) &&
-         strpbrk(name, "\n\r") == nullptr;
-}
-
 mode_t creation_mode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -593,6 +587,12 @@ void finish_file() {
 }
 
 }  // namespace
+
+bool legal_cell_name(const char *name) {
+  return name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
+         strchr(name, '/') == nullptr && !is_space(name[0]) &&
+         strpbrk(name, "\n\r") == nullptr;
+}
 
 int write_treenode(Treenode *tn) {
   if (tn->type == TN_BASIC && wr.mode != 2) return -1;

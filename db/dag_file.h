@@ -37,6 +37,11 @@ int set_index_entry(int index, int value);
 // written to its library; -1 when any was not (its old file is unchanged).
 int write_dag(Treenode *root, int mode);
 
+// Whether the writer accepts name as a cell's file name in a library
+// directory: not empty, not "." or "..", no "/", no line break, no blank
+// at its start.
+bool legal_cell_name(const char *name);
+
 // The writer's steps, called by write_dag's walk.
 int write_treenode(Treenode *tn);
 int write_instance(Instance *inst);

@@ -21,29 +21,15 @@ struct Step {
   int edge;
 };
 
-bool node_in_use(const Graph *g, int n) {
-  return g != nullptr && n >= 0 && n < g->n_nodes && g->nodes[n].flags != GN_FREE;
-}
-
-bool edge_in_use(const Graph *g, int e) {
-  return g != nullptr && e >= 0 && e < g->n_edges && g->edges[e].flags != GE_FREE;
-}
-
-// The other end of edge e at node n, or -1.
-int far_end(const Graph *g, int e, int n) {
-  const GraphEdge &w = g->edges[e];
-  return w.from == n ? w.to : w.to == n ? w.from : -1;
-}
-
 // A step from n in direction d over an edge of kind edge_kind to a node of
 // the same box (its instance is owner: NULL for a cell's own frame); -1 when
 // there is none. Either edge direction is followed.
 int box_step(const Graph *g, int n, int d, uint32_t edge_kind, const Instance *owner, int *edge) {
   if (!(g->nodes[n].links & (1 << d))) return -1;
   int e = g->nodes[n].edge[d];
-  if (!edge_in_use(g, e) || !(g->edges[e].flags & edge_kind)) return -1;
-  int next = far_end(g, e, n);
-  if (!node_in_use(g, next) || g->nodes[next].instance != owner) return -1;
+  if (!is_ge_in_use(g, e) || !(g->edges[e].flags & edge_kind)) return -1;
+  int next = get_ge_other_end(g, e, n);
+  if (!is_gn_in_use(g, next) || g->nodes[next].instance != owner) return -1;
   *edge = e;
   return next;
 }
@@ -54,7 +40,7 @@ int box_step(const Graph *g, int n, int d, uint32_t edge_kind, const Instance *o
 bool walk_box(const Graph *g, int start, uint32_t edge_kind, const Instance *owner,
               std::vector<Step> &steps) {
   steps.clear();
-  if (!node_in_use(g, start) || g->nodes[start].instance != owner) return false;
+  if (!is_gn_in_use(g, start) || g->nodes[start].instance != owner) return false;
   int n = start, d = DIR_EAST;
   for (int count = 0; count < g->n_nodes; count++) {
     int e = -1;
@@ -184,19 +170,6 @@ bool owns_instance(const Treenode *owner, const Instance *inst) {
   return false;
 }
 
-// Takes edge e out of the slots of both its ends.
-void detach_edge(Graph *g, int e) {
-  for (int end : {g->edges[e].from, g->edges[e].to}) {
-    if (!node_in_use(g, end)) continue;
-    GraphNode &v = g->nodes[end];
-    for (int d = 0; d < 4; d++) {
-      if (v.edge[d] != e) continue;
-      v.edge[d] = -1;
-      v.links &= static_cast<uint8_t>(~(1 << d));
-    }
-  }
-}
-
 }  // namespace
 
 Instance *place_instance(Graph *g, Treenode *cell, double x, double y) {
@@ -248,7 +221,7 @@ Instance *copy_instance(Treenode *owner, Instance *src) {
 void move_instance(Instance *inst, double x, double y) {
   if (!instance_in_graph(inst)) return;
   Graph *g = inst->owner->graph;
-  if (!node_in_use(g, inst->nw_node)) return;
+  if (!is_gn_in_use(g, inst->nw_node)) return;
   double dx = x - g->nodes[inst->nw_node].x, dy = y - g->nodes[inst->nw_node].y;
   for (int n = 0; n < g->n_nodes; n++) {
     GraphNode &v = g->nodes[n];
@@ -328,10 +301,10 @@ void delete_instance(Treenode *owner, Instance *inst) {
     for (int n : ring) {
       for (int d = 0; d < 4; d++) {
         int e = g->nodes[n].edge[d];
-        if (!(g->nodes[n].links & (1 << d)) || !edge_in_use(g, e) ||
+        if (!(g->nodes[n].links & (1 << d)) || !is_ge_in_use(g, e) ||
             !(g->edges[e].flags & GE_OUTLINE))
           continue;
-        detach_edge(g, e);
+        detach_ge(g, e);
         delete_ge(g, e);
       }
     }
@@ -352,7 +325,7 @@ int is_pin_on_parcell_outline(const Graph *g, int pin) {
   int s = get_pin_side(g, pin);
   if (s < 0) return 0;
   int e = g->nodes[pin].edge[(s + 1) % 4];
-  return edge_in_use(g, e) && (g->edges[e].flags & GE_OUTLINE_PARAM) ? 1 : 0;
+  return is_ge_in_use(g, e) && (g->edges[e].flags & GE_OUTLINE_PARAM) ? 1 : 0;
 }
 
 void set_treenode_size(Treenode *tn) {

@@ -8,6 +8,7 @@
 #include "db/expansion.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
+#include "db/wire_width.h"
 #include "lang/parse.h"
 
 #include <cstdio>
@@ -139,11 +140,6 @@ struct HierarchyLoad {
   }
 };
 
-// STAND-IN, until the wire-width calculus is complete: CtnTypes(root) (of
-// db/wire_width.h) replaces this call, which keeps its place after linking
-// and before cleaning; its result is not used.
-void solve_wire_widths_stand_in(Treenode *) {}
-
 Treenode *read_hierarchy(const char *name, int mode) {
   // Whatever an earlier caller left behind is no part of this design.
   clear_dag_stack();
@@ -175,7 +171,8 @@ Treenode *read_hierarchy(const char *name, int mode) {
   const char *date = ctime(&load.newest);
   printf("Last Modification Date:  %s", date != nullptr ? date : "\n");
 
-  if (mode != READ_HIERARCHY_NO_CTN) solve_wire_widths_stand_in(root);
+  // A design whose widths cannot be solved is still shown, as read.
+  if (mode != READ_HIERARCHY_NO_CTN) CtnTypes(root);
   clean_dag(root);
   load.free_unreachable(root);
   // The parameters of the schematic that the editor now shows, against which

@@ -111,6 +111,18 @@ void count_flag(const Graph *g, uint32_t bit, int *count) {
 
 }  // namespace
 
+bool is_gn_in_use(const Graph *g, int n) { return in_use(g, n); }
+
+bool is_ge_in_use(const Graph *g, int e) {
+  return g && g->edges && e >= 0 && e < g->n_edges && g->edges[e].flags != GE_FREE;
+}
+
+int get_ge_other_end(const Graph *g, int e, int n) {
+  if (!is_ge_in_use(g, e)) return -1;
+  const GraphEdge &w = g->edges[e];
+  return w.from == n ? w.to : w.to == n ? w.from : -1;
+}
+
 bool is_connector(const Graph *g, int n) {
   return in_use(g, n) && (g->nodes[n].flags & GN_BORDER_KIND);
 }

@@ -18,6 +18,12 @@ constexpr double COORD_TOLERANCE = 5e-9;
 extern const int orient_side_tab[8][4];
 extern const int side_rotation_table[8][4];
 
+// A node or edge record inside its array and not free.
+bool is_gn_in_use(const Graph *g, int n);
+bool is_ge_in_use(const Graph *g, int e);
+// The end of edge e that is not node n; -1 when n is neither end.
+int get_ge_other_end(const Graph *g, int e, int n);
+
 // Kinds of a node in use.
 bool is_connector(const Graph *g, int n);
 bool is_pin(const Graph *g, int n);

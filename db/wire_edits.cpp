@@ -12,37 +12,12 @@
 
 namespace {
 
-bool node_in_use(const Graph *g, int n) {
-  return g != nullptr && n >= 0 && n < g->n_nodes && g->nodes[n].flags != GN_FREE;
-}
-
-bool edge_in_use(const Graph *g, int e) {
-  return g != nullptr && e >= 0 && e < g->n_edges && g->edges[e].flags != GE_FREE;
-}
-
 // An edge in use whose two ends are nodes in use.
 bool edge_sound(const Graph *g, int e) {
-  return edge_in_use(g, e) && node_in_use(g, g->edges[e].from) && node_in_use(g, g->edges[e].to);
+  return is_ge_in_use(g, e) && is_gn_in_use(g, g->edges[e].from) && is_gn_in_use(g, g->edges[e].to);
 }
 
 bool is_wire(const Graph *g, int e) { return edge_sound(g, e) && (g->edges[e].flags & GE_WIRE); }
-
-// The other end of edge e at node n, or -1.
-int far_end(const Graph *g, int e, int n) {
-  const GraphEdge &w = g->edges[e];
-  return w.from == n ? w.to : w.to == n ? w.from : -1;
-}
-
-// Clears every slot of node n that holds edge e, with its link bit.
-void unhook(Graph *g, int n, int e) {
-  if (!node_in_use(g, n)) return;
-  GraphNode &v = g->nodes[n];
-  for (int d = 0; d < 4; d++) {
-    if (v.edge[d] != e) continue;
-    v.edge[d] = -1;
-    v.links &= static_cast<uint8_t>(~(1 << d));
-  }
-}
 
 void hook(Graph *g, int n, int d, int e) {
   g->nodes[n].edge[d] = e;
@@ -55,9 +30,9 @@ bool is_fixed_frame_edge(const Graph *g, int e) { return e < 4 && (g->edges[e].f
 // west) and ahead (south or east): the two edges become one and v goes.
 void merge_straight(Graph *g, int v, int back, int ahead) {
   int a = g->nodes[v].edge[back], b = g->nodes[v].edge[ahead];
-  if (!edge_in_use(g, a) || !edge_in_use(g, b) || a == b) return;
-  int u = far_end(g, a, v), w = far_end(g, b, v);
-  if (!node_in_use(g, u) || !node_in_use(g, w) || u == v || w == v || u == w) return;
+  if (!is_ge_in_use(g, a) || !is_ge_in_use(g, b) || a == b) return;
+  int u = get_ge_other_end(g, a, v), w = get_ge_other_end(g, b, v);
+  if (!is_gn_in_use(g, u) || !is_gn_in_use(g, w) || u == v || w == v || u == w) return;
   if (is_fixed_frame_edge(g, a)) {
     // Frame edges 0-3 name the frame's sides for good: keep that index.
     g->edges[a].to = w;
@@ -73,7 +48,7 @@ void merge_straight(Graph *g, int v, int back, int ahead) {
 
 // What is left at an end of a deleted wire.
 void clean_wire_end(Graph *g, int v) {
-  if (!node_in_use(g, v)) return;
+  if (!is_gn_in_use(g, v)) return;
   if ((g->nodes[v].flags & GN_PIN_KIND) && !is_pin_on_parcell_outline(g, v)) return;
   switch (g->nodes[v].links) {
     case LINK_NORTH | LINK_SOUTH: merge_straight(g, v, DIR_NORTH, DIR_SOUTH); break;
@@ -85,7 +60,7 @@ void clean_wire_end(Graph *g, int v) {
 
 bool same(double a, double b) { return std::fabs(a - b) <= COORD_TOLERANCE; }
 
-// Beyond the other coordinate by more than the tolerance.
+// a lies before b by more than the tolerance.
 bool before(double a, double b) { return b - a > COORD_TOLERANCE; }
 
 const GraphNode &from_node(const Graph *g, int e) { return g->nodes[g->edges[e].from]; }
@@ -147,7 +122,7 @@ bool sound_crossing(const Graph *g, int n) {
   if (v.flags == GN_FREE || !(v.flags & GN_WIRE) || v.links != 15) return false;
   for (int d = 0; d < 4; d++) {
     int e = v.edge[d];
-    if (!edge_sound(g, e) || far_end(g, e, n) == n) return false;
+    if (!edge_sound(g, e) || get_ge_other_end(g, e, n) == n) return false;
     for (int k = 0; k < d; k++)
       if (v.edge[k] == e) return false;
     bool ends_here = d == DIR_NORTH || d == DIR_WEST ? g->edges[e].to == n : g->edges[e].from == n;
@@ -167,6 +142,19 @@ bool outside(double v, double lo, double hi) { return before(v, lo) || before(hi
 
 }  // namespace
 
+void detach_ge(Graph *g, int e) {
+  if (!is_ge_in_use(g, e)) return;
+  for (int end : {g->edges[e].from, g->edges[e].to}) {
+    if (!is_gn_in_use(g, end)) continue;
+    GraphNode &v = g->nodes[end];
+    for (int d = 0; d < 4; d++) {
+      if (v.edge[d] != e) continue;
+      v.edge[d] = -1;
+      v.links &= static_cast<uint8_t>(~(1 << d));
+    }
+  }
+}
+
 void set_ge_ends(Graph *g, int e, int a, int b, bool horizontal) {
   g->edges[e].from = a;
   g->edges[e].to = b;
@@ -176,10 +164,9 @@ void set_ge_ends(Graph *g, int e, int a, int b, bool horizontal) {
 
 void delete_wire(Treenode *tn, int e) {
   Graph *g = tn != nullptr ? tn->graph : nullptr;
-  if (!edge_in_use(g, e) || !(g->edges[e].flags & GE_WIRE)) return;
+  if (!is_ge_in_use(g, e) || !(g->edges[e].flags & GE_WIRE)) return;
   int f = g->edges[e].from, t = g->edges[e].to;
-  unhook(g, f, e);
-  unhook(g, t, e);
+  detach_ge(g, e);
   delete_ge(g, e);
   clean_wire_end(g, f);
   if (t != f) clean_wire_end(g, t);
@@ -260,12 +247,11 @@ int count_wires(const Graph *g) {
 }
 
 int delete_gn_with_ges(Graph *g, int v) {
-  if (!node_in_use(g, v)) return 0;
+  if (!is_gn_in_use(g, v)) return 0;
   for (int d = 0; d < 4; d++) {
     int e = g->nodes[v].edge[d];
-    if (!edge_in_use(g, e)) continue;
-    int n = far_end(g, e, v);
-    if (n != v) unhook(g, n, e);
+    if (!is_ge_in_use(g, e)) continue;
+    detach_ge(g, e);
     delete_ge(g, e);
   }
   delete_gn(g, v);
@@ -278,7 +264,7 @@ int clip_to_frame(Treenode *tn) {
   double xmin = g->nodes[0].x, xmax = g->nodes[1].x, ymin = g->nodes[0].y, ymax = g->nodes[2].y;
   for (Instance *i = tn->first_instance, *next; i != nullptr; i = next) {
     next = i->next;
-    if (!node_in_use(g, i->nw_node) || !node_in_use(g, i->se_node)) continue;
+    if (!is_gn_in_use(g, i->nw_node) || !is_gn_in_use(g, i->se_node)) continue;
     const GraphNode &nw = g->nodes[i->nw_node], &se = g->nodes[i->se_node];
     if (before(se.x, xmin) || before(xmax, nw.x) || before(se.y, ymin) || before(ymax, nw.y))
       delete_instance(tn, i);

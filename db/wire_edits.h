@@ -43,6 +43,9 @@ int delete_gn_with_ges(Graph *g, int v);
 // outside is kept whole. 1, or 0 without a cell or frame.
 int clip_to_frame(Treenode *tn);
 
+// Takes edge e out of the edge slots and link masks of both its ends.
+void detach_ge(Graph *g, int e);
+
 // Makes edge e run from node a to node b (west to east when horizontal, else
 // north to south) and enters it in their slots and link masks.
 void set_ge_ends(Graph *g, int e, int a, int b, bool horizontal);

@@ -135,7 +135,7 @@ int find_pivot(int rows, int cols, int column, int first_row) {
 
 void swap_rows(int cols, int a, int b) {
   CtnMatrix *m = ctn_matrix;
-  int n = static_cast<int>(m->row_at.size());
+  int n = m != nullptr ? static_cast<int>(m->row_at.size()) : 0;
   if (a < 0 || b < 0 || a >= n || b >= n || cols <= 0) return;
   std::swap(m->row_at[static_cast<size_t>(a)], m->row_at[static_cast<size_t>(b)]);
   m->position[static_cast<size_t>(m->row_at[static_cast<size_t>(a)])] = a;
@@ -146,8 +146,11 @@ void swap_rows(int cols, int a, int b) {
 
 void combine_rows(int cols, int k, int i, double f, double p) {
   CtnMatrix *m = ctn_matrix;
+  int n = m != nullptr ? static_cast<int>(m->row_at.size()) : 0;
+  if (i < 0 || k < 0 || i >= n || k >= n || i == k) return;
   int id = m->row_at[static_cast<size_t>(i)];
-  const std::vector<MatrixEntry> &rk = m->rows[static_cast<size_t>(m->row_at[static_cast<size_t>(k)])];
+  int pivot_id = m->row_at[static_cast<size_t>(k)];
+  const std::vector<MatrixEntry> &rk = m->rows[static_cast<size_t>(pivot_id)];
   std::vector<MatrixEntry> &ri = m->rows[static_cast<size_t>(id)];
   std::vector<MatrixEntry> &out = m->scratch;
   out.clear();
@@ -173,7 +176,9 @@ void combine_rows(int cols, int k, int i, double f, double p) {
 
 void add_unit_row(int rows, int cols, int column) {
   CtnMatrix *m = ctn_matrix;
-  if (column < 0 || column >= cols - 1 || rows != static_cast<int>(m->row_at.size())) return;
+  if (m == nullptr || column < 0 || column >= cols - 1 ||
+      rows != static_cast<int>(m->row_at.size()))
+    return;
   int id = static_cast<int>(m->rows.size());
   m->rows.push_back({{column, 1.0}});
   m->row_at.push_back(id);
@@ -207,6 +212,7 @@ static void normalize_row(std::vector<MatrixEntry> &row, int diagonal) {
 
 void normalize_rows(int rows, int cols) {
   CtnMatrix *m = ctn_matrix;
+  if (m == nullptr) return;
   int n = std::min(rows, cols);
   std::sort(m->changed.begin(), m->changed.end());
   m->changed.erase(std::unique(m->changed.begin(), m->changed.end()), m->changed.end());

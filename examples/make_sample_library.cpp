@@ -253,7 +253,7 @@ int main(int argc, char **argv) {
       add_route(typed->graph, west[wide ? 1 : 3], r[1], "@ctl");
       add_route(typed->graph, r[0], wide ? q : h, out);
     }
-    add_node(typed->graph, 0.1, 0.9, GN_EQUATION, "@ctl = 1");
+    add_node(typed->graph, 0.1, 0.9, GN_EQUATION, "@ctl=1");
     set_size(typed);
   }
 

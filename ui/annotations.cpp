@@ -3,10 +3,10 @@
 
 #include <X11/Intrinsic.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
+#include "base/format.h"
 #include "db/navigation.h"
 #include "db/records.h"
 #include "ui/draw_rules.h"
@@ -19,25 +19,6 @@ namespace {
 void set_color(Display *dpy, unsigned long pixel, int function) {
   XSetForeground(dpy, draw_gc, pixel);
   XSetFunction(dpy, draw_gc, function);
-}
-
-// printf into a string of whatever length the text needs.
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), fmt, ap2);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(ap2);
-  return out;
 }
 
 const char *wire_name(const Graph *g, int e) {

@@ -3,15 +3,19 @@
 
 #include "db/loader.h"
 #include "db/records.h"
+#include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
-#include "ui/event_handlers.h"
+#include "ui/env_panel.h"
 #include "ui/event_loop.h"
 #include "ui/fallback_resources.h"
 #include "ui/graphics.h"
+#include "ui/menus.h"
+#include "ui/modes.h"
 #include "ui/pending.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
+#include "ui/symbol_view.h"
 #include "ui/x_helpers.h"
 
 #include <Xm/DrawingA.h>
@@ -162,14 +166,4 @@ void print_usage(int status) {
   std::fputs("\n", stdout);
   std::fflush(stdout);
   vorna_exit(status);
-}
-
-void draw_area_button_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
-  if (event->type != ButtonPress || event->xbutton.button != Button2) return;
-  remove_event_handler(w, EnterWindowMask, nullptr, nullptr);
-  remove_event_handler(w, LeaveWindowMask, nullptr, nullptr);
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  XtRemoveAllCallbacks(w, XmNinputCallback);
-  XUndefineCursor(XtDisplay(w), XtWindow(w));
-  XFlush(XtDisplay(w));
 }

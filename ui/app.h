@@ -19,5 +19,3 @@ int vorna_main(int argc, char **argv);
 // Prints the usage text and ends with status (0 when asked for with
 // "--help", 1 after a wrong command line).
 [[noreturn]] void print_usage(int status);
-// Button 2 on the canvas leaves any editing mode.
-void draw_area_button_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);

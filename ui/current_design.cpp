@@ -5,17 +5,26 @@
 #include "db/loader.h"
 #include "db/records.h"
 #include "ui/callbacks.h"
+#include "ui/modes.h"
 #include "ui/pending.h"
+#include "ui/view.h"
 
 Treenode *current_dag = nullptr;
+int dag_modified = 0;
+bool current_dag_is_hierarchy = false;
+
+void mark_dag_modified() { dag_modified = 1; }
 
 void set_current_design(Treenode *dag, DesignChange change, int notify) {
   if (change != MOVED_IN_HIERARCHY) {
+    leave_editing_mode();
     Treenode *old_root = get_root_treenode(current_dag);
     if (old_root != nullptr && old_root != get_root_treenode(dag)) free_dag(old_root);
   }
   current_dag = dag;
   if (change != MOVED_IN_HIERARCHY) {
+    dag_modified = 0;
+    current_dag_is_hierarchy = change == LOADED_HIERARCHY;
     reset_hierarchy_path();
     reset_view(change == LOADED_HIERARCHY ? READ_HIERARCHY : READ_SCHEMATIC);
   }

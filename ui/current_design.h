@@ -22,10 +22,23 @@ enum DesignChange {
 // No callback list to fire.
 enum { CB_NONE = -1 };
 
-// Makes dag the current design. After a load (LOADED_*): the design shown
-// before is freed whole, from its root, unless dag is part of it; the
-// hierarchy path starts anew (reset_hierarchy_path) and the view returns to
-// the unzoomed canvas (reset_view with the read mode). A move in the
-// hierarchy frees and resets nothing. Then fires callback list `notify`
-// (CB_NONE for none). The caller redraws.
+// Makes dag the current design. After a load (LOADED_*): the editing mode
+// is left first (leave_editing_mode), so that no mode goes on with records
+// of the design that goes; that design is freed whole, from its root, unless
+// dag is part of it; the modified mark is cleared; the hierarchy path starts
+// anew (reset_hierarchy_path) and the view returns to the unzoomed canvas
+// (reset_view with the read mode). A move in the hierarchy frees and resets
+// nothing. Then fires callback list `notify` (CB_NONE for none). The caller
+// redraws.
 void set_current_design(Treenode *dag, DesignChange change, int notify);
+
+// The modified mark of the current design: 1 once an edit changed it since
+// it was loaded, made or saved last. Every edit sets it through
+// mark_dag_modified; a successful save and a load clear it.
+extern int dag_modified;
+void mark_dag_modified();
+
+// Whether the current design was read with its whole hierarchy: its
+// parameterised cells are expanded and its widths solved, so it differs
+// from the library's cell files and is never written over them.
+extern bool current_dag_is_hierarchy;

@@ -2,43 +2,19 @@
 // least that keeps start-up in order; delete it when the real one lands.
 #include "ui/pending.h"
 
-#include "ui/program.h"
-#include "ui/x_helpers.h"
-
-#include <Xm/RowColumn.h>
-
-// Stand-in for the menu bar: an empty bar, so that the main window keeps its
-// layout.
-Widget create_menu_bar(Widget parent, const char *name) {
-  Widget bar = XmCreateMenuBar(parent, const_cast<char *>(name), nullptr, 0);
-  XtManageChild(bar);
-  return bar;
-}
-
-// Stand-in for the menu-sensitivity listener.
-void set_menu_mode_cb(int, void *) {}
-
-// Stand-ins for the environment panel and the console capture.
-void create_env_panel(Widget) {}
-FILE *stdout_reopened = nullptr;
-FILE *stderr_reopened = nullptr;
-
-// Stand-in for the view reset: the descent depth back to 0 and the unzoomed
-// canvas that fills the visible part of the scrolled window.
-void reset_view(int) {
-  trace_depth = 0;
-  Dimension width = 0, height = 0;
-  clip_window_size(work_area_w, &width, &height);
-  XtVaSetValues(draw_area_w, XmNwidth, width, XmNheight, height, nullptr);
-}
-
-// Stand-in for the symbol view: the view keeps its black background.
-void draw_symbol_view_cb(Widget, XtPointer, XtPointer) {}
-
-// Stand-ins for the busy indicator: none is ever started.
-pid_t busy_pid = 0;
-void start_busy_indicator(Widget) {}
-void stop_busy_indicator(Widget) {}
+// Stand-ins for the editing modes: the menu entries install nothing yet.
+void start_enter_cell_mode(Treenode *) {}
+void start_move_cell_mode(Treenode *) {}
+void start_rotate_cell_mode(Treenode *) {}
+void start_copy_cell_mode(Treenode *) {}
+void start_resize_cell_mode(Treenode *) {}
+void start_rename_cell_mode(Treenode *) {}
+void start_delete_cell_mode(Treenode *) {}
+void start_enter_wire_mode(Treenode *) {}
+void start_delete_wire_mode(Treenode *) {}
+void start_enter_text_mode(Treenode *, int) {}
+void start_delete_text_mode(Treenode *, int) {}
+void start_zoom_window_mode(Treenode *) {}
 
 // Stand-in for the hierarchy path panel, which does not exist yet.
 void reset_hierarchy_path() {}

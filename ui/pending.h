@@ -1,36 +1,28 @@
-// Functions that start-up needs from modules not built yet. Each has a tiny
-// stand-in in pending.cpp; whoever lands the real module deletes its entry
-// here and in pending.cpp and includes the real header where it is used.
+// Functions that start-up and the menus need from modules not built yet.
+// Each has a tiny stand-in in pending.cpp; whoever lands the real module
+// deletes its entry here and in pending.cpp and includes the real header
+// where it is used.
 #pragma once
 
 #include <X11/Intrinsic.h>
 
-#include <cstdio>
-#include <sys/types.h>
-
 struct Treenode;
-
-// Menu bar and menu sensitivity (ui/menus).
-Widget create_menu_bar(Widget parent, const char *name);
-void set_menu_mode_cb(int mode, void *client);
-
-// Environment panel and console capture (ui/env_panel).
-void create_env_panel(Widget env_area);
-extern FILE *stdout_reopened;  // standard streams reopened onto the capture files
-extern FILE *stderr_reopened;
-
 struct Instance;
 
-// View and zoom (ui/view).
-void reset_view(int mode);
-
-// Symbol view (ui/symbol_view).
-void draw_symbol_view_cb(Widget w, XtPointer client, XtPointer call);
-
-// Busy indicator (ui/circuit).
-extern pid_t busy_pid;  // 0 while no indicator was started
-void start_busy_indicator(Widget w);
-void stop_busy_indicator(Widget w);
+// Editing modes, installed from the "Schematic Editor" and "Views" menus
+// (the mode modules). Each stand-in installs nothing.
+void start_enter_cell_mode(Treenode *dag);
+void start_move_cell_mode(Treenode *dag);
+void start_rotate_cell_mode(Treenode *dag);
+void start_copy_cell_mode(Treenode *dag);
+void start_resize_cell_mode(Treenode *dag);
+void start_rename_cell_mode(Treenode *dag);
+void start_delete_cell_mode(Treenode *dag);
+void start_enter_wire_mode(Treenode *dag);
+void start_delete_wire_mode(Treenode *dag);
+void start_enter_text_mode(Treenode *dag, int flag);  // flag: GN_COMMENT or GN_EQUATION
+void start_delete_text_mode(Treenode *dag, int flag);
+void start_zoom_window_mode(Treenode *dag);
 
 // Hierarchy path panel (ui/trace).
 void reset_hierarchy_path();

@@ -1,10 +1,11 @@
 // The editor's program-wide widgets and its end.
 #include "ui/program.h"
 
+#include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
+#include "ui/console_capture.h"
 #include "ui/pending.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,9 +17,8 @@ Widget work_area_w = nullptr;
 Widget msg_area_w = nullptr;
 
 void vorna_exit(int status) {
-  if (stdout_reopened != nullptr) std::fclose(stdout_reopened);
-  if (stderr_reopened != nullptr) std::fclose(stderr_reopened);
+  close_console_capture();
   vorna_cb_free();
-  if (busy_pid != 0) kill(busy_pid, SIGKILL);
+  end_busy_indicator();
   std::exit(status);
 }

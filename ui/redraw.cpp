@@ -11,8 +11,8 @@
 #include "ui/draw_items.h"
 #include "ui/draw_rules.h"
 #include "ui/graphics.h"
-#include "ui/pending.h"
 #include "ui/program.h"
+#include "ui/symbol_view.h"
 
 namespace {
 

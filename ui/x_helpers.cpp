@@ -2,6 +2,7 @@
 #include "ui/x_helpers.h"
 
 #include <Xm/ScrolledW.h>
+#include <Xm/Xm.h>
 
 namespace {
 
@@ -32,4 +33,28 @@ void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *heigh
   *width = 0;
   *height = 0;
   if (clip != nullptr) XtVaGetValues(clip, XmNwidth, width, XmNheight, height, nullptr);
+}
+
+void set_string_resource(Widget w, const char *resource, const char *text) {
+  XmString s = XmStringCreateLocalized(const_cast<char *>(text));
+  XtVaSetValues(w, resource, s, nullptr);
+  XmStringFree(s);
+}
+
+std::string xmstring_text(XmString s) {
+  std::string text;
+  _XmStringContext context = nullptr;
+  if (s == nullptr || !XmStringInitContext(&context, s)) return text;
+  unsigned int length = 0;
+  XtPointer value = nullptr;
+  for (XmStringComponentType type; (type = XmStringGetNextTriple(context, &length, &value)) != XmSTRING_COMPONENT_END;) {
+    if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT) {
+      text.append(static_cast<const char *>(value), length);
+    } else if (type == XmSTRING_COMPONENT_SEPARATOR) {
+      text += '\n';
+    }
+    XtFree(static_cast<char *>(value));
+  }
+  XmStringFreeContext(context);
+  return text;
 }

@@ -4,6 +4,9 @@
 
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <Xm/Xm.h>
+
+#include <string>
 
 // Traps the X protocol errors of the requests made while it lives: a request
 // on a drawable that may be gone, or on a point the server cannot show,
@@ -36,3 +39,11 @@ class XErrorTrap {
 // The size of the visible part of a scrolled window with automatic
 // scrolling: the size of its clip window.
 void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *height);
+
+// The text of a compound string, its separators as line breaks ("" for
+// NULL).
+std::string xmstring_text(XmString s);
+
+// Sets a compound-string resource (XmNlabelString, XmNmessageString, ...)
+// from a text.
+void set_string_resource(Widget w, const char *resource, const char *text);

@@ -29,3 +29,13 @@ inline ::testing::AssertionResult graph_intact(const Graph *g) { return report_r
 // Frees a cell built by a test: its instances, schematic and parents array
 // (the cells its instances stand for stay; free them on their own).
 void destroy_test_cell(Treenode *tn);
+
+// A new schematic, freed with destroy_test_cell at the end of the scope.
+struct TestCell {
+  Treenode *tn;
+  explicit TestCell(const char *name = "cell") : tn(create_schematic(name)) {}
+  ~TestCell() { destroy_test_cell(tn); }
+  TestCell(const TestCell &) = delete;
+  TestCell &operator=(const TestCell &) = delete;
+  Graph *g() const { return tn->graph; }
+};

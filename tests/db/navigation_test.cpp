@@ -10,12 +10,7 @@
 
 namespace {
 
-struct Cell {
-  Treenode *tn;
-  explicit Cell(const char *name = "cell") : tn(create_schematic(name)) {}
-  ~Cell() { destroy_test_cell(tn); }
-  Graph *g() const { return tn->graph; }
-};
+using Cell = TestCell;
 
 struct Spot {
   int side;

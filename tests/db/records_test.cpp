@@ -12,12 +12,7 @@
 
 namespace {
 
-struct Cell {
-  Treenode *tn;
-  explicit Cell(const char *name) : tn(create_schematic(name)) {}
-  ~Cell() { destroy_test_cell(tn); }
-  Graph *g() const { return tn->graph; }
-};
+using Cell = TestCell;
 
 // A bare cell whose graph starts with empty arrays, for allocator tests.
 struct EmptyGraph {

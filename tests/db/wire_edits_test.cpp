@@ -24,12 +24,7 @@
 
 namespace {
 
-struct Cell {
-  Treenode *tn;
-  explicit Cell(const char *name = "cell") : tn(create_schematic(name)) {}
-  ~Cell() { destroy_test_cell(tn); }
-  Graph *g() const { return tn->graph; }
-};
+using Cell = TestCell;
 
 bool in_use(const Graph *g, int n) { return g->nodes[n].flags != GN_FREE; }
 bool edge_used(const Graph *g, int e) { return g->edges[e].flags != GE_FREE; }

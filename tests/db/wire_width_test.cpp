@@ -3,7 +3,9 @@
 // runs of CtnTypes.
 #include "db/wire_width.h"
 
+#include "db/hierarchy.h"
 #include "db/library.h"
+#include "db/loader.h"
 #include "db/navigation.h"
 #include "lang/parse.h"
 #include "tests/db/db_test_util.h"
@@ -270,7 +272,8 @@ void load_rows(const Rows &rows, int vars) {
   ctn_coef_count = vars + 1;
   for (const std::vector<double> &row : rows) {
     for (int j = 0; j < vars; j++)
-      if (row[j] != 0) ctn_elements = new MatrixElem{ctn_rows, j + 1, static_cast<int>(row[j]), ctn_elements};
+      if (row[j] != 0)
+        ctn_elements = new MatrixElem{ctn_rows, j + 1, static_cast<int>(row[j]), ctn_elements};
     if (row[vars] != 0)
       ctn_elements = new MatrixElem{ctn_rows, 0, -static_cast<int>(row[vars]), ctn_elements};
     ctn_rows++;
@@ -425,7 +428,8 @@ TEST(WireWidthEquations, EquationNodesAndMissingCells) {
   std::string out;
   EXPECT_EQ(equations_of(top.tn, &out),
             (std::set<std::string>{"##0+@a + @b = 8", "##0+@a - @b = 2"}));
-  EXPECT_EQ(out, "CtnTypes: Instance lost in top has no cell description, its sides are left out\n");
+  EXPECT_EQ(out,
+            "CtnTypes: Instance lost in top has no cell description, its sides are left out\n");
 
   // Basic cells have no rows of their own.
   Cell basic("inv");
@@ -650,6 +654,133 @@ TEST_F(CtnRun, WhatIsLeftAlone) {
   EXPECT_STREQ(top.g()->edges[wire].width, "2");
   EXPECT_STREQ(top.g()->nodes[basic_pin].name, "@a");
   EXPECT_STREQ(sub.g()->edges[sub_wire].width, "@a");
+}
+
+// ---------------------------------------------------------------------------
+// Whole loads from .dag files
+
+const std::string EX = VORNA_EXAMPLES_DIR;
+
+// The texts of every cell of a design, by cell name.
+std::string design_texts(Treenode *root) {
+  std::map<std::string, std::string> cells;
+  std::vector<Treenode *> todo{root};
+  while (!todo.empty()) {
+    Treenode *tn = todo.back();
+    todo.pop_back();
+    if (!cells.emplace(tn->name, texts_of(tn)).second) continue;
+    for (Instance *i = tn->first_instance; i != nullptr; i = i->next)
+      if (i->descriptor != nullptr) todo.push_back(i->descriptor);
+  }
+  std::string s;
+  for (const auto &c : cells) s += "== " + c.first + "\n" + c.second;
+  return s;
+}
+
+// The names of the signal pins of an instance and of its cell's connectors.
+std::multiset<std::string> pin_names(const Instance *inst) {
+  std::multiset<std::string> names;
+  const Graph *g = inst->owner->graph;
+  for (int n = 0; n < g->n_nodes; n++)
+    if (g->nodes[n].flags != GN_FREE && g->nodes[n].instance == inst &&
+        (g->nodes[n].flags & GN_PIN_SIGNAL))
+      names.insert(g->nodes[n].name);
+  return names;
+}
+
+std::multiset<std::string> connector_names(const Treenode *tn) {
+  std::multiset<std::string> names;
+  const Graph *g = tn->graph;
+  for (int n = 0; n < g->n_nodes; n++)
+    if (g->nodes[n].flags != GN_FREE && (g->nodes[n].flags & GN_BORDER_SIGNAL))
+      names.insert(g->nodes[n].name);
+  return names;
+}
+
+class CtnLoad : public ::testing::Test {
+ protected:
+  void SetUp() override { free_library_tables(); }
+  void TearDown() override { free_library_tables(); }
+  Treenode *load(const std::string &lib, const char *name, int mode, std::string *out) {
+    EnvVar d("DAGDIR", lib + "/dags"), c("CELLDIR", lib + "/cells");
+    free_library_tables();
+    Treenode *root = nullptr;
+    *out = stdout_of([&] { root = read_dag(name, mode); });
+    return root;
+  }
+};
+
+// typed_top's buses are typed; the registers' sides and the equation node
+// "@ctl=1" fix their widths.
+TEST_F(CtnLoad, TheSampleTypedDesignIsSolved) {
+  std::string out;
+  Treenode *root = load(EX, "typed_top", READ_HIERARCHY, &out);
+  ASSERT_NE(root, nullptr) << out;
+  // Five rows from the registers' sides and the equation node, four that
+  // say 0 = c (the registers' 1-bit flip-flop stands for a whole bus).
+  EXPECT_NE(out.find("CtnTypes: (9 x 6) - Matrix\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CtnTypes: Cannot"), std::string::npos) << out;
+
+  const std::map<std::string, std::string> width = {
+      {"@data", "8"}, {"@ctl", "1"}, {"@low", "4"}, {"@word", "8"}, {"@half", "4"}};
+  const Graph *g = root->graph;
+  int wires = 0;
+  for (int e = 0; e < g->n_edges; e++) {
+    const GraphEdge &edge = g->edges[e];
+    if (edge.flags == GE_FREE || !(edge.flags & GE_WIRE)) continue;
+    ASSERT_TRUE(width.count(edge.name)) << edge.name;
+    EXPECT_STREQ(edge.width, width.at(edge.name).c_str()) << edge.name;
+    wires++;
+  }
+  EXPECT_EQ(wires, 6);
+  EXPECT_EQ(connector_names(root),
+            (std::multiset<std::string>{"w[0,7]", "w[8,8]", "w[9,12]", "w[13,13]", "e[0,7]",
+                                        "e[8,11]"}));
+  // Every register's pins carry the ranges of its cell's connectors.
+  ASSERT_EQ(root->n_instances, 2);
+  for (Instance *i = root->first_instance; i != nullptr; i = i->next) {
+    ASSERT_NE(i->descriptor, nullptr);
+    EXPECT_EQ(pin_names(i), connector_names(i->descriptor)) << i->name;
+  }
+  EXPECT_EQ(pin_names(root->first_instance),
+            (std::multiset<std::string>{"w[0,7]", "w[8,8]", "e[0,7]"}));
+  EXPECT_TRUE(cell_intact(root));
+  free_dag(root);
+}
+
+// A run that fails leaves the design exactly as a load without the calculus.
+TEST_F(CtnLoad, AFailedRunChangesNothing) {
+  struct Case {
+    const char *equation;
+    const char *message;
+  } cases[] = {
+      // Expanded, the left side is "-1": "-1 = @ctl-2" has two signs in a row
+      // once the calculus writes its "0+" before it.
+      {"0-1=@ctl-2", "CtnTypes: Error in calc_equations\n"},
+      {"2*@ctl=3", "CtnTypes: Cannot resolve matrix\n"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.equation);
+    TempDir lib;
+    std::string copy = "cp -r '" + EX + "/cells' '" + EX + "/dags' '" + lib.path() + "'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    std::string file = lib / "dags/typed_top.dag", text = read_file(file);
+    size_t at = text.find("\n@ctl=1\n");
+    ASSERT_NE(at, std::string::npos);
+    write_file(file, text.replace(at + 1, 6, k.equation));
+
+    std::string out, plain_out;
+    Treenode *plain = load(lib.path(), "typed_top", READ_HIERARCHY_NO_CTN, &plain_out);
+    ASSERT_NE(plain, nullptr) << plain_out;
+    std::string plain_texts = design_texts(plain);
+    free_dag(plain);
+    Treenode *root = load(lib.path(), "typed_top", READ_HIERARCHY, &out);
+    ASSERT_NE(root, nullptr) << out;
+    EXPECT_NE(out.find(k.message), std::string::npos) << out;
+    EXPECT_EQ(design_texts(root), plain_texts);
+    EXPECT_NE(plain_texts.find("@data"), std::string::npos);
+    free_dag(root);
+  }
 }
 
 }  // namespace

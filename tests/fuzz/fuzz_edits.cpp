@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,20 @@ Treenode *library[3];  // a schematic, a basic cell, a parameterised schematic
 void check(const Treenode *tn, const std::string &after) {
   std::string faults = check_cell(tn);
   if (!faults.empty()) fail(("broken after " + after).c_str(), faults);
+}
+
+// The two library directories, removed with their files when the run ends.
+std::string library_dirs[2];
+
+void remove_library_dirs() {
+  for (const std::string &dir : library_dirs) {
+    if (DIR *d = opendir(dir.c_str())) {
+      while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
+      closedir(d);
+    }
+    rmdir(dir.c_str());
+  }
 }
 
 std::string make_dir() {
@@ -231,6 +246,9 @@ void round_trip(Treenode *tn) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (freopen("/dev/null", "w", stdout) == nullptr) return 0;
   std::string dags = make_dir(), cells = make_dir();
+  library_dirs[0] = dags;
+  library_dirs[1] = cells;
+  atexit(remove_library_dirs);
   setenv("DAGDIR", dags.c_str(), 1);
   setenv("CELLDIR", cells.c_str(), 1);
   touch(dags + "/sub.dag");

@@ -8,12 +8,21 @@
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -128,6 +137,138 @@ TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   XCloseDisplay(dpy);
+}
+
+// Runs xdotool with these words; its status.
+int xdotool(const std::vector<std::string> &words) {
+  std::vector<std::string> args{"xdotool"};
+  args.insert(args.end(), words.begin(), words.end());
+  std::vector<char *> argv;
+  for (auto &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The viewable top-level window of that title, once it is there.
+std::string window_named(const char *title) {
+  Display *dpy = XOpenDisplay(nullptr);
+  Window found = 0;
+  for (int i = 0; i < 100 && found == 0; i++) {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n);
+    for (unsigned k = 0; k < n && found == 0; k++) {
+      char *name = nullptr;
+      XWindowAttributes attr;
+      if (XFetchName(dpy, children[k], &name) != 0 && std::strcmp(name, title) == 0 &&
+          XGetWindowAttributes(dpy, children[k], &attr) != 0 && attr.map_state == IsViewable) {
+        found = children[k];
+      }
+      XFree(name);
+    }
+    XFree(children);
+    if (found == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(dpy);
+  return found != 0 ? std::to_string(found) : "";
+}
+
+// The keys a designer presses, with a pause between them so that each menu
+// has posted before the next key.
+void keys(const std::string &window, const std::vector<std::string> &sequence) {
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", window}), 0);
+  for (const std::string &k : sequence) {
+    if (k.rfind("alt+", 0) == 0) {
+      // xdotool's own alt+x releases Alt first, which does not post a Motif menu.
+      xdotool({"keydown", "alt", "key", k.substr(4), "keyup", "alt"});
+    } else {
+      xdotool({"key", k});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+}
+
+std::string file_text(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The designer's day through the keyboard: read the sample's top cell as a
+// hierarchy, read a schematic, save it under a new name, exit.
+TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string lib = tmpl;
+  fs::copy(VORNA_EXAMPLES_DIR "/dags", lib + "/dags");
+  fs::copy(VORNA_EXAMPLES_DIR "/cells", lib + "/cells");
+
+  harness::Process editor({}, {"DAGDIR=" + lib + "/dags", "CELLDIR=" + lib + "/cells"});
+  Window win = editor.wait_for_window();
+  ASSERT_NE(win, 0u);
+  std::string main_window = std::to_string(win);
+
+  // "Circuit" > "Read": the dialog's list has the keys; demo_top is the
+  // third cell; three tabs reach the buttons, "Hierarchy" is the second.
+  keys(main_window, {"alt+c", "r"});
+  std::string dialog = window_named("dag_dialog");
+  ASSERT_FALSE(dialog.empty());
+  keys(dialog, {"ctrl+Home", "Down", "Down", "Tab", "Tab", "Tab", "Right", "space"});
+  ASSERT_TRUE(editor.wait_for_output("Circuit \"demo_top\" loaded,"));
+
+  // buf, read as a schematic with "Schematic", the first button.
+  keys(main_window, {"alt+c", "r"});
+  dialog = window_named("dag_dialog");
+  keys(dialog, {"ctrl+Home", "Down", "Tab", "Tab", "Tab", "space"});
+  ASSERT_TRUE(editor.wait_for_output("Reading Schematic \"buf\"\n"));
+
+  // "Save as" under a new name.
+  keys(main_window, {"alt+c", "a"});
+  std::string prompt = window_named("prompt_dialog_popup");
+  ASSERT_FALSE(prompt.empty());
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", prompt}), 0);
+  xdotool({"type", "--delay", "30", "buf_copy"});
+  keys(prompt, {"Return"});
+  std::string saved = lib + "/dags/buf_copy.dag";
+  for (int i = 0; i < 100 && !fs::exists(saved); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  keys(main_window, {"alt+c", "e"});
+  harness::Run run = editor.finish();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  // The hierarchy's files, as the loader reads them.
+  std::string files;
+  for (size_t at = run.out.find("Reading Dag-File: "); at != std::string::npos;
+       at = run.out.find("Reading Dag-File: ", at + 1)) {
+    files += run.out.substr(at, run.out.find('\n', at) + 1 - at);
+  }
+  EXPECT_EQ(files.rfind("Reading Dag-File: demo_top\n", 0), 0u) << run.out;
+  std::string lib_id = file_text(lib + "/cells/LIB_ID");
+  EXPECT_EQ(harness::masked_load_report(run.out),
+            "Reading Circuit Description of \"demo_top\"\n" + files +
+                "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\nCtnTypes: <matrix>\n"
+                "Circuit \"demo_top\" loaded,     Total Data Size: <n> Bytes\n"
+                "Reading Schematic \"buf\"\n"
+                "Reading Basic-Lib: " + lib_id.substr(0, lib_id.find('\n')) + "\n");
+
+  // The cell under its new name, otherwise as it was read: its first three
+  // lines are the version, the cell record's "t" and the name.
+  std::string original = file_text(lib + "/dags/buf.dag"), copy = file_text(saved);
+  auto after_name = [](const std::string &text) {
+    size_t pos = 0;
+    for (int line = 0; line < 3 && pos != std::string::npos; line++) pos = text.find('\n', pos) + 1;
+    return text.substr(pos);
+  };
+  EXPECT_EQ(copy.rfind("Version_1.20\nt\nbuf_copy\n", 0), 0u);
+  EXPECT_EQ(original.rfind("Version_1.20\nt\nbuf\n", 0), 0u);
+  EXPECT_EQ(after_name(copy), after_name(original));
+  fs::remove_all(lib);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "ui/program.h"
 
 #include <Xm/MessageB.h>
-#include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
 namespace {
@@ -35,19 +34,7 @@ Widget button_of(Widget dialog, unsigned char which) { return XmMessageBoxGetChi
 
 void click_button(Widget b) { harness::click(b, harness::width(b) / 2, harness::height(b) / 2); }
 
-// What a window manager sends when the user closes a window.
-void close_from_window_manager(Widget shell) {
-  Display *dpy = XtDisplay(shell);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = XtWindow(shell);
-  ev.xclient.message_type = XmInternAtom(dpy, const_cast<char *>("WM_PROTOCOLS"), False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, XtWindow(shell), False, NoEventMask, &ev);
-  XFlush(dpy);
-}
+using harness::close_from_window_manager;
 
 class ModalWait : public ::testing::Test {
  protected:

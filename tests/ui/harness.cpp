@@ -3,6 +3,7 @@
 
 #include "ui/app.h"
 #include "ui/program.h"
+#include "ui/x_helpers.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -11,7 +12,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -92,18 +96,17 @@ void fake_key(KeyCode code, bool down) {
   XTestFakeKeyEvent(display(), code, down ? True : False, CurrentTime);
 }
 
-struct DialogAnswer {
+struct DialogJob {
   std::string dialog;
-  std::string button;
+  std::function<void(Widget)> fn;
   Clock::time_point deadline;
 };
 
 void dialog_poll(XtPointer data, XtIntervalId *) {
-  auto *job = static_cast<DialogAnswer *>(data);
+  auto *job = static_cast<DialogJob *>(data);
   Widget dialog = find_widget(job->dialog.c_str());
-  Widget button = dialog != nullptr ? find_widget_in(dialog, job->button.c_str()) : nullptr;
-  if (button != nullptr && is_shown(button)) {
-    click(button, width(button) / 2, height(button) / 2);
+  if (dialog != nullptr && is_shown(dialog)) {
+    job->fn(dialog);
     delete job;
   } else if (Clock::now() > job->deadline) {
     delete job;
@@ -176,10 +179,43 @@ void after(int ms, std::function<void()> fn) {
       job);
 }
 
-void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms) {
-  auto *job = new DialogAnswer{dialog_name, button_name,
-                               Clock::now() + std::chrono::milliseconds(timeout_ms)};
+void when_shown(const char *dialog_name, std::function<void(Widget)> fn, int timeout_ms) {
+  auto *job = new DialogJob{dialog_name, std::move(fn), Clock::now() + std::chrono::milliseconds(timeout_ms)};
   XtAppAddTimeOut(app_context, 50, dialog_poll, job);
+}
+
+void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms) {
+  std::string button = button_name;
+  when_shown(dialog_name, [button](Widget dialog) { click_button(dialog, button.c_str()); }, timeout_ms);
+}
+
+void answer_prompt(const std::string &text, int timeout_ms) {
+  when_shown(
+      "prompt_dialog",
+      [text](Widget dialog) {
+        XmTextFieldSetString(XmSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>(text.c_str()));
+        click_button(dialog, "OK");
+      },
+      timeout_ms);
+}
+
+void click_button(Widget dialog, const char *name) {
+  Widget button = find_widget_in(dialog, name);
+  if (button == nullptr) throw std::logic_error(std::string("no button ") + name);
+  click(button, width(button) / 2, height(button) / 2);
+}
+
+void close_from_window_manager(Widget shell) {
+  Display *dpy = XtDisplay(shell);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = XtWindow(shell);
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, XtWindow(shell), False, NoEventMask, &ev);
+  XFlush(dpy);
 }
 
 // ---- widgets ------------------------------------------------------------------
@@ -196,6 +232,13 @@ std::vector<Widget> find_widgets(const char *name) {
   std::vector<Widget> found;
   collect(toplevel, name, &found, false);
   return found;
+}
+
+std::string string_resource(Widget w, const char *name) {
+  XmString s = resource<XmString>(w, name);
+  std::string text = xmstring_text(s);
+  XmStringFree(s);
+  return text;
 }
 
 Dimension width(Widget w) { return resource<Dimension>(w, XtNwidth); }
@@ -251,6 +294,24 @@ long count_pixels_not(Widget w, Rgb colour) {
       if (!(rgb_from_image(image, x, y) == colour)) n++;
     }
   }
+  XDestroyImage(image);
+  return n;
+}
+
+long count_pixels_in(Widget w, int x, int y, int width, int height, Rgb colour) {
+  int x2 = std::min(x + width, static_cast<int>(harness::width(w)));
+  int y2 = std::min(y + height, static_cast<int>(harness::height(w)));
+  x = std::max(x, 0), y = std::max(y, 0);
+  if (x >= x2 || y >= y2) return 0;
+  int ox, oy;
+  Window win = window_of(w, &ox, &oy);
+  XImage *image = XGetImage(display(), win, ox + x, oy + y, static_cast<unsigned>(x2 - x),
+                            static_cast<unsigned>(y2 - y), AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("XGetImage failed");
+  long n = 0;
+  for (int row = 0; row < image->height; row++)
+    for (int col = 0; col < image->width; col++)
+      if (rgb_from_image(image, col, row) == colour) n++;
   XDestroyImage(image);
   return n;
 }
@@ -346,6 +407,35 @@ std::string Capture::text() {
   return out;
 }
 
+std::string masked_load_report(const std::string &text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    for (const char *label :
+         {"Last Modification Date:  ", "CtnTypes: ", "Total Data Size: ", "Total Number of Dag-Files: "}) {
+      size_t at = line.find(label);
+      if (at == std::string::npos) continue;
+      size_t from = at + std::strlen(label);
+      if (label[0] == 'L') {
+        line = line.substr(0, from) + "<date>";
+      } else if (label[0] == 'C') {
+        line = line.substr(0, from) + "<matrix>";
+      } else {
+        size_t digits = line.find_first_not_of(' ', from);
+        size_t to = digits == std::string::npos ? digits : line.find_first_not_of("0123456789", digits);
+        line = line.substr(0, from) + "<n>" + (to == std::string::npos ? "" : line.substr(to));
+      }
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+  }
+  return out;
+}
+
 // ---- the real binary ------------------------------------------------------------
 
 namespace {
@@ -430,8 +520,20 @@ Window Process::wait_for_window(int timeout_ms) {
   return 0;
 }
 
+bool Process::wait_for_output(const std::string &text, int timeout_ms) {
+  auto start = Clock::now();
+  while (out_.find(text) == std::string::npos) {
+    long left = timeout_ms - elapsed_ms(start);
+    if (left <= 0) return false;
+    pollfd fd{out_fd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) > 0 && !read_some(out_fd_, &out_)) return false;
+  }
+  return true;
+}
+
 Run Process::finish(int timeout_ms) {
   Run run;
+  run.out.swap(out_);
   auto start = Clock::now();
   // Both pipes are drained while waiting, so that a long report cannot block
   // the process.

@@ -29,10 +29,19 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 // Runs `fn` from the toolkit after `ms` milliseconds, also inside the nested
 // event loop of a modal dialog.
 void after(int ms, std::function<void()> fn);
+// Runs `fn` with the dialog `dialog_name` as soon as that dialog is shown:
+// polls from a timer, so it acts from inside a modal dialog's nested loop.
+// Gives up after `timeout_ms`.
+void when_shown(const char *dialog_name, std::function<void(Widget dialog)> fn, int timeout_ms = 5000);
 // Clicks `button_name` of the dialog `dialog_name` as soon as the dialog is
-// shown: polls from a timer, so it answers from inside a modal dialog's
-// nested loop. Gives up after `timeout_ms`.
+// shown (when_shown).
 void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms = 5000);
+// Puts `text` into the field of the shown "prompt_dialog" and clicks its OK.
+void answer_prompt(const std::string &text, int timeout_ms = 5000);
+// Clicks a button of a dialog: `name` is the button's widget name.
+void click_button(Widget dialog, const char *name);
+// What a window manager sends when the designer closes the shell's window.
+void close_from_window_manager(Widget shell);
 
 // ---- widgets ------------------------------------------------------------------
 
@@ -52,6 +61,8 @@ T resource(Widget w, const char *name) {
   XtVaGetValues(w, name, &value, nullptr);
   return value;
 }
+// The text of a compound-string resource (XmNlabelString, ...).
+std::string string_resource(Widget w, const char *name);
 Dimension width(Widget w);
 Dimension height(Widget w);
 // Position of the widget's top-left corner on the root window.
@@ -71,6 +82,9 @@ Rgb pixel_rgb(Widget w, int x, int y);  // widget-relative (gadgets too)
 Rgb named_rgb(const char *name);
 // How many pixels of the widget's area are not `colour`.
 long count_pixels_not(Widget w, Rgb colour);
+// How many pixels of the rectangle (x, y, width, height) of the widget's
+// area, clipped to it, are `colour`.
+long count_pixels_in(Widget w, int x, int y, int width, int height, Rgb colour);
 
 // The serial number of the cursor the server shows now (XFixes): equal
 // serials are the same cursor.
@@ -106,6 +120,12 @@ class Capture {
   FILE *file_;
 };
 
+// The progress lines of loads with what varies from run to run or with the
+// design masked: the date of "Last Modification Date:" becomes "<date>", the
+// matrix size after "CtnTypes:" "<matrix>", the number of "Total Data Size:"
+// and "Total Number of Dag-Files:" "<n>".
+std::string masked_load_report(const std::string &text);
+
 // ---- the real binary ------------------------------------------------------------
 
 struct Run {
@@ -130,12 +150,15 @@ class Process {
   int pid() const { return pid_; }
   // Waits for its top-level window of class "Vorna" to be viewable; 0 if none.
   Window wait_for_window(int timeout_ms = 10000);
+  // Reads its standard output until it holds `text`; false after timeout_ms.
+  bool wait_for_output(const std::string &text, int timeout_ms = 10000);
   Run finish(int timeout_ms = 10000);  // waits for the end, collecting output
 
  private:
   int pid_;
   int out_fd_;
   int err_fd_;
+  std::string out_;  // standard output read so far
 };
 
 }  // namespace harness

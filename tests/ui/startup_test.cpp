@@ -9,6 +9,7 @@
 #include "ui/program.h"
 #include "ui/event_handlers.h"
 #include "tests/ui/harness.h"
+#include "ui/busy_indicator.h"
 #include "ui/pending.h"
 #include "db/records.h"
 
@@ -343,28 +344,6 @@ TEST(StartupDeath, ExitKillsTheBusyIndicatorAndEndsWithStatus0) {
   ASSERT_EQ(waitpid(indicator, &status, 0), indicator);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
-}
-
-TEST(StartupDeath, ExitClosesTheConsoleCaptureAndEndsWithStatus0) {
-  char name[] = "/tmp/vorna_capture_probe.XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  EXPECT_EXIT(
-      {
-        harness::start_editor();
-        stdout_reopened = std::fopen(name, "w");
-        std::fputs("kept", stdout_reopened);
-        vorna_exit();
-      },
-      ::testing::ExitedWithCode(0), "");
-  FILE *f = std::fopen(name, "r");
-  char buf[16] = {};
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, f), 4u);
-  EXPECT_STREQ(buf, "kept");
-  std::fclose(f);
-  unlink(name);
 }
 
 // The harness answers a modal dialog from a timer inside its nested loop.

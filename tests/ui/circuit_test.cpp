@@ -1,0 +1,581 @@
+// The "Circuit" commands on a fixture library, driven as a designer drives
+// them: the dag dialog with its list, preview and load buttons, the
+// parameter prompt, "Save as" with its name checks, the question before
+// changes are lost, and the busy indicator around a hierarchy read.
+// GoogleTest before the X headers, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
+#include "db/dag_file.h"
+#include "db/hierarchy.h"
+#include "db/library.h"
+#include "db/records.h"
+#include "db/store_cell.h"
+#include "tests/db/db_test_util.h"
+#include "tests/support/graph_builder.h"
+#include "tests/ui/harness.h"
+#include "ui/busy_indicator.h"
+#include "ui/callbacks.h"
+#include "ui/circuit.h"
+#include "ui/current_design.h"
+#include "ui/dialogs.h"
+#include "ui/event_handlers.h"
+#include "ui/graphics.h"
+#include "ui/menu_items.h"
+#include "ui/program.h"
+#include "ui/x_helpers.h"
+
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/Xm.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample library, copied so that saves do not touch it, with a
+// parameterised adder[n] and a cell file that does not read.
+const TempDir &library() {
+  static TempDir *dir = [] {
+    auto *d = new TempDir;
+    fs::copy(VORNA_EXAMPLES_DIR "/dags", *d / "dags");
+    fs::copy(VORNA_EXAMPLES_DIR "/cells", *d / "cells");
+    write_file(*d / "dags/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n");
+    return d;
+  }();
+  return *dir;
+}
+
+std::vector<int> fired;
+void record(int list, void *) { fired.push_back(list); }
+
+class Circuit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("DAGDIR", (library() / "dags").c_str(), 1);
+    setenv("CELLDIR", (library() / "cells").c_str(), 1);
+    if (toplevel == nullptr) {
+      harness::start_editor();
+      for (int list = 0; list < VORNA_CB_LISTS; ++list) vorna_cb_AddCallback(list, record, nullptr);
+      // adder[n], stored as the editor stores a cell.
+      int stored = 0;
+      {
+        harness::Capture out;
+        Treenode *adder = create_schematic("adder[n]");
+        stored = store_dag(adder);
+        free_dag(adder);
+      }
+      ASSERT_EQ(stored, 1);
+    }
+    fired.clear();
+  }
+
+  static Widget menu(const char *path) { return find_menu_item(path); }
+
+  // The dag dialog's list, the dialog shown through "Circuit" > "Read".
+  static Widget open_dag_dialog() {
+    circuit_read(menu("Circuit,Read"));
+    EXPECT_TRUE(harness::wait_until([] { return harness::is_shown(dag_dialog_shell); }));
+    return harness::find_widget_in(dag_dialog_shell, "dag_list");
+  }
+
+  // Clicks the list item of that text, a click of its own: one that came
+  // within the double-click time of the last would be the second half of a
+  // double click.
+  static void select_item(Widget list, const char *name) {
+    static auto last_click = std::chrono::steady_clock::time_point{};
+    auto since = std::chrono::steady_clock::now() - last_click;
+    int wait_ms = XtGetMultiClickTime(XtDisplay(list)) + 50 -
+                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    if (wait_ms > 0) harness::run_for(wait_ms);
+    XmString s = XmStringCreateLocalized(const_cast<char *>(name));
+    int pos = XmListItemPos(list, s);
+    XmStringFree(s);
+    ASSERT_GT(pos, 0) << name;
+    Position x = 0, y = 0;
+    Dimension w = 0, h = 0;
+    ASSERT_TRUE(XmListPosToBounds(list, pos, &x, &y, &w, &h));
+    harness::click(list, x + 4, y + h / 2);
+    last_click = std::chrono::steady_clock::now();
+  }
+
+  static void press(const char *button) {
+    Widget b = harness::find_widget_in(dag_dialog_shell, button);
+    harness::click(b, harness::width(b) / 2, harness::height(b) / 2);
+  }
+
+  // Reads a cell as a schematic through the dialog.
+  static void read_schematic(const char *name) {
+    harness::Capture out;
+    select_item(open_dag_dialog(), name);
+    press("Schematic");
+    harness::settle();
+  }
+};
+
+// Records what the message dialog shows when it comes, answers OK, then
+// runs `then` (which may wait for the next dialog).
+void collect_message(std::vector<std::string> *into, std::function<void()> then = {}) {
+  harness::when_shown("msg_dialog", [into, then](Widget dialog) {
+    into->push_back(harness::string_resource(dialog, XmNmessageString));
+    harness::click_button(dialog, "OK");
+    if (then) then();
+  });
+}
+
+// Cancels the prompt when it comes.
+void cancel_prompt() {
+  harness::when_shown("prompt_dialog", [](Widget d) { harness::click_button(d, "Cancel"); });
+}
+
+std::vector<std::string> list_items(Widget list) {
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; i++) names.push_back(xmstring_text(items[i]));
+  return names;
+}
+
+TEST_F(Circuit, TheDagDialogListsTheLibraryInOrderAndPreviewsTheSelection) {
+  Widget list = open_dag_dialog();
+  EXPECT_EQ(list_items(list),
+            (std::vector<std::string>{"adder[n]", "and2", "broken", "buf", "demo_top", "dreg[n]", "reg[n]", "typed_top"}));
+  EXPECT_EQ(harness::string_resource(harness::find_widget_in(dag_dialog_shell, "dag_dialog_label"), XmNlabelString),
+            "Dags in " + (library() / "dags"));
+
+  Widget preview = harness::find_widget_in(dag_dialog_shell, "dag_preview");
+  // 500 wide; as high as the list beside it.
+  ASSERT_EQ(harness::width(preview), 500);
+  harness::Rgb white = harness::named_rgb("white"), black{0, 0, 0};
+  int frame_top = world_to_pixel(harness::height(preview), 0.0), middle_x = world_to_pixel(500, 0.5);
+  EXPECT_EQ(harness::count_pixels_not(preview, black), 0);  // nothing selected yet
+
+  select_item(list, "buf");
+  EXPECT_EQ(harness::pixel_rgb(preview, middle_x, frame_top), white);
+  EXPECT_EQ(harness::pixel_rgb(preview, middle_x, frame_top + 3), black);
+  // The preview is drawn again when it is exposed.
+  XClearArea(XtDisplay(preview), XtWindow(preview), 0, 0, 0, 0, True);
+  harness::settle();
+  EXPECT_EQ(harness::pixel_rgb(preview, middle_x, frame_top), white);
+
+  // A cell that does not read leaves the preview black and the design as it was.
+  Treenode *before = current_dag;
+  {
+    harness::Capture out;
+    select_item(list, "broken");
+  }
+  EXPECT_EQ(harness::count_pixels_not(preview, black), 0);
+  EXPECT_EQ(current_dag, before);
+}
+
+TEST_F(Circuit, ASchematicReadBecomesCurrentAndTheMenusFollowIt) {
+  std::string printed;
+  {
+    harness::Capture out;
+    select_item(open_dag_dialog(), "demo_top");
+    press("Schematic");
+    printed = out.text();
+  }
+  ASSERT_NE(current_dag, nullptr);
+  EXPECT_STREQ(current_dag->name, "demo_top");
+  EXPECT_EQ(printed, "Reading Schematic \"demo_top\"\n");
+  EXPECT_EQ(fired, std::vector<int>{CB_SCHEMATIC_MADE_CURRENT});
+  harness::settle();
+  EXPECT_FALSE(harness::is_shown(dag_dialog_shell));
+  EXPECT_TRUE(XtIsSensitive(menu("Schematic Editor")));
+  EXPECT_TRUE(XtIsSensitive(menu("Schematic Editor,Move Cell")));
+  EXPECT_TRUE(XtIsSensitive(menu("Schematic Editor,Delete Wire")));
+  EXPECT_FALSE(XtIsSensitive(menu("Schematic Editor,Delete Comment")));
+}
+
+TEST_F(Circuit, AReadThatFailsKeepsTheDesignAndTheDialog) {
+  read_schematic("buf");
+  Treenode *before = current_dag;
+  mark_dag_modified();
+  fired.clear();
+  for (const char *button : {"Schematic", "Hierarchy"}) {
+    std::string printed;
+    {
+      harness::Capture out;
+      harness::answer_dialog("yesno_dialog", "Cancel");  // "No": not saved, go on
+      select_item(open_dag_dialog(), "broken");
+      press(button);
+      harness::settle();
+      printed = out.text();
+    }
+    EXPECT_EQ(current_dag, before) << button;
+    EXPECT_STREQ(current_dag->name, "buf");
+    EXPECT_EQ(dag_modified, 1) << button;
+    EXPECT_TRUE(fired.empty()) << button;
+    EXPECT_TRUE(harness::is_shown(dag_dialog_shell)) << button;
+    EXPECT_EQ(printed.find("loaded"), std::string::npos) << printed;
+    EXPECT_EQ(busy_on, 0);
+  }
+}
+
+// The parameter prompt of a hierarchy read, answered in each way.
+TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
+  const std::string reg4 =
+      "Reading Circuit Description of \"reg[4]\"\n"
+      "Reading Dag-File: reg[4]\nReading Dag-File: dff\n"
+      "Total Number of Dag-Files: <n>\nLast Modification Date:  <date>\nCtnTypes: <matrix>\n"
+      "Circuit \"reg[4]\" loaded,     Total Data Size: <n> Bytes\n";
+  struct Case {
+    const char *answer;
+    std::string printed;  // masked (harness::masked_load_report)
+    bool loaded;
+  };
+  const std::vector<Case> cases{
+      {"4", reg4, true},
+      {"[4]", reg4, true},
+      {"", "", false},
+      {"[n]", "! Error !   Parameters must be constant\n", false},
+      // A name of its own: the selection is read as it is, and the loader
+      // finds that its parameters have no values.
+      {"n", "Reading Circuit Description of \"reg[n]\"\n! Error !   Parameters must be constant.\n", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer);
+    dag_modified = 0;
+    set_current_design(create_schematic("before"), LOADED_SCHEMATIC, CB_NONE);
+    select_item(open_dag_dialog(), "reg[n]");
+    std::string label;
+    harness::when_shown("prompt_dialog", [&label, &c](Widget dialog) {
+      label = harness::string_resource(dialog, XmNselectionLabelString);
+      harness::answer_prompt(c.answer);
+    });
+    std::string text;
+    {
+      harness::Capture out;
+      press("Hierarchy");
+      harness::settle();
+      text = out.text();
+    }
+    EXPECT_EQ(label, "Enter Parameter Values for \"reg[n]\"");
+    EXPECT_EQ(harness::masked_load_report(text), c.printed);
+    ASSERT_NE(current_dag, nullptr);
+    EXPECT_STREQ(current_dag->name, c.loaded ? "reg[4]" : "before");
+    EXPECT_EQ(harness::is_shown(dag_dialog_shell), !c.loaded);
+  }
+}
+
+TEST_F(Circuit, AHierarchyReadBecomesCurrentAndTheEditorMenuGoesInsensitive) {
+  std::string printed;
+  {
+    harness::Capture out;
+    select_item(open_dag_dialog(), "demo_top");
+    press("Hierarchy");
+    harness::settle();
+    printed = out.text();
+  }
+  ASSERT_NE(current_dag, nullptr);
+  EXPECT_STREQ(current_dag->name, "demo_top");
+  EXPECT_TRUE(current_dag_is_hierarchy);
+  EXPECT_EQ(fired, std::vector<int>{CB_HIERARCHY_READ});
+  EXPECT_NE(printed.find("Circuit \"demo_top\" loaded,     Total Data Size: "), std::string::npos) << printed;
+  EXPECT_FALSE(harness::is_shown(dag_dialog_shell));
+  EXPECT_FALSE(XtIsSensitive(menu("Schematic Editor")));
+  EXPECT_TRUE(XtIsSensitive(menu("Circuit,Save")));
+
+  // A schematic read afterwards makes the menu sensitive again.
+  read_schematic("demo_top");
+  EXPECT_FALSE(current_dag_is_hierarchy);
+  EXPECT_TRUE(XtIsSensitive(menu("Schematic Editor")));
+  EXPECT_TRUE(XtIsSensitive(menu("Schematic Editor,Rotate Cell")));
+}
+
+TEST_F(Circuit, SaveAsChecksTheNewName) {
+  struct Case {
+    std::string name;
+    std::string message;  // "" when accepted
+  };
+  const std::vector<Case> cases{
+      {"inv", "New Name \"inv\" is Name of Basic Cell\n"},
+      {"a[", "New Name \"a[\" is syntactical incorrect\n"},
+      {"adder[n,m]", "New Name \"adder[n,m]\" has illegal Number of Parameters (c.f. adder[n])\n"},
+      {"adder[k]", "New Name \"adder[k]\" is Redefiniton of adder[n]\n"},
+      {std::string(80, 'x'), "New Name \"" + std::string(80, 'x') + "\" is too long (at most 79 Characters)\n"},
+      {"adder[8]", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+    mark_dag_modified();
+    std::vector<std::string> messages;
+    harness::answer_prompt(c.name);
+    // Asked again after the message: Cancel ends "Save as".
+    if (!c.message.empty()) collect_message(&messages, cancel_prompt);
+    bool saved = false;
+    {
+      harness::Capture out;
+      saved = circuit_save_as(menu("Circuit,Save as"));
+    }
+    EXPECT_EQ(saved, c.message.empty());
+    EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(file_exists(library() / ("dags/" + c.name + ".dag")), c.message.empty());
+    EXPECT_EQ(dag_modified, c.message.empty() ? 0 : 1);
+  }
+  EXPECT_STREQ(current_dag->name, "adder[8]");
+  EXPECT_EQ(current_dag->type, TN_PARAMETERISED - 1);  // no formal parameters: a plain schematic
+}
+
+TEST_F(Circuit, SaveAsAsksBeforeReplacingAnotherCellsFile) {
+  read_schematic("buf");
+  std::string and2_before = read_file(library() / "dags/and2.dag");
+  struct Case {
+    const char *button;  // of the question; its labels are "Yes", "No", "Cancel"
+    bool replaced;
+  };
+  for (const Case &c : {Case{"Help", false}, Case{"Cancel", false}, Case{"OK", true}}) {
+    SCOPED_TRACE(c.button);
+    std::string question;
+    harness::answer_prompt("and2");
+    harness::when_shown("yesno_dialog", [&question, &c](Widget d) {
+      question = harness::string_resource(d, XmNmessageString);
+      harness::click_button(d, c.button);
+      // "No" asks for another name: cancelled here.
+      if (std::string(c.button) == "Cancel") cancel_prompt();
+    });
+    bool saved = false;
+    {
+      harness::Capture out;
+      saved = circuit_save_as(menu("Circuit,Save as"));
+    }
+    EXPECT_EQ(saved, c.replaced);
+    EXPECT_EQ(question, "The library holds a Cell \"and2\" already.\nReplace its file?\n");
+    EXPECT_EQ(read_file(library() / "dags/and2.dag") != and2_before, c.replaced);
+  }
+  // Restore the library's and2 for the other tests.
+  write_file(library() / "dags/and2.dag", and2_before);
+}
+
+TEST_F(Circuit, ReadAsksBeforeChangesAreLost) {
+  struct Case {
+    const char *button;
+    bool dialog_shown;
+    int mark_after;
+  };
+  for (const Case &c : {Case{"Help", false, 1}, Case{"Cancel", true, 1}, Case{"OK", true, 0}}) {
+    SCOPED_TRACE(c.button);
+    dag_modified = 0;
+    read_schematic("buf");
+    XtPopdown(dag_dialog_shell);
+    Treenode *design = current_dag;
+    mark_dag_modified();
+    std::string question;
+    harness::when_shown("yesno_dialog", [&question, &c](Widget d) {
+      question = harness::string_resource(d, XmNmessageString);
+      harness::click_button(d, c.button);
+    });
+    {
+      harness::Capture out;
+      circuit_read(menu("Circuit,Read"));
+      harness::settle();
+    }
+    EXPECT_EQ(question, "Save Changes to buf\n");
+    EXPECT_EQ(harness::is_shown(dag_dialog_shell), c.dialog_shown);
+    EXPECT_EQ(current_dag, design);
+    EXPECT_EQ(dag_modified, c.mark_after);
+  }
+  // An unnamed design: "Yes" saves it through "Save as".
+  set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+  mark_dag_modified();
+  std::string question;
+  harness::when_shown("yesno_dialog", [&question](Widget d) {
+    question = harness::string_resource(d, XmNmessageString);
+    harness::click_button(d, "OK");
+    harness::answer_prompt("fresh");
+  });
+  {
+    harness::Capture out;
+    circuit_new(menu("Circuit,New"));
+  }
+  EXPECT_EQ(question, "Save Changes ?");
+  EXPECT_TRUE(file_exists(library() / "dags/fresh.dag"));
+  EXPECT_STREQ(current_dag->name, "");
+  EXPECT_EQ(dag_modified, 0);
+}
+
+TEST_F(Circuit, ADesignReadAsAHierarchyIsNotSavedOverTheLibrary) {
+  Treenode *buf = nullptr;
+  {
+    harness::Capture out;
+    buf = read_dag_file("buf", "buf", LIB_DAG);
+  }
+  ASSERT_NE(buf, nullptr);
+  set_current_design(buf, LOADED_HIERARCHY, CB_HIERARCHY_READ);
+  std::string before = read_file(library() / "dags/buf.dag");
+  const std::string refusal =
+      "\"buf\" was read as a Hierarchy (expanded and solved)\n"
+      "and is not saved over the cell files of the library.\n"
+      "Read it as a Schematic to change and save it.\n";
+  for (const char *path : {"Circuit,Save", "Circuit,Save as"}) {
+    std::vector<std::string> messages;
+    collect_message(&messages);
+    XtCallCallbacks(menu(path), XmNactivateCallback, nullptr);
+    harness::wait_until([&messages] { return !messages.empty(); });
+    EXPECT_EQ(messages, std::vector<std::string>{refusal}) << path;
+  }
+  EXPECT_EQ(read_file(library() / "dags/buf.dag"), before);
+}
+
+TEST_F(Circuit, ASaveThatMissesTheLibraryIsReportedAndTheMarkStays) {
+  std::string name = "unsaved_probe_" + std::to_string(getpid());
+  set_current_design(create_schematic(name.c_str()), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+  mark_dag_modified();
+  std::string missing = library() / "no_such_dir";
+  std::vector<std::string> messages;
+  {
+    EnvVar dagdir("DAGDIR", missing);
+    collect_message(&messages);
+    std::string printed;
+    {
+      harness::Capture out;
+      EXPECT_FALSE(circuit_save(menu("Circuit,Save")));
+      printed = out.text();
+    }
+    EXPECT_NE(printed.find("writing to /tmp/" + name), std::string::npos) << printed;
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "\"" + name + "\" was not saved in " + missing +
+                             ":\nits cell file there is unchanged (see the messages;\n"
+                             "a copy may have gone to /tmp). It stays marked as changed.\n");
+  EXPECT_EQ(dag_modified, 1);
+  for (const auto &entry : fs::directory_iterator("/tmp")) {
+    if (entry.path().filename().string().rfind(name, 0) == 0) fs::remove(entry.path());
+  }
+}
+
+// Every change of the loaded design leaves the editing mode first.
+TEST_F(Circuit, NewAndReadLeaveTheEditingMode) {
+  auto install_mode = [] {
+    XtAddCallback(draw_area_w, XmNinputCallback, [](Widget, XtPointer, XtPointer) {}, nullptr);
+    for (EventMask mask : {EnterWindowMask, LeaveWindowMask, PointerMotionMask}) {
+      add_event_handler(draw_area_w, mask, False, [](Widget, XtPointer, XEvent *, Boolean *) {}, nullptr);
+    }
+  };
+  auto mode_left = [] {
+    for (EventHandlerRecord *r = event_handler_list; r != nullptr; r = r->next) {
+      if (r->widget == draw_area_w) return false;
+    }
+    return XtHasCallbacks(draw_area_w, XmNinputCallback) == XtCallbackHasNone;
+  };
+  install_mode();
+  circuit_new(menu("Circuit,New"));
+  EXPECT_TRUE(mode_left());
+  install_mode();
+  read_schematic("and2");
+  EXPECT_TRUE(mode_left());
+}
+
+TEST_F(Circuit, TheDagDialogClosedByTheWindowManagerIsKept) {
+  open_dag_dialog();
+  Widget shell = dag_dialog_shell;
+  harness::close_from_window_manager(shell);
+  harness::settle();
+  EXPECT_FALSE(harness::is_shown(shell));
+  EXPECT_EQ(dag_dialog_shell, shell);
+  open_dag_dialog();
+  EXPECT_TRUE(harness::is_shown(shell));
+}
+
+// ---- the busy indicator ------------------------------------------------------
+
+class BusyIndicator : public Circuit {
+ protected:
+  void SetUp() override {
+    Circuit::SetUp();
+    log_ = std::make_unique<TempDir>();
+    setenv("VORNA_BUSY_LOG", (*log_ / "busy.log").c_str(), 1);
+  }
+  void TearDown() override {
+    end_busy_indicator();
+    unsetenv("VORNA_BUSY_LOG");
+  }
+  std::string log() const { return read_file(*log_ / "busy.log"); }
+  // Waits until the log holds `lines`.
+  bool log_is(const std::string &lines) const {
+    return harness::wait_until([&] { return log() == lines; }, 3000);
+  }
+  std::string start_line() const {
+    return "start " + std::to_string(XtWindow(toplevel)) + "\n";
+  }
+  std::unique_ptr<TempDir> log_;
+};
+
+TEST_F(BusyIndicator, AHierarchyReadIsFramedByTheSignalsAndASchematicReadIsNot) {
+  read_schematic("buf");
+  ASSERT_NE(busy_pid, 0);
+  EXPECT_TRUE(log_is(start_line())) << log();
+  pid_t first = busy_pid;
+  {
+    harness::Capture out;
+    select_item(open_dag_dialog(), "demo_top");
+    press("Hierarchy");
+    harness::settle();
+  }
+  EXPECT_TRUE(log_is(start_line() + "busy\nidle\n")) << log();
+  EXPECT_EQ(busy_pid, first);  // one indicator serves every read
+  EXPECT_EQ(busy_on, 0);
+}
+
+// The first signal comes right after the start; it must not end the
+// indicator before its handlers are in place.
+TEST_F(BusyIndicator, SignalsSentAtOnceAreNotLost) {
+  for (int round = 0; round < 20; round++) {
+    SCOPED_TRACE(round);
+    write_file(*log_ / "busy.log", "");
+    spawn_busy_indicator(draw_area_w);
+    pid_t pid = busy_pid;
+    ASSERT_NE(pid, 0);
+    start_busy_indicator(draw_area_w);
+    stop_busy_indicator(draw_area_w);
+    ASSERT_TRUE(log_is(start_line() + "busy\nidle\n")) << log();
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);  // still running
+    end_busy_indicator();
+    EXPECT_EQ(busy_pid, 0);
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1);  // reaped
+  }
+}
+
+TEST_F(BusyIndicator, AnIndicatorThatEndedIsReapedAndReplaced) {
+  spawn_busy_indicator(draw_area_w);
+  pid_t first = busy_pid;
+  ASSERT_TRUE(log_is(start_line()));
+  kill(first, SIGTERM);
+  ASSERT_TRUE(log_is(start_line() + "end\n"));
+  harness::wait_until([first] { return kill(first, 0) != 0 || (spawn_busy_indicator(draw_area_w), busy_pid != first); });
+  EXPECT_NE(busy_pid, first);
+  EXPECT_NE(busy_pid, 0);
+  EXPECT_EQ(waitpid(first, nullptr, WNOHANG), -1);  // no zombie left behind
+}
+
+TEST_F(BusyIndicator, AProgramThatCannotStartIsNeverSignalled) {
+  const char *path = busy_indicator_path;
+  busy_indicator_path = "/nonexistent/vorna_busy";
+  spawn_busy_indicator(draw_area_w);
+  pid_t child = busy_pid;
+  busy_indicator_path = path;
+  ASSERT_GT(child, 0);
+  // Its child ends at once, with status 0.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(info.si_code, CLD_EXITED);
+  EXPECT_EQ(info.si_status, 0);
+  // Then it is forgotten: no busy period opens, nothing is sent or killed.
+  start_busy_indicator(draw_area_w);
+  EXPECT_EQ(busy_pid, 0);
+  EXPECT_EQ(busy_on, 0);
+  EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1);  // reaped
+  stop_busy_indicator(draw_area_w);
+  end_busy_indicator();
+  EXPECT_EQ(log(), "");
+}
+
+}  // namespace

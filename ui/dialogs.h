@@ -1,0 +1,44 @@
+// The three standard modal dialogs that commands call like functions (a text
+// prompt, a question with three answers, a message box), and two helpers for
+// building dialogs: the shell that parents a dialog, and the compound-string
+// table of a name list.
+//
+// Each dialog is made on its first use and reused. A call pops it up and runs
+// a nested event loop (wait_for_answer) until the designer answers; closing
+// the dialog through the window manager answers as its Cancel does. The
+// dialogs hang on the application shell, so that no hand-built dialog that
+// asks through them takes them with it when it goes.
+#pragma once
+
+#include <Xm/Xm.h>
+
+#include <string>
+
+struct NameEntry;
+
+// The dialogs; NULL until first use.
+extern Widget prompt_dialog_w;  // "prompt_dialog"
+extern Widget yesno_dialog_w;   // "yesno_dialog"
+extern Widget msg_dialog_w;     // "msg_dialog"
+
+// Answers of show_yesno_dialog.
+enum { ANSWER_YES = 1, ANSWER_NO = 2, ANSWER_CANCEL = 3 };
+
+// Asks for a text under `label`: the text typed on OK, or "" on Cancel.
+std::string show_prompt_dialog(Widget w, const char *label);
+// Asks `question` with the buttons "Yes", "No" and "Cancel" (the default):
+// ANSWER_YES, ANSWER_NO or ANSWER_CANCEL.
+int show_yesno_dialog(Widget w, const char *question);
+// Shows `text` in a message box of the Motif dialog type `type`
+// (XmDIALOG_ERROR, ...) and returns once the designer pressed OK.
+void show_msg_dialog(Widget w, unsigned char type, const char *text);
+
+// w if it is a window-manager shell, else its nearest ancestor that is one;
+// NULL when there is none.
+Widget get_shell_parent(Widget w);
+
+// A table, allocated with XtMalloc, of one compound string per entry of the
+// list, in list order; *count is the number of entries (NULL and 0 for an
+// empty list). Free it with free_xmstring_table.
+XmString *make_xmstring_table(const NameEntry *head, int *count);
+void free_xmstring_table(XmString *table, int count);

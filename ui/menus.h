@@ -1,0 +1,32 @@
+// The menu bar "Circuit", "Schematic Editor", "Views": building it,
+// registering every menu widget in the menu-item registry, dispatching each
+// entry to its command, and keeping the sensitivity of the menus in step
+// with the current design (the listener on callback lists 0 and 3).
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+// Builds the menu bar `name` in parent and returns it, managed.
+Widget create_menu_bar(Widget parent, const char *name);
+
+// The pulldowns' callbacks; client data is the index of the pressed push
+// button among the pulldown's push buttons (separators not counted).
+void circuit_menu_cb(Widget w, XtPointer client, XtPointer call);
+void schematic_menu_cb(Widget w, XtPointer client, XtPointer call);
+void views_menu_cb(Widget w, XtPointer client, XtPointer call);
+
+// The listener on callback lists 0 (a hierarchy was made current) and 3 (a
+// schematic was made current); mode is the list.
+void set_menu_mode_cb(int mode, void *client);
+// "Circuit" and "Views" with all their entries sensitive, on the first call
+// only.
+void enable_circuit_menu(int mode);
+void enable_views_menu(int mode);
+// "Schematic Editor": after a schematic was made current, sensitive with
+// its entries set by what the design holds; after a hierarchy was made
+// current, or with no design, insensitive.
+void set_schematic_menu(int mode);
+
+// 1 until the first notification enabled the menu.
+extern int circuit_menu_pending;
+extern int views_menu_pending;
