@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -206,6 +207,8 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string lib = tmpl;
+  // The library goes with the test, however it ends.
+  std::unique_ptr<char, void (*)(char *)> remove_library(tmpl, [](char *dir) { fs::remove_all(dir); });
   fs::copy(VORNA_EXAMPLES_DIR "/dags", lib + "/dags");
   fs::copy(VORNA_EXAMPLES_DIR "/cells", lib + "/cells");
 
@@ -268,7 +271,6 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   EXPECT_EQ(copy.rfind("Version_1.20\nt\nbuf_copy\n", 0), 0u);
   EXPECT_EQ(original.rfind("Version_1.20\nt\nbuf\n", 0), 0u);
   EXPECT_EQ(after_name(copy), after_name(original));
-  fs::remove_all(lib);
 }
 
 }  // namespace

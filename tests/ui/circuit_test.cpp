@@ -39,15 +39,17 @@ namespace fs = std::filesystem;
 
 // The sample library, copied so that saves do not touch it, with a
 // parameterised adder[n] and a cell file that does not read.
+// Removed when the test process ends.
 const TempDir &library() {
-  static TempDir *dir = [] {
-    auto *d = new TempDir;
-    fs::copy(VORNA_EXAMPLES_DIR "/dags", *d / "dags");
-    fs::copy(VORNA_EXAMPLES_DIR "/cells", *d / "cells");
-    write_file(*d / "dags/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n");
-    return d;
+  static TempDir dir;
+  static const bool filled = [] {
+    fs::copy(VORNA_EXAMPLES_DIR "/dags", dir / "dags");
+    fs::copy(VORNA_EXAMPLES_DIR "/cells", dir / "cells");
+    write_file(dir / "dags/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n");
+    return true;
   }();
-  return *dir;
+  (void)filled;
+  return dir;
 }
 
 std::vector<int> fired;
