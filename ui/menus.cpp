@@ -7,9 +7,11 @@
 #include "ui/callbacks.h"
 #include "ui/circuit.h"
 #include "ui/current_design.h"
+#include "ui/delete_modes.h"
 #include "ui/menu_items.h"
 #include "ui/pending.h"
 #include "ui/redraw.h"
+#include "ui/text_entry.h"
 #include "ui/view.h"
 
 #include <Xm/RowColumn.h>
