@@ -33,10 +33,7 @@ const char *const INSTANCE_ENTRIES[] = {
 // ---- Delete Cell --------------------------------------------------------------
 
 void start_delete_cell_mode(Treenode *) {
-  Mode m;
-  m.input = delete_cell_input_cb;
-  m.enter = track_instance_enter_eh;
-  m.leave = track_instance_leave_eh;
+  Mode m = instance_tracking_mode(delete_cell_input_cb);
   m.cursor = cursor_pirate;
   install_mode(m);
 }
@@ -66,10 +63,7 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
 // ---- Delete Wire ----------------------------------------------------------------
 
 void start_delete_wire_mode(Treenode *) {
-  Mode m;
-  m.input = delete_wire_input_cb;
-  m.enter = track_wire_enter_eh;
-  m.leave = track_wire_leave_eh;
+  Mode m = wire_tracking_mode(delete_wire_input_cb);
   m.cursor = cursor_pirate;
   install_mode(m);
 }
