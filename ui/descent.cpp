@@ -8,7 +8,10 @@
 #include "ui/current_design.h"
 #include "ui/dialog_layout.h"
 #include "ui/draw_items.h"
+#include "ui/event_handlers.h"
 #include "ui/graphics.h"
+#include "ui/modes.h"
+#include "ui/pointer_tracking.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
 #include "ui/x_helpers.h"
@@ -94,7 +97,7 @@ void symbol_view_at_top() {
 }
 
 // One level down, into the cell of inst, an instance of the design shown.
-[[maybe_unused]] void descend(Instance *inst) {
+void descend(Instance *inst) {
   trace_stack[trace_depth++] = inst;
   set_current_design(inst->descriptor, MOVED_IN_HIERARCHY, CB_NONE);
   hier_path = selector_add(hier_path, inst->number);
@@ -116,6 +119,7 @@ void ascend() {
   if (Selector *s = selector_cut(hier_path)) hier_path = s;
   redraw_schematic(current_dag, REDRAW_CLEAR);
   vorna_cb_CallCallbacks(CB_ASCENDED);
+  cur_instance = nullptr;
   if (trace_panel != nullptr) {
     destroy_level_entry(left);
     set_entry_instance(trace_depth, nullptr);
@@ -125,10 +129,44 @@ void ascend() {
 
 }  // namespace
 
+int start_trace_down_mode() {
+  if (trace_depth > TRACE_DEPTH_MAX) return 0;
+  Mode m;
+  m.input = trace_down_input_cb;
+  m.enter = trace_down_enter_eh;
+  m.leave = trace_down_leave_eh;
+  m.cursor = cursor_sb_down;
+  m.kept_in_hierarchy = true;  // it walks the hierarchy
+  install_mode(m);
+  return 1;
+}
+
+void trace_down_input_cb(Widget w, XtPointer, XtPointer call) {
+  const XEvent *event = mode_event(call);
+  if (event == nullptr || event->type != ButtonPress) return;
+  Instance *inst = cur_instance;
+  if (!is_instance_of(current_dag, inst) || inst->descriptor == nullptr || inst->descriptor->type == TN_BASIC)
+    return;
+  draw_instance(XtWindow(w), inst, STYLE_NORMAL, nullptr);
+  if (event->xbutton.button != Button1 || trace_depth >= TRACE_DEPTH_MAX) return;
+  descend(inst);
+  cur_instance = nullptr;
+}
+
+void trace_down_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
+  add_event_handler(w, PointerMotionMask, False, track_instance_motion_eh, nullptr);
+}
+
+void trace_down_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
+  if (is_instance_of(current_dag, cur_instance)) draw_instance(XtWindow(w), cur_instance, STYLE_NORMAL, nullptr);
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  cur_instance = nullptr;
+}
+
 void trace_up_cb(Widget, XtPointer, XtPointer call) {
   if (trace_depth <= 0) return;
   if (call != nullptr) {
-    const XEvent *event = static_cast<XmDrawingAreaCallbackStruct *>(call)->event;
+    const XEvent *event = mode_event(call);
     if (event == nullptr || event->type != ButtonPress) return;
   }
   ascend();
@@ -167,7 +205,7 @@ void show_trace_dialog(Widget w) {
     XtManageChild(d.form);
     XtManageChild(d.pane);
   }
-  XtPopup(trace_panel, XtGrabNone);
+  show_dialog(trace_panel);
 }
 
 void reset_hierarchy_path() {

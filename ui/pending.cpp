@@ -14,4 +14,3 @@ void start_enter_wire_mode(Treenode *) {}
 void start_delete_wire_mode(Treenode *) {}
 void start_enter_text_mode(Treenode *, int) {}
 void start_delete_text_mode(Treenode *, int) {}
-void start_zoom_window_mode(Treenode *) {}
