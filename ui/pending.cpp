@@ -10,9 +10,3 @@ void start_copy_cell_mode(Treenode *) {}
 void start_resize_cell_mode(Treenode *) {}
 void start_rename_cell_mode(Treenode *) {}
 void start_enter_wire_mode(Treenode *) {}
-void start_zoom_window_mode(Treenode *) {}
-
-// Stand-in for the hierarchy path panel, which does not exist yet.
-void reset_hierarchy_path() {}
-Instance *trace_stack[100] = {};
-int trace_depth = 0;

@@ -7,10 +7,9 @@
 #include <X11/Intrinsic.h>
 
 struct Treenode;
-struct Instance;
 
-// Editing modes, installed from the "Schematic Editor" and "Views" menus
-// (the mode modules). Each stand-in installs nothing.
+// Editing modes, installed from the "Schematic Editor" menu (the mode
+// modules). Each stand-in installs nothing.
 void start_enter_cell_mode(Treenode *dag);
 void start_move_cell_mode(Treenode *dag);
 void start_rotate_cell_mode(Treenode *dag);
@@ -18,9 +17,3 @@ void start_copy_cell_mode(Treenode *dag);
 void start_resize_cell_mode(Treenode *dag);
 void start_rename_cell_mode(Treenode *dag);
 void start_enter_wire_mode(Treenode *dag);
-void start_zoom_window_mode(Treenode *dag);
-
-// Hierarchy path panel (ui/trace).
-void reset_hierarchy_path();
-extern Instance *trace_stack[100];  // the instances descended into
-extern int trace_depth;
