@@ -40,14 +40,6 @@ namespace {
 
 // ---- helpers ------------------------------------------------------------------
 
-// The text of the list's first selected item; "" when none is selected.
-std::string first_selected_item(Widget list) {
-  XmStringTable items = nullptr;
-  int count = 0;
-  XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
-  return count > 0 ? xmstring_text(items[0]) : std::string();
-}
-
 // DAGDIR for the dialogs' titles.
 std::string dag_dir_text() {
   const char *dir = library_dir(LIB_DAG);

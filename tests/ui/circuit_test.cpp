@@ -28,7 +28,6 @@
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,24 +84,8 @@ class Circuit : public ::testing::Test {
     return harness::find_widget_in(dag_dialog_shell, "dag_list");
   }
 
-  // Clicks the list item of that text, a click of its own: one that came
-  // within the double-click time of the last would be the second half of a
-  // double click.
   static void select_item(Widget list, const char *name) {
-    static auto last_click = std::chrono::steady_clock::time_point{};
-    auto since = std::chrono::steady_clock::now() - last_click;
-    int wait_ms = XtGetMultiClickTime(XtDisplay(list)) + 50 -
-                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-    if (wait_ms > 0) harness::run_for(wait_ms);
-    XmString s = XmStringCreateLocalized(const_cast<char *>(name));
-    int pos = XmListItemPos(list, s);
-    XmStringFree(s);
-    ASSERT_GT(pos, 0) << name;
-    Position x = 0, y = 0;
-    Dimension w = 0, h = 0;
-    ASSERT_TRUE(XmListPosToBounds(list, pos, &x, &y, &w, &h));
-    harness::click(list, x + 4, y + h / 2);
-    last_click = std::chrono::steady_clock::now();
+    ASSERT_TRUE(harness::click_list_item(list, name)) << name;
   }
 
   static void press(const char *button) {
