@@ -8,14 +8,24 @@
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PanedW.h>
+#include <Xm/Protocols.h>
 #include <Xm/PushBG.h>
 
 #include <string>
 
+namespace {
+void popdown_cb(Widget, XtPointer client, XtPointer) { XtPopdown(static_cast<Widget>(client)); }
+}  // namespace
+
 DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title) {
   DialogLayout d{};
+  // A window-manager close pops the shell down as Cancel does. XmUNMAP
+  // would unmanage the pane instead, and the next pop-up would show an
+  // empty shell.
   d.shell = XtVaCreatePopupShell(name, xmDialogShellWidgetClass, get_shell_parent(w), XmNdeleteResponse,
-                                 XmUNMAP, nullptr);
+                                 XmDO_NOTHING, nullptr);
+  Atom wm_delete = XmInternAtom(XtDisplay(d.shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
+  XmAddWMProtocolCallback(d.shell, wm_delete, popdown_cb, d.shell);
   d.pane = XtVaCreateWidget((std::string(name) + "_pane").c_str(), xmPanedWindowWidgetClass, d.shell,
                             XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
   d.title = XtVaCreateManagedWidget(title_name, xmLabelWidgetClass, d.pane, nullptr);

@@ -117,18 +117,10 @@ void cancel_prompt() {
   harness::when_shown("prompt_dialog", [](Widget d) { harness::click_button(d, "Cancel"); });
 }
 
-std::vector<std::string> list_items(Widget list) {
-  XmStringTable items = nullptr;
-  int count = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-  std::vector<std::string> names;
-  for (int i = 0; i < count; i++) names.push_back(xmstring_text(items[i]));
-  return names;
-}
 
 TEST_F(Circuit, TheDagDialogListsTheLibraryInOrderAndPreviewsTheSelection) {
   Widget list = open_dag_dialog();
-  EXPECT_EQ(list_items(list),
+  EXPECT_EQ(harness::list_items(list),
             (std::vector<std::string>{"adder[n]", "and2", "broken", "buf", "demo_top", "dreg[n]", "reg[n]", "typed_top"}));
   EXPECT_EQ(harness::string_resource(harness::find_widget_in(dag_dialog_shell, "dag_dialog_label"), XmNlabelString),
             "Dags in " + (library() / "dags"));
@@ -465,8 +457,9 @@ TEST_F(Circuit, TheDagDialogClosedByTheWindowManagerIsKept) {
   harness::settle();
   EXPECT_FALSE(harness::is_shown(shell));
   EXPECT_EQ(dag_dialog_shell, shell);
-  open_dag_dialog();
+  Widget list = open_dag_dialog();
   EXPECT_TRUE(harness::is_shown(shell));
+  EXPECT_TRUE(harness::is_shown(list));
 }
 
 // ---- the busy indicator ------------------------------------------------------

@@ -350,6 +350,23 @@ void click(Widget w, int x, int y, int button) {
   release_button(button);
 }
 
+namespace {
+std::vector<std::string> item_texts(Widget list, const char *items_resource, const char *count_resource) {
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, items_resource, &items, count_resource, &count, nullptr);
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; i++) texts.push_back(xmstring_text(items[i]));
+  return texts;
+}
+}  // namespace
+
+std::vector<std::string> list_items(Widget list) { return item_texts(list, XmNitems, XmNitemCount); }
+
+std::vector<std::string> selected_list_items(Widget list) {
+  return item_texts(list, XmNselectedItems, XmNselectedItemCount);
+}
+
 bool click_list_item(Widget list, const char *text) {
   static auto last_click = std::chrono::steady_clock::time_point{};
   auto since = std::chrono::steady_clock::now() - last_click;
