@@ -2,7 +2,6 @@
 #include "ui/point_picking.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "db/bus_naming.h"

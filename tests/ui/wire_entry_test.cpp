@@ -1,20 +1,30 @@
 // Wire entry in the real X server: the XOR marker of a pick and the preview
-// of the routes, drawn on a schematic like the canvas shows it.
+// of the routes, drawn on a schematic like the canvas shows it; inserting a
+// wire with the width prompt answered as a designer would.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
 
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "db/records.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/current_schematic.h"
 #include "tests/ui/harness.h"
+#include "lang/parse.h"
+#include "ui/current_design.h"
 #include "ui/graphics.h"
 #include "ui/point_picking.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
+#include "ui/wire_entry.h"
+#include "ui/wire_route.h"
 
 namespace {
 
@@ -93,6 +103,181 @@ TEST_F(WireEntryTest, MarkerOnTheFrameLeavesTheFrameAsItWas) {
     draw_pick_marker(c.pm, p.get());
     EXPECT_TRUE(c.pixels() == before);
   }
+}
+
+TEST_F(WireEntryTest, PreviewShowsTheFreeRoutesAndErasesWithASecondDrawing) {
+  CurrentSchematic s;
+  PickPtr S = pick_point(0.2, 0.2, nullptr);
+  PickPtr E = pick_point(0.6, 0.7, S.get());
+  auto px = [](const Canvas &c, double x) { return x_to_pixel(c.pm, x); };
+  auto py = [](const Canvas &c, double y) { return y_to_pixel(c.pm, y); };
+  unsigned long white = color_white.pixel, black = color_black.pixel;
+  {
+    Canvas c(s.tn);
+    std::vector<unsigned long> before = c.pixels();
+    draw_wire_preview(c.pm, s.tn, E.get(), S.get());
+    // Bend 1 runs along y 0.7 and x 0.2, bend 2 along x 0.6 and y 0.2.
+    EXPECT_EQ(c.at(px(c, 0.4), py(c, 0.7)), white);
+    EXPECT_EQ(c.at(px(c, 0.2), py(c, 0.45)), white);
+    EXPECT_EQ(c.at(px(c, 0.6), py(c, 0.45)), white);
+    EXPECT_EQ(c.at(px(c, 0.4), py(c, 0.2)), white);
+    draw_wire_preview(c.pm, s.tn, E.get(), S.get());
+    EXPECT_TRUE(c.pixels() == before);
+    draw_wire_preview(c.pm, s.tn, E.get(), nullptr);
+    draw_wire_preview(c.pm, s.tn, nullptr, S.get());
+    EXPECT_TRUE(c.pixels() == before);
+  }
+  // A box across bend 1: only bend 2 is shown.
+  add_box(s.tn, s.cell("inv", true), 0.3, 0.65, 0.35, 0.75, GE_OUTLINE_BASIC);
+  Canvas c(s.tn);
+  std::vector<unsigned long> before = c.pixels();
+  draw_wire_preview(c.pm, s.tn, E.get(), S.get());
+  EXPECT_EQ(c.at(px(c, 0.2), py(c, 0.45)), black);
+  EXPECT_EQ(c.at(px(c, 0.6), py(c, 0.45)), white);
+  draw_wire_preview(c.pm, s.tn, E.get(), S.get());
+  EXPECT_TRUE(c.pixels() == before);
+}
+
+TEST_F(WireEntryTest, StraightPreviewAlone) {
+  CurrentSchematic s;
+  PickPtr S = pick_point(0.2, 0.3, nullptr);
+  PickPtr E = pick_point(0.7, 0.305, S.get());  // snaps onto y 0.3
+  Canvas c(s.tn);
+  std::vector<unsigned long> before = c.pixels();
+  draw_wire_preview(c.pm, s.tn, E.get(), S.get());
+  EXPECT_EQ(c.at(x_to_pixel(c.pm, 0.45), y_to_pixel(c.pm, 0.3)), color_white.pixel);
+  EXPECT_EQ(c.at(x_to_pixel(c.pm, 0.7), y_to_pixel(c.pm, 0.3)), color_white.pixel);
+  EXPECT_EQ(c.at(x_to_pixel(c.pm, 0.2), y_to_pixel(c.pm, 0.3)), color_black.pixel);  // not the last point
+  draw_wire_preview(c.pm, s.tn, E.get(), S.get());
+  EXPECT_TRUE(c.pixels() == before);
+}
+
+// Answers the width prompts with these texts in turn, each once the prompt
+// shows; a prompt beyond them counts as extra and is cancelled. Keeps each
+// prompt's label. The state outlives the object, as the polls may; once
+// the object is gone, they leave the prompts alone.
+struct PromptAnswers {
+  struct State {
+    std::vector<std::string> answers;
+    std::vector<std::string> labels;
+    int extra = 0;
+    bool done = false;
+  };
+  std::shared_ptr<State> state;
+
+  explicit PromptAnswers(std::vector<std::string> answers) : state(std::make_shared<State>()) {
+    state->answers = std::move(answers);
+    next(state);
+  }
+  ~PromptAnswers() { state->done = true; }
+  PromptAnswers(const PromptAnswers &) = delete;
+  PromptAnswers &operator=(const PromptAnswers &) = delete;
+  static void next(std::shared_ptr<State> st) {
+    harness::when_shown(
+        "prompt_dialog",
+        [st](Widget dialog) {
+          if (st->done) return;
+          XmString label = nullptr;
+          XtVaGetValues(dialog, XmNselectionLabelString, &label, nullptr);
+          char *text = nullptr;
+          XmStringGetLtoR(label, XmFONTLIST_DEFAULT_TAG, &text);
+          st->labels.push_back(text != nullptr ? text : "");
+          XtFree(text);
+          XmStringFree(label);
+          if (st->answers.empty()) {
+            st->extra++;
+            harness::click_button(dialog, "Cancel");
+            return;
+          }
+          std::string answer = st->answers.front();
+          st->answers.erase(st->answers.begin());
+          next(st);
+          XmTextFieldSetString(XmSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>(answer.c_str()));
+          harness::click_button(dialog, "OK");
+        },
+        10000);
+  }
+};
+
+int only_new_wire(const Graph *g, int before_edges) {
+  int found = -1;
+  for (int e = before_edges; e < g->n_edges; e++)
+    if (g->edges[e].flags & GE_WIRE && g->edges[e].flags != GE_FREE) found = e;
+  return found;
+}
+
+struct AskCase {
+  const char *design;  // the schematic's name
+  std::vector<std::string> answers;
+  const char *width;
+  const char *output;
+};
+
+TEST_F(WireEntryTest, WidthAskedUntilAccepted) {
+  const AskCase cases[] = {
+      {"top", {""}, "1", ""},
+      {"top", {"4"}, "4", ""},
+      {"top", {"0", "3"}, "3", "! Error !   The Width must be greater than 0.\n"},
+      {"top", {"2-5", "@bus"}, "@bus", "! Error !   The Width must be greater than 0.\n"},
+      {"top", {"n", "2"}, "2", "! Error !   You must specify an integer value or a constant wiretype.\n"},
+      {"", {"n+1", ""}, "1", "! Error !   You must specify an integer value or a constant wiretype.\n"},
+      {"reg[n]", {"n+1"}, "n+1", ""},
+      {"reg[n]", {"m", "2*n"}, "2*n", "! Error !   You only may use the parameters of the schematic.\n"},
+  };
+  for (const AskCase &c : cases) {
+    SCOPED_TRACE(c.design);
+    CurrentSchematic s(c.design);
+    // Whatever schematic name was parsed last, the design's own counts.
+    parse_string("add[m,k]", PARSE_SCHEMATIC_PARAMS);
+    PickPtr S = pick_point(0.2, 0.2, nullptr);
+    PickPtr E = pick_point(0.2, 0.6, S.get());
+    PromptAnswers prompts(c.answers);
+    std::string printed;
+    {
+      harness::Capture out;
+      insert_wire(draw_area_w, s.tn, E.get(), S.get());
+      printed = out.text();
+    }
+    int w = only_new_wire(s.g(), 4);
+    ASSERT_GE(w, 0);
+    EXPECT_STREQ(s.g()->edges[w].width, c.width);
+    EXPECT_EQ(printed, c.output);
+    EXPECT_EQ(prompts.state->labels.size(), c.answers.size());
+    for (const std::string &l : prompts.state->labels) EXPECT_EQ(l, "Please enter Wire Width");
+    EXPECT_EQ(prompts.state->extra, 0);
+    EXPECT_TRUE(cell_intact(s.tn));
+  }
+}
+
+TEST_F(WireEntryTest, WidthFromThePinWithoutPrompt) {
+  CurrentSchematic s;
+  Instance *gate = add_box(s.tn, s.cell("inv", true), 0.4, 0.4, 0.5, 0.5, GE_OUTLINE_BASIC);
+  add_pin(gate, DIR_EAST, 0.45, GN_PIN_OUT, "y[0,7]");
+  PickPtr S = pick_point(0.5, 0.45, nullptr);
+  ASSERT_EQ(S->width, "8");
+  PickPtr E = pick_point(0.8, 0.45, S.get());
+  PromptAnswers prompts({});
+  dag_modified = 0;
+  insert_wire(draw_area_w, s.tn, E.get(), S.get());
+  int first = only_new_wire(s.g(), 4);
+  ASSERT_GE(first, 0);
+  EXPECT_STREQ(s.g()->edges[first].width, "8");
+  EXPECT_NE(dag_modified, 0);
+  // The chain goes on from the new wire's end and inherits its width: an L,
+  // both of whose edges get it.
+  PickPtr next = pick_point(E->x, E->y, E.get());
+  ASSERT_EQ(next->type, PICK_WIRE);
+  PickPtr far = pick_point(0.6, 0.8, next.get());
+  insert_wire(draw_area_w, s.tn, far.get(), next.get());
+  int wires = 0;
+  for (int e = 0; e < s.g()->n_edges; e++) {
+    if (s.g()->edges[e].flags == GE_FREE || !(s.g()->edges[e].flags & GE_WIRE)) continue;
+    EXPECT_STREQ(s.g()->edges[e].width, "8");
+    wires++;
+  }
+  EXPECT_EQ(wires, 3);
+  EXPECT_EQ(prompts.state->labels.size(), 0u);
+  EXPECT_TRUE(cell_intact(s.tn));
 }
 
 }  // namespace
