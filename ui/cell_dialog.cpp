@@ -1,9 +1,7 @@
 // The cell selection dialog.
 #include "ui/cell_dialog.h"
 
-#include "base/format.h"
 #include "db/library.h"
-#include "db/records.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialogs.h"
 #include "ui/event_handlers.h"
@@ -86,13 +84,7 @@ void build_cell_dialog(Widget w) {
 // none or one longer than a cell name can be (after a message).
 std::string ask_new_parcell_name(Widget w) {
   std::string name = show_prompt_dialog(w, "Enter New Name for Parameterized Cell");
-  if (name.size() >= NAME_LEN) {
-    show_msg_dialog(w, XmDIALOG_ERROR,
-                    format("New Name \"%s\" is too long (at most %d Characters)\n", name.c_str(), NAME_LEN - 1)
-                        .c_str());
-    return "";
-  }
-  return name;
+  return refuse_overlong_name(w, name.c_str()) ? "" : name;
 }
 
 }  // namespace

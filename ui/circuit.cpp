@@ -346,10 +346,7 @@ void dag_list_select_cb(Widget w, XtPointer client, XtPointer) { draw_preview(w,
 // ---- name checks ---------------------------------------------------------------
 
 int check_new_name(Widget w, const char *name) {
-  if (std::strlen(name) >= NAME_LEN) {
-    show_error(w, format("New Name \"%s\" is too long (at most %d Characters)\n", name, NAME_LEN - 1));
-    return 0;
-  }
+  if (refuse_overlong_name(w, name)) return 0;
   // The basic cells' names, read once like the cell dialog does.
   if (cell_name_list == nullptr) read_basic_lib();
   if (find_in_name_list(name, 1) != nullptr) {
