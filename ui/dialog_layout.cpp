@@ -17,7 +17,7 @@ namespace {
 void popdown_cb(Widget, XtPointer client, XtPointer) { XtPopdown(static_cast<Widget>(client)); }
 }  // namespace
 
-DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title) {
+DialogLayout create_dialog_pane(Widget w, const char *name, const char *title_name, const char *title) {
   DialogLayout d{};
   // A window-manager close pops the shell down as Cancel does. XmUNMAP
   // would unmanage the pane instead, and the next pop-up would show an
@@ -30,6 +30,11 @@ DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_
                             XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
   d.title = XtVaCreateManagedWidget(title_name, xmLabelWidgetClass, d.pane, nullptr);
   set_string_resource(d.title, XmNlabelString, title);
+  return d;
+}
+
+DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title) {
+  DialogLayout d = create_dialog_pane(w, name, title_name, title);
   d.form = XtVaCreateWidget((std::string(name) + "_form").c_str(), xmFormWidgetClass, d.pane, nullptr);
   return d;
 }

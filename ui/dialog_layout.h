@@ -21,6 +21,9 @@ struct DialogLayout {
 // window manager hides it, as its Cancel does: the dialog is kept for its
 // next use and no pointer to it dangles.
 DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title);
+// The same without the content form (form NULL), for a dialog whose pane
+// holds other content.
+DialogLayout create_dialog_pane(Widget w, const char *name, const char *title_name, const char *title);
 
 // A push button of the action row; its name is its label.
 struct DialogButton {
