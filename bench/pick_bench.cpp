@@ -1,5 +1,5 @@
-// What the editor computes for one pointer motion while a wire is entered,
-// on schematics of 250 to 2,000 instances with ten wires each (10,000 wires
+// What the editor computes for one pointer motion while a wire is entered
+// or an item is chosen (the hit finders of the trackers), on schematics of 250 to 2,000 instances with ten wires each (10,000 wires
 // at 1,000 instances), next to a bare loop that reads every node and edge
 // record once and tests it against the pointer. Prints the time per motion
 // of each piece of work (median of a few runs), the baseline and their
@@ -19,7 +19,10 @@
 #include "db/records.h"
 #include "tests/support/graph_builder.h"
 #include "ui/current_design.h"
+#include "ui/hit_finding.h"
+#include "ui/modes.h"
 #include "ui/point_picking.h"
+#include "ui/pointer_tracking.h"
 #include "ui/wire_route.h"
 
 namespace {
@@ -99,7 +102,6 @@ int bare_scan(const Graph *g, double x, double y) {
 
 // One piece of per-motion work: given the pointer and the start of the
 // wire being drawn, returns something so that nothing is optimised away.
-// The hit finders of pointer tracking join this table when they land.
 struct Work {
   const char *name;
   std::function<long(double x, double y, const PickRecord *start)> motion;
@@ -121,6 +123,36 @@ long pick_and_preview(double x, double y, const PickRecord *start) {
   shown += wire_preview_segments(current_dag, p.get(), start, segments);
   last = std::move(p);
   return shown;
+}
+
+// The finders measure in the pixels of a canvas as large as a full-screen
+// editor's.
+HitView canvas_view() {
+  HitView v;
+  v.width = 936;
+  v.height = 686;
+  v.map.sx = reduced_size(v.width);
+  v.map.sy = reduced_size(v.height);
+  return v;
+}
+
+long find_wire(double x, double y, const PickRecord *) {
+  HitView v = canvas_view();
+  return find_ge_in(v, current_dag->graph, v.map.x(x), v.map.y(y), FIND_WIRES);
+}
+
+long find_instance(double x, double y, const PickRecord *) {
+  HitView v = canvas_view();
+  return find_instance_in(v, current_dag, v.map.x(x), v.map.y(y)) != nullptr;
+}
+
+// What the wire tracker does on a motion, drawing aside.
+long track_wire(double x, double y, const PickRecord *) {
+  TrackView t;
+  t.dag = current_dag;
+  t.hit = canvas_view();
+  follow_wire(t, t.hit.map.x(x), t.hit.map.y(y), nullptr, nullptr);
+  return cur_edge;
 }
 
 // MOTIONS random points of the current schematic where nothing is in reach.
@@ -156,6 +188,9 @@ int main() {
   const Work work[] = {
       {"pick_point", pick_only},
       {"pick_point and wire preview", pick_and_preview},
+      {"find_ge_at (wires)", find_wire},
+      {"find_instance_at", find_instance},
+      {"wire tracker motion", track_wire},
   };
   long sink = 0;
   printf("per pointer motion, medians of %d runs of %d motions\n", RUNS, MOTIONS);

@@ -4,8 +4,7 @@
 #include "db/library.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialogs.h"
-#include "ui/event_handlers.h"
-#include "ui/program.h"
+#include "ui/placement.h"
 #include "ui/x_helpers.h"
 
 #include <Xm/Form.h>
@@ -116,12 +115,14 @@ void cell_list_select_cb(Widget w, XtPointer client, XtPointer) {
 void cell_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   switch (static_cast<int>(reinterpret_cast<intptr_t>(client))) {
     case CELL_DIALOG_CLOSE:
-      XtRemoveAllCallbacks(draw_area_w, XmNinputCallback);
-      remove_event_handler(draw_area_w, PointerMotionMask, nullptr, nullptr);
-      remove_event_handler(draw_area_w, EnterWindowMask, nullptr, nullptr);
-      remove_event_handler(draw_area_w, LeaveWindowMask, nullptr, nullptr);
+      end_enter_cell_mode();
       XtPopdown(cell_dialog_shell);
       break;
+    case CELL_DIALOG_OK:
+      XtPopdown(cell_dialog_shell);
+      enter_selected_cell();
+      break;
+    case CELL_DIALOG_APPLY: enter_selected_cell(); break;
     default: break;  // "Help" and any other code
   }
 }

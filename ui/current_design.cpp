@@ -16,8 +16,8 @@ bool current_dag_is_hierarchy = false;
 void mark_dag_modified() { dag_modified = 1; }
 
 void set_current_design(Treenode *dag, DesignChange change, int notify) {
+  leave_mode_for_design_change(change == MOVED_IN_HIERARCHY);
   if (change != MOVED_IN_HIERARCHY) {
-    leave_editing_mode();
     Treenode *old_root = get_root_treenode(current_dag);
     if (old_root != nullptr && old_root != get_root_treenode(dag)) free_dag(old_root);
   }

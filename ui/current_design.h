@@ -22,14 +22,16 @@ enum DesignChange {
 // No callback list to fire.
 enum { CB_NONE = -1 };
 
-// Makes dag the current design. After a load (LOADED_*): the editing mode
-// is left first (leave_editing_mode), so that no mode goes on with records
-// of the design that goes; that design is freed whole, from its root, unless
-// dag is part of it; the modified mark is cleared; the hierarchy path starts
-// anew (reset_hierarchy_path) and the view returns to the unzoomed canvas
+// Makes dag the current design. First the editing mode is left, so that no
+// mode goes on with records of the design shown before
+// (leave_mode_for_design_change: a mode made to walk the hierarchy stays
+// on a move in it, with its mode state reset). After a load (LOADED_*) the
+// design shown before is freed whole, from its root, unless dag is part of
+// it; the modified mark is cleared; the hierarchy path starts anew
+// (reset_hierarchy_path) and the view returns to the unzoomed canvas
 // (reset_view with the read mode). A move in the hierarchy frees and resets
-// nothing. Then fires callback list `notify` (CB_NONE for none). The caller
-// redraws.
+// nothing else. Then fires callback list `notify` (CB_NONE for none). The
+// caller redraws.
 void set_current_design(Treenode *dag, DesignChange change, int notify);
 
 // The modified mark of the current design: 1 once an edit changed it since

@@ -45,3 +45,20 @@ void remove_event_handler(Widget w, EventMask mask, XtEventHandler proc, XtPoint
     return;
   }
 }
+
+int remove_event_handlers(Widget w, EventMask mask) {
+  int removed = 0;
+  EventHandlerRecord **link = &event_handler_list;
+  while (*link != nullptr) {
+    EventHandlerRecord *r = *link;
+    if (r->widget != w || r->mask != mask) {
+      link = &r->next;
+      continue;
+    }
+    XtRemoveEventHandler(r->widget, r->mask, r->nonmaskable, r->proc, r->client);
+    *link = r->next;
+    std::free(r);
+    removed++;
+  }
+  return removed;
+}

@@ -22,3 +22,5 @@ void add_event_handler(Widget w, EventMask mask, Boolean nonmaskable, XtEventHan
 // Removes the newest record of that widget and mask; a NULL proc or client
 // matches any.
 void remove_event_handler(Widget w, EventMask mask, XtEventHandler proc, XtPointer client);
+// Removes every record of that widget and mask; returns how many went.
+int remove_event_handlers(Widget w, EventMask mask);

@@ -163,9 +163,14 @@ int trunc_to_int(double v) {
   return static_cast<int>(v);
 }
 
-double pixel_fraction(Widget w, const char *resource, int p) {
+Dimension widget_dimension(Widget w, const char *resource) {
   Dimension size = 0;
   XtVaGetValues(w, resource, &size, nullptr);
+  return size;
+}
+
+double pixel_fraction(Widget w, const char *resource, int p) {
+  Dimension size = widget_dimension(w, resource);
   if (size == 0) return 0.0;
   return static_cast<double>(p) / static_cast<double>(size);
 }
@@ -299,6 +304,17 @@ PixelMapping pixel_mapping(Drawable d) {
 int PixelMapping::x(double v) const { return scale_to_pixel(sx, v); }
 int PixelMapping::y(double v) const { return scale_to_pixel(sy, v); }
 
+// v * S' + 0.01 * S' lands in the middle of the values that truncate to p
+// (p + 0.5, or p - 0.5 left of the canvas, where truncation goes toward
+// zero), so rounding cannot carry it out of p.
+static double pixel_to_world(double reduced, int p) {
+  if (reduced <= 0) return 0.0;
+  return (p < 0 ? p - 0.5 : p + 0.5) / reduced - 0.01;
+}
+
+double PixelMapping::world_x(int p) const { return pixel_to_world(sx, p); }
+double PixelMapping::world_y(int p) const { return pixel_to_world(sy, p); }
+
 int dx_to_pixels(Drawable d, double dx) {
   unsigned size;
   if (!drawable_size(d, true, &size)) return 0;
@@ -311,7 +327,7 @@ int dy_to_pixels(Drawable d, double dy) {
   return trunc_to_int(dy * reduced_size(size));
 }
 
-double pixel_to_x(Widget w, int px) { return pixel_fraction(w, XtNwidth, px); }
-double pixel_to_y(Widget w, int py) { return pixel_fraction(w, XtNheight, py); }
+double pixel_to_x(Widget w, int px) { return pixel_to_world(reduced_size(widget_dimension(w, XtNwidth)), px); }
+double pixel_to_y(Widget w, int py) { return pixel_to_world(reduced_size(widget_dimension(w, XtNheight)), py); }
 double pixel_to_x_2(Widget w, int px) { return pixel_fraction(w, XtNwidth, px); }
 double pixel_to_y_2(Widget w, int py) { return pixel_fraction(w, XtNheight, py); }

@@ -103,6 +103,10 @@ struct PixelMapping {
   double sx = 0, sy = 0;  // S' of the width and of the height
   int x(double v) const;
   int y(double v) const;
+  // The inverse: the world coordinate at the middle of pixel p, so that
+  // x(world_x(p)) == p for every pixel; 0 for a drawable without geometry.
+  double world_x(int p) const;
+  double world_y(int p) const;
 };
 PixelMapping pixel_mapping(Drawable d);
 // A world length to a pixel length: trunc(dv * S').
@@ -112,9 +116,15 @@ int dy_to_pixels(Drawable d, double dy);
 int world_to_pixel(unsigned size, double v);
 int reduced_size(unsigned size);
 
-// Pixel to world: px over the widget's current width (height); the forward
-// margin is not undone. 0 for a widget of size 0.
+// Pixel to world, for pointer positions: the true inverse of the drawing
+// map on the widget's current width (height), margin included, taken at the
+// middle of the pixel. A point drawn at pixel p maps back onto p, so that a
+// pin, wire or frame line pointed at is found also near the east and south
+// sides. 0 for a widget of size 0.
 double pixel_to_x(Widget w, int px);
 double pixel_to_y(Widget w, int py);
+// A pixel length to a world length: px over the widget's current width
+// (height), no margin. What a new instance's size in Enter Cell is
+// converted with; never a position. 0 for a widget of size 0.
 double pixel_to_x_2(Widget w, int px);
 double pixel_to_y_2(Widget w, int py);

@@ -1,6 +1,7 @@
 // The cell selection dialog on the sample library: its lists, what a
 // selection hands to Enter Cell, a new parameterised cell named through the
-// prompt, "Close", and a close through the window manager.
+// prompt, "Close", and a close through the window manager. Placing the
+// chosen cells is in placement_test.
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
@@ -9,8 +10,11 @@
 #include "tests/db/db_test_util.h"
 #include "tests/ui/harness.h"
 #include "ui/cell_dialog.h"
+#include "ui/current_design.h"
 #include "ui/dialogs.h"
 #include "ui/event_handlers.h"
+#include "ui/modes.h"
+#include "ui/placement.h"
 #include "ui/program.h"
 
 #include <Xm/Xm.h>
@@ -135,23 +139,19 @@ TEST_F(CellDialog, ANewParameterisedCellIsNamedThroughThePrompt) {
   EXPECT_EQ(read_file(std::string(getenv("DAGDIR")) + "/parcells.lst"), "reg[n]\ndreg[n]\n");
 }
 
-void nothing_eh(Widget, XtPointer, XEvent *, Boolean *) {}
-void nothing_cb(Widget, XtPointer, XtPointer) {}
-
 int canvas_handlers() {
   int n = 0;
   for (EventHandlerRecord *r = event_handler_list; r != nullptr; r = r->next) n += r->widget == draw_area_w;
   return n;
 }
 
-TEST_F(CellDialog, CloseEndsTheModeAndReopensAsItWas) {
+TEST_F(CellDialog, CloseEndsEnterCellAndReopensAsItWas) {
   choose("macro_list", "buf");
-  XtAddCallback(draw_area_w, XmNinputCallback, nothing_cb, nullptr);
-  add_event_handler(draw_area_w, EnterWindowMask, False, nothing_eh, nullptr);
-  add_event_handler(draw_area_w, LeaveWindowMask, False, nothing_eh, nullptr);
-  add_event_handler(draw_area_w, PointerMotionMask, False, nothing_eh, nullptr);
+  start_enter_cell_mode(current_dag);
+  ASSERT_TRUE(mode_installed());
   press("Close");
   EXPECT_FALSE(harness::is_shown(cell_dialog_shell));
+  EXPECT_FALSE(mode_installed());
   EXPECT_EQ(XtHasCallbacks(draw_area_w, XmNinputCallback), XtCallbackHasNone);
   EXPECT_EQ(canvas_handlers(), 0);
 
@@ -165,12 +165,12 @@ TEST_F(CellDialog, CloseEndsTheModeAndReopensAsItWas) {
 }
 
 TEST_F(CellDialog, ClosedByTheWindowManagerItIsKeptAndTheModeEnds) {
-  XtAddCallback(draw_area_w, XmNinputCallback, nothing_cb, nullptr);
+  start_enter_cell_mode(current_dag);
   Widget shell = cell_dialog_shell;
   harness::close_from_window_manager(shell);
   harness::settle();
   EXPECT_FALSE(harness::is_shown(shell));
-  EXPECT_EQ(XtHasCallbacks(draw_area_w, XmNinputCallback), XtCallbackHasNone);
+  EXPECT_FALSE(mode_installed());
   show_cell_dialog(draw_area_w);
   harness::settle();
   EXPECT_EQ(cell_dialog_shell, shell);

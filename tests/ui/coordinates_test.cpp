@@ -47,6 +47,25 @@ TEST(WorldToPixel, DrawablesUseTheirCachedWidthAndHeight) {
   remove_window_size(d);
 }
 
+// A pointer position maps back onto the pixel it was drawn at, for every
+// pixel of a canvas and a little beyond, at sizes from tiny to the largest.
+TEST(PixelToWorld, IsTheInverseOfTheDrawingMap) {
+  for (unsigned size : {16u, 50u, 640u, 777u, 1000u, 4099u, 32767u}) {
+    PixelMapping m;
+    m.sx = m.sy = reduced_size(size);
+    for (int p = -20; p < static_cast<int>(size) + 20; p++) {
+      ASSERT_EQ(m.x(m.world_x(p)), p) << "size " << size;
+      ASSERT_EQ(m.y(m.world_y(p)), p) << "size " << size;
+    }
+  }
+  // Drawn lines near the east and south sides are found again.
+  PixelMapping m;
+  m.sx = reduced_size(777);
+  EXPECT_NEAR(m.world_x(m.x(1.0)), 1.0, 1.0 / 761);
+  EXPECT_NEAR(m.world_x(m.x(0.0)), 0.0, 1.0 / 761);
+  EXPECT_EQ(PixelMapping{}.world_x(10), 0.0);  // no geometry
+}
+
 TEST(WindowSizeCache, SetGetOverwriteRemove) {
   const Drawable a = 0x7100001, b = 0x7100002;
   unsigned w = 11, h = 12;

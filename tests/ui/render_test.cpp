@@ -722,12 +722,17 @@ TEST_F(RenderTest, ResizeRecordsTheSizeAndDraws) {
   (void)w;
 }
 
-TEST_F(RenderTest, PixelToWorldReadsTheWidgetAndKeepsTheMargin) {
+TEST_F(RenderTest, PixelToWorldReadsTheWidgetAndInvertsTheDrawingMap) {
   Dimension vw = harness::width(draw_area_w), vh = harness::height(draw_area_w);
   XtVaSetValues(draw_area_w, XtNwidth, static_cast<Dimension>(777), XtNheight, static_cast<Dimension>(640), nullptr);
   harness::settle();
-  EXPECT_DOUBLE_EQ(pixel_to_x(draw_area_w, 388), 388.0 / 777.0);  // not 0.5
-  EXPECT_DOUBLE_EQ(pixel_to_y(draw_area_w, 633), 633.0 / 640.0);
+  // Positions: the middle of the pixel, margin undone (S' = 761 and 627).
+  EXPECT_DOUBLE_EQ(pixel_to_x(draw_area_w, 388), 388.5 / 761.0 - 0.01);
+  EXPECT_DOUBLE_EQ(pixel_to_y(draw_area_w, 633), 633.5 / 627.0 - 0.01);
+  EXPECT_EQ(x_to_pixel(canvas(), pixel_to_x(draw_area_w, 388)), 388);
+  EXPECT_EQ(y_to_pixel(canvas(), pixel_to_y(draw_area_w, 633)), 633);
+  EXPECT_NEAR(pixel_to_x(draw_area_w, x_to_pixel(canvas(), 1.0)), 1.0, 1.0 / 761);  // the east side
+  // Lengths (a new instance's size): pixels over the size, no margin.
   EXPECT_DOUBLE_EQ(pixel_to_x_2(draw_area_w, -7), -7.0 / 777.0);
   EXPECT_DOUBLE_EQ(pixel_to_y_2(draw_area_w, 6), 6.0 / 640.0);
   EXPECT_EQ(x_to_pixel(canvas(), 0.5), 388);  // the resize recorded 777

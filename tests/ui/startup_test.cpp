@@ -292,13 +292,13 @@ TEST(Startup, ButtonTwoLeavesTheMode) {
   remove_event_handler(other, EnterWindowMask, nullptr, nullptr);
 }
 
-TEST(Startup, ButtonTwoRemovesOnlyTheNewestHandlerOfEachMask) {
+// Handlers left over by an earlier mode go too: none piles up.
+TEST(Startup, ButtonTwoRemovesEveryHandlerAModeLeftOnTheCanvas) {
   harness::start_editor();
   install_mode();
   add_event_handler(draw_area_w, EnterWindowMask, False, mode_enter, &mode_events);
   harness::click(draw_area_w, 100, 100, 2);
-  ASSERT_EQ(canvas_records(), 1);
-  EXPECT_EQ(event_handler_list->client, nullptr);  // the older Enter handler stays
+  EXPECT_EQ(canvas_records(), 0);
 }
 
 // The toolkit forbids its error handler to return.
