@@ -182,6 +182,16 @@ XtCallbackProc mode_input_of(int drag) {
   }
 }
 
+// A mode with the instance trackers and that input callback.
+Mode instance_mode(XtCallbackProc input) {
+  Mode m;
+  m.input = input;
+  m.enter = track_instance_enter_eh;
+  m.leave = track_instance_leave_eh;
+  m.on_leave = abandon_instance_edit;
+  return m;
+}
+
 // The drag of a copy of cur_instance begins: the copy is made (turned for a
 // rotation) and follows the pointer. False when there is nothing to drag.
 bool begin_drag(int drag) {
@@ -225,22 +235,11 @@ void turn_dialog_popdown() {
 
 // ---- the copy being edited -----------------------------------------------------
 
-void install_instance_mode(XtCallbackProc input) {
-  Mode m;
-  m.input = input;
-  m.enter = track_instance_enter_eh;
-  m.leave = track_instance_leave_eh;
-  m.on_leave = abandon_instance_edit;
-  install_mode(m);
-}
+void install_instance_mode(XtCallbackProc input) { install_mode(instance_mode(input)); }
 
 void resume_instance_tracking(XtCallbackProc input) {
-  Mode m;
-  m.input = input;
-  m.enter = track_instance_enter_eh;
-  m.leave = track_instance_leave_eh;
+  Mode m = instance_mode(input);
   m.motion = track_instance_motion_eh;
-  m.on_leave = abandon_instance_edit;
   install_mode_step(m);
 }
 
