@@ -83,7 +83,7 @@ TEST_F(CellDialog, ShowsTheThreeListsOfTheLibraries) {
   EXPECT_LT(x[0], x[1]);
   EXPECT_LT(x[1], x[2]);
   EXPECT_TRUE(harness::is_shown(harness::find_widget_in(cell_dialog_shell, "Close")));
-  EXPECT_TRUE(harness::resource<Boolean>(harness::find_widget_in(cell_dialog_shell, "Help"), XmNshowAsDefault));
+  EXPECT_NE(harness::resource<Dimension>(harness::find_widget_in(cell_dialog_shell, "Help"), XmNshowAsDefault), 0);
 }
 
 TEST_F(CellDialog, AChoiceHandsItsListAndKindToEnterCell) {
