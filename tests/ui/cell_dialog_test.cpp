@@ -9,6 +9,7 @@
 #include "db/records.h"
 #include "tests/db/db_test_util.h"
 #include "tests/ui/harness.h"
+#include "tests/ui/sample_library.h"
 #include "ui/cell_dialog.h"
 #include "ui/current_design.h"
 #include "ui/dialogs.h"
@@ -19,22 +20,18 @@
 
 #include <Xm/Xm.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Items = std::vector<std::string>;
 
 class CellDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    static TempDir lib;  // a copy, so that nothing touches the sample library
+    const TempDir &lib = sample_library_copy();
     if (toplevel == nullptr) {
-      fs::copy(VORNA_EXAMPLES_DIR "/dags", lib / "dags");
-      fs::copy(VORNA_EXAMPLES_DIR "/cells", lib / "cells");
       setenv("DAGDIR", (lib / "dags").c_str(), 1);
       setenv("CELLDIR", (lib / "cells").c_str(), 1);
       harness::start_editor();

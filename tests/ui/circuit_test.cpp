@@ -13,6 +13,7 @@
 #include "tests/db/db_test_util.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
+#include "tests/ui/sample_library.h"
 #include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
 #include "ui/circuit.h"
@@ -40,15 +41,7 @@ namespace fs = std::filesystem;
 // parameterised adder[n] and a cell file that does not read.
 // Removed when the test process ends.
 const TempDir &library() {
-  static TempDir dir;
-  static const bool filled = [] {
-    fs::copy(VORNA_EXAMPLES_DIR "/dags", dir / "dags");
-    fs::copy(VORNA_EXAMPLES_DIR "/cells", dir / "cells");
-    write_file(dir / "dags/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n");
-    return true;
-  }();
-  (void)filled;
-  return dir;
+  return sample_library_copy({{"dags/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n"}});
 }
 
 std::vector<int> fired;

@@ -16,6 +16,7 @@
 #include "tests/db/db_test_util.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
+#include "tests/ui/sample_library.h"
 #include "ui/callbacks.h"
 #include "ui/cell_dialog.h"
 #include "ui/circuit.h"
@@ -33,27 +34,16 @@
 #include <Xm/Xm.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // ---- the fixture -------------------------------------------------------------------
 
 // The sample library, copied, with a basic cell file that does not read.
 const TempDir &library() {
-  static TempDir dir;
-  static const bool filled = [] {
-    fs::copy(VORNA_EXAMPLES_DIR "/dags", dir / "dags");
-    fs::copy(VORNA_EXAMPLES_DIR "/cells", dir / "cells");
-    write_file(dir / "cells/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n");
-    return true;
-  }();
-  (void)filled;
-  return dir;
+  return sample_library_copy({{"cells/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n"}});
 }
 
 // The schematic "fixture": A, an inv from (0.1, 0.1) to (0.2, 0.2) with its
@@ -135,6 +125,11 @@ void move_to(int x, int y) {
   harness::move_pointer(draw_area_w, x, y);
 }
 void press_at(int x, int y, int button = 1) { harness::click(draw_area_w, x, y, button); }
+// Moves there, as a hand does, and clicks button 1.
+void click_at(double x, double y) {
+  move_to(px(x), py(y));
+  press_at(px(x), py(y));
+}
 
 void choose(const char *entry) {
   Widget item = find_menu_item((std::string("Schematic Editor,") + entry).c_str());
@@ -215,13 +210,10 @@ TEST_F(Placement, AMovedInstanceLandsWhereItIsDroppedAndItsWiresStay) {
 TEST_F(Placement, MoveCellGoesOnAfterADrop) {
   choose("Move Cell");
   press_on_a();
-  move_to(px(0.25), py(0.5));
-  press_at(px(0.25), py(0.5));
+  click_at(0.25, 0.5);
   // The next press on an instance starts a new drag: B this time.
-  move_to(px(0.65), py(0.65));
-  press_at(px(0.65), py(0.65));
-  move_to(px(0.6), py(0.2));
-  press_at(px(0.6), py(0.2));
+  click_at(0.65, 0.65);
+  click_at(0.6, 0.2);
   Saved saved;
   auto inst = saved.instances();
   ASSERT_EQ(inst.size(), 2u);
@@ -233,8 +225,7 @@ TEST_F(Placement, MoveCellGoesOnAfterADrop) {
 TEST_F(Placement, ACopyIsDroppedBesideItsSource) {
   choose("Copy Cell");
   press_on_a();
-  move_to(px(0.25), py(0.5));
-  press_at(px(0.25), py(0.5));
+  click_at(0.25, 0.5);
   Saved saved;
   auto inst = saved.instances();
   ASSERT_EQ(inst.size(), 3u);
@@ -341,8 +332,7 @@ TEST_F(Placement, RotateCellTurnsToTheChosenOrientation) {
     harness::settle();
     EXPECT_FALSE(harness::is_shown(turn_dialog_shell));
     pointer_outside();
-    move_to(px(0.25), py(0.5));
-    press_at(px(0.25), py(0.5));
+    click_at(0.25, 0.5);
     Saved saved;
     auto inst = saved.instances();
     ASSERT_EQ(inst.size(), 2u);
@@ -505,8 +495,7 @@ TEST_F(EnterCell, ACellThatCannotBeReadPlacesNothingAndSaysSo) {
   {
     harness::Capture out;
     pointer_outside();
-    move_to(px(0.3), py(0.3));
-    press_at(px(0.3), py(0.3));
+    click_at(0.3, 0.3);
     printed = out.text();
   }
   EXPECT_EQ(current_dag->n_instances, 2);
