@@ -73,7 +73,7 @@ void build_cell_dialog(Widget w) {
   create_dialog_action_form(d.pane, {{"Close", cell_dialog_button_cb, code(CELL_DIALOG_CLOSE), false, true},
                                      {"Help", cell_dialog_button_cb, code(CELL_DIALOG_HELP), true, true}});
   // Closing the window through the window manager is "Close": the dialog
-  // hides (the layout keeps it) and Enter Cell ends with it.
+  // is kept and Enter Cell ends with it.
   Atom wm_delete = XmInternAtom(XtDisplay(d.shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
   XmAddWMProtocolCallback(d.shell, wm_delete, cell_dialog_button_cb, code(CELL_DIALOG_CLOSE));
   cell_dialog_shell = d.shell;
@@ -90,7 +90,7 @@ std::string ask_new_parcell_name(Widget w) {
 
 void show_cell_dialog(Widget w) {
   if (cell_dialog_shell == nullptr) build_cell_dialog(w);
-  XtPopup(cell_dialog_shell, XtGrabNone);
+  show_dialog(cell_dialog_shell);
 }
 
 void cell_list_select_cb(Widget w, XtPointer client, XtPointer) {

@@ -8,24 +8,14 @@
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PanedW.h>
-#include <Xm/Protocols.h>
 #include <Xm/PushBG.h>
 
 #include <string>
 
-namespace {
-void popdown_cb(Widget, XtPointer client, XtPointer) { XtPopdown(static_cast<Widget>(client)); }
-}  // namespace
-
 DialogLayout create_dialog_pane(Widget w, const char *name, const char *title_name, const char *title) {
   DialogLayout d{};
-  // A window-manager close pops the shell down as Cancel does. XmUNMAP
-  // would unmanage the pane instead, and the next pop-up would show an
-  // empty shell.
   d.shell = XtVaCreatePopupShell(name, xmDialogShellWidgetClass, get_shell_parent(w), XmNdeleteResponse,
-                                 XmDO_NOTHING, nullptr);
-  Atom wm_delete = XmInternAtom(XtDisplay(d.shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
-  XmAddWMProtocolCallback(d.shell, wm_delete, popdown_cb, d.shell);
+                                 XmUNMAP, nullptr);
   d.pane = XtVaCreateWidget((std::string(name) + "_pane").c_str(), xmPanedWindowWidgetClass, d.shell,
                             XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
   d.title = XtVaCreateManagedWidget(title_name, xmLabelWidgetClass, d.pane, nullptr);
@@ -37,6 +27,15 @@ DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_
   DialogLayout d = create_dialog_pane(w, name, title_name, title);
   d.form = XtVaCreateWidget((std::string(name) + "_form").c_str(), xmFormWidgetClass, d.pane, nullptr);
   return d;
+}
+
+void show_dialog(Widget shell) {
+  WidgetList children = nullptr;
+  Cardinal count = 0;
+  XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+  for (Cardinal i = 0; i < count; i++)
+    if (!XtIsManaged(children[i])) XtManageChild(children[i]);
+  XtPopup(shell, XtGrabNone);
 }
 
 Widget create_dialog_action_form(Widget pane, std::initializer_list<DialogButton> buttons) {

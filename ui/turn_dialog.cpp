@@ -57,7 +57,7 @@ void build_turn_dialog(Widget w, XtCallbackProc button_cb) {
 
 void show_turn_dialog(Widget w, XtCallbackProc button_cb) {
   if (turn_dialog_shell == nullptr) build_turn_dialog(w, button_cb);
-  XtPopup(turn_dialog_shell, XtGrabNone);
+  show_dialog(turn_dialog_shell);
 }
 
 void set_turn_dialog_orientation(int orientation) {

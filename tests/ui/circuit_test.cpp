@@ -453,6 +453,7 @@ TEST_F(Circuit, TheDagDialogClosedByTheWindowManagerIsKept) {
   Widget list = open_dag_dialog();
   EXPECT_TRUE(harness::is_shown(shell));
   EXPECT_TRUE(harness::is_shown(list));
+  EXPECT_TRUE(harness::is_shown(harness::find_widget_in(shell, "dag_dialog_pane")));
 }
 
 // ---- the busy indicator ------------------------------------------------------
