@@ -10,7 +10,9 @@
 #include "ui/delete_modes.h"
 #include "ui/menu_items.h"
 #include "ui/pending.h"
+#include "ui/placement.h"
 #include "ui/redraw.h"
+#include "ui/rename_resize.h"
 #include "ui/text_entry.h"
 #include "ui/view.h"
 

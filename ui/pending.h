@@ -10,10 +10,4 @@ struct Treenode;
 
 // Editing modes, installed from the "Schematic Editor" menu (the mode
 // modules). Each stand-in installs nothing.
-void start_enter_cell_mode(Treenode *dag);
-void start_move_cell_mode(Treenode *dag);
-void start_rotate_cell_mode(Treenode *dag);
-void start_copy_cell_mode(Treenode *dag);
-void start_resize_cell_mode(Treenode *dag);
-void start_rename_cell_mode(Treenode *dag);
 void start_enter_wire_mode(Treenode *dag);

@@ -66,3 +66,10 @@ void append_text_and_show(Widget text_w, const char *text) {
   XtVaSetValues(text_w, XmNcursorPosition, end, nullptr);
   XmTextShowPosition(text_w, end);
 }
+
+std::string first_selected_item(Widget list) {
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
+  return count > 0 ? xmstring_text(items[0]) : std::string();
+}

@@ -419,6 +419,15 @@ bool wind_down() {
   return false;
 }
 
+// A line a minute, so that a long run shows it is alive.
+void report_progress() {
+  static auto next = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  if (std::chrono::steady_clock::now() < next) return;
+  next += std::chrono::minutes(1);
+  std::fprintf(stderr, "soak: %ld steps, %ld events, %ld menu entries, %ld dialog parts, %ld designs\n", steps,
+               fake_events, menu_choices, dialog_uses, designs_shown);
+}
+
 // Wound down: the run is over and nothing has been up for a while (a
 // dialog asked for by the last click takes a moment to come).
 const int QUIET_TICKS = 40;
@@ -438,6 +447,7 @@ void tick(XtPointer, XtIntervalId *) {
   }
   XFlush(dpy());
   check_invariants();
+  report_progress();
   if (std::chrono::steady_clock::now() > deadline) time_up = true;
   if (!wound_down()) XtAppAddTimeOut(app_context, static_cast<unsigned long>(uniform(2, 12)), tick, nullptr);
 }
