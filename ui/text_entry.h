@@ -8,6 +8,9 @@
 
 struct Treenode;
 
+// The text is kept without leading blanks, as the cell file keeps it; an
+// answer of blanks alone, like an empty one or Cancel, adds nothing.
+//
 // The installer, called from the "Schematic Editor" menu; flag is
 // GN_COMMENT or GN_EQUATION (also the input callback's client data).
 void start_enter_text_mode(Treenode *dag, int flag);

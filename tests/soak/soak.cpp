@@ -155,6 +155,8 @@ void type(const std::string &text) {
       sym = XK_8, shift = true;
     } else if (c == '+') {
       sym = XK_equal, shift = true;
+    } else if (c == '@') {
+      sym = XK_2, shift = true;
     }
     key(sym, shift);
   }
@@ -279,7 +281,7 @@ void choose_menu_entry() {
 // equations, and mistakes.
 const std::vector<std::string> &texts() {
   static const std::vector<std::string> t{
-      "",  "x",     "note",      "soak_cell", "and2",  "buf",   "reg[4]", "[4]",   "4",    "n",
+      "",  "  x",   "note",      "soak_cell", "and2",  "buf",   "reg[4]", "[4]",   "4",    "n",
       "a b", "n=4", "@ctl=1",    "w[0,7]",    "8",     "-1",    "0",      "x_y",   "Q2/3", "[n]",
       "a very long comment text typed by a restless hand in the soak program"};
   return t;
@@ -434,7 +436,22 @@ const int QUIET_TICKS = 40;
 int quiet_ticks = 0;
 bool wound_down() { return quiet_ticks >= QUIET_TICKS; }
 
-void tick(XtPointer, XtIntervalId *) {
+// The steps run from a chain of timers, each tick adding the next. A timer
+// can be lost (a stale XtRemoveTimeOut somewhere in the toolkit hits a
+// recycled timer record): a watchdog then starts a new chain, and the ticks
+// of an older chain end. Each loss is reported.
+unsigned long chain = 0;  // the generation of the chain that runs
+auto last_tick = std::chrono::steady_clock::now();
+long lost_chains = 0;
+void tick(XtPointer client, XtIntervalId *);
+void start_chain() {
+  chain++;
+  XtAppAddTimeOut(app_context, 10, tick, reinterpret_cast<XtPointer>(chain));
+}
+
+void tick(XtPointer client, XtIntervalId *) {
+  if (reinterpret_cast<unsigned long>(client) != chain) return;  // an older chain
+  last_tick = std::chrono::steady_clock::now();
   if (!queued.empty()) {
     std::function<void()> step = std::move(queued.front());
     queued.pop_front();
@@ -449,7 +466,24 @@ void tick(XtPointer, XtIntervalId *) {
   check_invariants();
   report_progress();
   if (std::chrono::steady_clock::now() > deadline) time_up = true;
-  if (!wound_down()) XtAppAddTimeOut(app_context, static_cast<unsigned long>(uniform(2, 12)), tick, nullptr);
+  if (!wound_down()) XtAppAddTimeOut(app_context, static_cast<unsigned long>(uniform(2, 12)), tick, client);
+}
+
+void watchdog(XtPointer, XtIntervalId *) {
+  if (wound_down()) return;
+  if (std::chrono::steady_clock::now() - last_tick > std::chrono::seconds(2)) {
+    lost_chains++;
+    std::fprintf(stderr, "soak: the step timer was lost after step %ld; a new one runs\n", steps);
+    last_tick = std::chrono::steady_clock::now();
+    start_chain();
+  }
+  XtAppAddTimeOut(app_context, 500, watchdog, nullptr);
+}
+
+void start_ticking() {
+  quiet_ticks = 0;
+  start_chain();
+  XtAppAddTimeOut(app_context, 500, watchdog, nullptr);
 }
 
 // Runs the editor's loop until the run has wound down.
@@ -519,8 +553,7 @@ void save_and_check(const std::string &library) {
   if (current_dag->name[0] == '\0') copy_record_name(current_dag->name, "soak_final");
   std::string name = current_dag->name;
   // Whatever the save asks is answered by the ticks winding down.
-  quiet_ticks = 0;
-  XtAppAddTimeOut(app_context, 10, tick, nullptr);
+  start_ticking();
   if (!circuit_save(draw_area_w)) fail("saving " + name + " failed");
   run_until_wound_down();
   Picture held = picture_of(current_dag);
@@ -591,7 +624,7 @@ int main(int argc, char **argv) {
 
   auto start = std::chrono::steady_clock::now();
   deadline = start + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-  XtAppAddTimeOut(app_context, 10, tick, nullptr);
+  start_ticking();
   run_until_wound_down();
   double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60;
 
@@ -599,8 +632,8 @@ int main(int argc, char **argv) {
   finished = true;
   std::fprintf(stderr,
                "soak: passed: %ld steps, %ld events in %.1f minutes (%ld menu entries chosen, %ld dialog parts "
-               "used, %ld designs read or made), seed %lu\n",
-               steps, fake_events, minutes, menu_choices, dialog_uses, designs_shown, seed);
+               "used, %ld designs read or made; %ld step timers lost), seed %lu\n",
+               steps, fake_events, minutes, menu_choices, dialog_uses, designs_shown, lost_chains, seed);
   fs::remove_all(library);
   return 0;
 }

@@ -286,14 +286,14 @@ TEST_F(EditModes, CommentsAndEquationsAreTypedSavedAndDeleted) {
   struct Text {
     char enter, del;
     uint32_t kind;
-    const char *text;
+    const char *typed, *text;  // leading blanks are not kept: the file could not keep them
     double x, y;
   };
-  const Text texts[] = {{'t', 'o', GN_COMMENT, "clock gating: see notes", 0.62, 0.88},
-                        {'q', 'u', GN_EQUATION, "n=4", 0.12, 0.93}};
+  const Text texts[] = {{'t', 'o', GN_COMMENT, "  clock gating: see notes", "clock gating: see notes", 0.62, 0.88},
+                        {'q', 'u', GN_EQUATION, "n=4", "n=4", 0.12, 0.93}};
   for (const Text &t : texts) {
     choose_editor_entry(t.enter);
-    press_for_prompt(px(t.x), py(t.y), [&t](Widget d) { type_answer(d, t.text); });
+    press_for_prompt(px(t.x), py(t.y), [&t](Widget d) { type_answer(d, t.typed); });
   }
   EXPECT_TRUE(sensitive("Schematic Editor,Delete Comment"));
   EXPECT_TRUE(sensitive("Schematic Editor,Delete Equation"));
@@ -345,6 +345,7 @@ TEST_F(EditModes, AnEmptyOrCancelledTextAddsNothing) {
   nodes_in_use = in_use();
   choose_editor_entry('t');
   press_for_prompt(px(0.5), py(0.95), [](Widget d) { harness::click_button(d, "OK"); });
+  press_for_prompt(px(0.5), py(0.95), [](Widget d) { type_answer(d, "   "); });
   press_for_prompt(px(0.5), py(0.95), [](Widget d) {
     harness::focus(d);
     harness::type_text("typed, then cancelled");
