@@ -11,6 +11,7 @@
 #include "ui/pending.h"
 #include "ui/redraw.h"
 #include "ui/view.h"
+#include "ui/wire_entry.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>

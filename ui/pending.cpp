@@ -10,7 +10,6 @@ void start_copy_cell_mode(Treenode *) {}
 void start_resize_cell_mode(Treenode *) {}
 void start_rename_cell_mode(Treenode *) {}
 void start_delete_cell_mode(Treenode *) {}
-void start_enter_wire_mode(Treenode *) {}
 void start_delete_wire_mode(Treenode *) {}
 void start_enter_text_mode(Treenode *, int) {}
 void start_delete_text_mode(Treenode *, int) {}

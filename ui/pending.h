@@ -18,7 +18,6 @@ void start_copy_cell_mode(Treenode *dag);
 void start_resize_cell_mode(Treenode *dag);
 void start_rename_cell_mode(Treenode *dag);
 void start_delete_cell_mode(Treenode *dag);
-void start_enter_wire_mode(Treenode *dag);
 void start_delete_wire_mode(Treenode *dag);
 void start_enter_text_mode(Treenode *dag, int flag);  // flag: GN_COMMENT or GN_EQUATION
 void start_delete_text_mode(Treenode *dag, int flag);
