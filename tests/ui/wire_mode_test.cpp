@@ -10,6 +10,7 @@
 #include "db/hierarchy.h"
 #include "db/loader.h"
 #include "db/records.h"
+#include "db/wire_edits.h"
 #include "tests/db/db_test_util.h"
 #include "tests/db/graph_check.h"
 #include "tests/support/graph_builder.h"
@@ -19,26 +20,22 @@
 #include "ui/event_handlers.h"
 #include "ui/graphics.h"
 #include "ui/menu_items.h"
-#include "ui/modes.h"
 #include "ui/program.h"
 #include "ui/wire_entry.h"
 #include "ui/wire_route.h"
-#include "db/wire_edits.h"
 
 #include <Xm/List.h>
-#include <Xm/SelectioB.h>
-#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <set>
-#include <tuple>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,6 +174,8 @@ double wy(double y) { return pixel_to_y(draw_area_w, py(y)); }
 TEST(EnterWire, WiresClickedBetweenTwoCellsAndToTheFrameAreSaved) {
   start_on("pair");
   ASSERT_NE(current_dag, nullptr);
+  Widget delete_wire_entry = find_menu_item("Schematic Editor,Delete Wire");
+  ASSERT_FALSE(XtIsSensitive(delete_wire_entry));  // nothing to delete yet
   choose_enter_wire();
   WidthPrompts prompts;
   // Output of the first inverter to the input of the second, each clicked a
@@ -185,6 +184,7 @@ TEST(EnterWire, WiresClickedBetweenTwoCellsAndToTheFrameAreSaved) {
   click_near(INV0_X + INV_W, PIN_Y, 3, -2);
   click_near(INV1_X, PIN_Y, -3, 2);
   click_near(INV1_X, PIN_Y, 0, 30, 3);
+  EXPECT_TRUE(XtIsSensitive(delete_wire_entry));
   // The input of the first inverter to the west side of the frame: a new
   // connector there.
   click_near(INV0_X, PIN_Y, 2, 2);
