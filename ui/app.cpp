@@ -12,7 +12,6 @@
 #include "ui/graphics.h"
 #include "ui/menus.h"
 #include "ui/modes.h"
-#include "ui/pending.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
 #include "ui/symbol_view.h"

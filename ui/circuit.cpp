@@ -302,14 +302,14 @@ int ask_save_changes(Widget w) {
 
 void show_dag_dialog(Widget w) {
   if (dag_dialog_shell == nullptr) build_dag_dialog(w);
-  XtPopup(dag_dialog_shell, XtGrabNone);
+  show_dialog(dag_dialog_shell);
   // The keys choose from the list first.
   XmProcessTraversal(dag_list_w, XmTRAVERSE_CURRENT);
 }
 
 void show_dag_delete_dialog(Widget w) {
   if (dag_delete_dialog_shell == nullptr) build_dag_delete_dialog(w);
-  XtPopup(dag_delete_dialog_shell, XtGrabNone);
+  show_dialog(dag_delete_dialog_shell);
 }
 
 void dialog_cancel_cb(Widget, XtPointer client, XtPointer) { XtPopdown(static_cast<Widget>(client)); }

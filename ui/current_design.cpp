@@ -5,8 +5,8 @@
 #include "db/loader.h"
 #include "db/records.h"
 #include "ui/callbacks.h"
+#include "ui/descent.h"
 #include "ui/modes.h"
-#include "ui/pending.h"
 #include "ui/view.h"
 
 Treenode *current_dag = nullptr;

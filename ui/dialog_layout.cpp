@@ -24,6 +24,15 @@ DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_
   return d;
 }
 
+void show_dialog(Widget shell) {
+  WidgetList children = nullptr;
+  Cardinal count = 0;
+  XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+  for (Cardinal i = 0; i < count; i++)
+    if (!XtIsManaged(children[i])) XtManageChild(children[i]);
+  XtPopup(shell, XtGrabNone);
+}
+
 Widget create_dialog_action_form(Widget pane, std::initializer_list<DialogButton> buttons) {
   Widget form = XtVaCreateWidget("dialog_action_form", xmFormWidgetClass, pane, XmNfractionBase,
                                  static_cast<int>(buttons.size()), nullptr);

@@ -22,6 +22,12 @@ struct DialogLayout {
 // next use and no pointer to it dangles.
 DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title);
 
+// Shows the dialog of this layout whose shell is given, without a grab.
+// Closing it through the window manager unmanaged its pane (what "unmap"
+// does to a dialog shell's child): the pane is managed again first, so
+// that the dialog comes back whole.
+void show_dialog(Widget shell);
+
 // A push button of the action row; its name is its label.
 struct DialogButton {
   const char *name;

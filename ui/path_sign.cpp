@@ -2,11 +2,11 @@
 #include "ui/path_sign.h"
 
 #include "db/records.h"
-#include "ui/pending.h"
+#include "ui/descent.h"
 
 int get_path_sign() {
   int sign = 1;
-  for (int i = 0; i < trace_depth && i < 100; ++i)
+  for (int i = 0; i < trace_depth && i < TRACE_LEVELS; ++i)
     if (trace_stack[i] != nullptr) sign *= trace_stack[i]->sign;
   return sign;
 }

@@ -13,9 +13,3 @@ void start_delete_cell_mode(Treenode *) {}
 void start_delete_wire_mode(Treenode *) {}
 void start_enter_text_mode(Treenode *, int) {}
 void start_delete_text_mode(Treenode *, int) {}
-void start_zoom_window_mode(Treenode *) {}
-
-// Stand-in for the hierarchy path panel, which does not exist yet.
-void reset_hierarchy_path() {}
-Instance *trace_stack[100] = {};
-int trace_depth = 0;

@@ -7,10 +7,9 @@
 #include <X11/Intrinsic.h>
 
 struct Treenode;
-struct Instance;
 
-// Editing modes, installed from the "Schematic Editor" and "Views" menus
-// (the mode modules). Each stand-in installs nothing.
+// Editing modes, installed from the "Schematic Editor" menu (the mode
+// modules). Each stand-in installs nothing.
 void start_enter_cell_mode(Treenode *dag);
 void start_move_cell_mode(Treenode *dag);
 void start_rotate_cell_mode(Treenode *dag);
@@ -21,9 +20,3 @@ void start_delete_cell_mode(Treenode *dag);
 void start_delete_wire_mode(Treenode *dag);
 void start_enter_text_mode(Treenode *dag, int flag);  // flag: GN_COMMENT or GN_EQUATION
 void start_delete_text_mode(Treenode *dag, int flag);
-void start_zoom_window_mode(Treenode *dag);
-
-// Hierarchy path panel (ui/trace).
-void reset_hierarchy_path();
-extern Instance *trace_stack[100];  // the instances descended into
-extern int trace_depth;

@@ -4,7 +4,6 @@
 #include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
 #include "ui/console_capture.h"
-#include "ui/pending.h"
 
 #include <cstdio>
 #include <cstdlib>

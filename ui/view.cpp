@@ -4,8 +4,11 @@
 #include "db/selector.h"
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
+#include "ui/descent.h"
+#include "ui/event_handlers.h"
 #include "ui/graphics.h"
-#include "ui/pending.h"
+#include "ui/modes.h"
+#include "ui/pointer_tracking.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
 #include "ui/x_helpers.h"
@@ -193,4 +196,46 @@ void zoom_by_factor(void *, double factor) {
   record_canvas_size();
   redraw_schematic(current_dag, REDRAW_CLEAR);
   vorna_cb_CallCallbacks(CB_ZOOMED);
+}
+
+void start_zoom_window_mode(Treenode *) {
+  Mode m;
+  m.input = zoom_window_input_cb;
+  m.enter = zoom_window_enter_eh;
+  m.leave = zoom_window_leave_eh;
+  m.motion = rubber_band_motion_eh;  // the pointer may be in the canvas already
+  m.cursor = cursor_dotbox;
+  install_mode(m);
+  last_px = last_py = -1;
+  band_w = band_h = 0;
+}
+
+void zoom_window_input_cb(Widget w, XtPointer, XtPointer call) {
+  const XEvent *event = mode_event(call);
+  if (event == nullptr || event->type != ButtonPress) return;
+  if (zoom_depth >= ZOOM_DEPTH_FULL) return;
+  if (last_px < 0 || last_py < 0) {
+    last_px = event->xbutton.x;
+    last_py = event->xbutton.y;
+    return;
+  }
+  // A band without width or height has no scale to zoom by: the press is
+  // ignored, and the band goes on from the same anchor.
+  if (band_w == 0 || band_h == 0) return;
+  int left = std::min(last_px, last_px + band_w), right = std::max(last_px, last_px + band_w);
+  int top = std::min(last_py, last_py + band_h), bottom = std::max(last_py, last_py + band_h);
+  draw_rubber_band(w);
+  zoom_to_rect(left, top, right, bottom);
+  last_px = last_py = -1;
+  band_w = band_h = 0;
+  redraw_schematic(current_dag, REDRAW_CLEAR);
+  vorna_cb_CallCallbacks(CB_ZOOMED);
+}
+
+void zoom_window_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
+  add_event_handler(w, PointerMotionMask, False, rubber_band_motion_eh, client);
+}
+
+void zoom_window_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
 }

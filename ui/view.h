@@ -5,6 +5,8 @@
 // can return to it.
 #pragma once
 
+#include <X11/Intrinsic.h>
+
 struct Treenode;
 
 // Saved views, four entries per level in the order pushed: the vertical
@@ -24,6 +26,21 @@ extern int zoom_depth;  // entries in use, a multiple of 4
 // the anchor too.
 extern int last_px, last_py;
 extern int band_w, band_h;
+
+// Zoom In: installs the mode in which two presses on the canvas (any
+// button) zoom into a rectangle. The first press sets the anchor, the
+// pointer then draws the rubber band from it, and the second press zooms
+// into the band as drawn last and redraws; the mode stays for the next
+// rectangle. A second press while the band has no width or height is
+// ignored and the anchor kept; with 24 levels stored, presses are ignored.
+// The design is not used.
+void start_zoom_window_mode(Treenode *dag);
+// The mode's "inputCallback" on the canvas; notifies list 5 after a zoom.
+void zoom_window_input_cb(Widget w, XtPointer client, XtPointer call);
+// Its Enter and Leave handlers: the rubber band follows the pointer while
+// the pointer is in the canvas.
+void zoom_window_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void zoom_window_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 
 // The canvas side limits. X draws and places windows in 16-bit signed
 // coordinates, so a side beyond 32767 pixels could not be drawn to its end

@@ -484,6 +484,7 @@ TEST_F(Circuit, TheDagDialogClosedByTheWindowManagerIsKept) {
   EXPECT_EQ(dag_dialog_shell, shell);
   open_dag_dialog();
   EXPECT_TRUE(harness::is_shown(shell));
+  EXPECT_TRUE(harness::is_shown(harness::find_widget_in(shell, "dag_dialog_pane")));
 }
 
 // ---- the busy indicator ------------------------------------------------------

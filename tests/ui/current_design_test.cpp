@@ -9,7 +9,7 @@
 #include "tests/ui/harness.h"
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
-#include "ui/pending.h"
+#include "ui/descent.h"
 #include "ui/program.h"
 #include "ui/x_helpers.h"
 

@@ -10,7 +10,6 @@
 #include "ui/event_handlers.h"
 #include "tests/ui/harness.h"
 #include "ui/busy_indicator.h"
-#include "ui/pending.h"
 #include "db/records.h"
 
 #include <Xm/DrawingA.h>

@@ -9,8 +9,8 @@
 #include "tests/ui/harness.h"
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
+#include "ui/descent.h"
 #include "ui/graphics.h"
-#include "ui/pending.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
 #include "ui/view.h"
@@ -238,6 +238,115 @@ TEST_F(View, ARectangleWithoutWidthOrHeightIsIgnored) {
   EXPECT_EQ(zoom_to_rect(40, 10, 10, 40), 0);
   EXPECT_EQ(zoom_depth, 0);
   expect_view(800, 600, 0, 0);
+}
+
+// The Zoom In mode, chosen from the menu by its keys and driven by the
+// pointer: a press sets the anchor, the band follows the pointer, and the
+// second press zooms into the band.
+TEST_F(View, ZoomInByTwoPresses) {
+  harness::focus(toplevel);
+  harness::press_key(XK_v, {XK_Alt_L});
+  harness::press_key(XK_z);
+  harness::click(draw_area_w, 4, 3);
+  EXPECT_EQ(harness::width(draw_area_w), 800);
+  EXPECT_EQ(last_px, 4);
+  EXPECT_EQ(last_py, 3);
+
+  // The band is drawn from the anchor to the pointer, and the band drawn
+  // before is gone.
+  harness::move_pointer(draw_area_w, 354, 253);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 320, 3), kWhite);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 354, 180), kWhite);
+  harness::move_pointer(draw_area_w, 204, 153);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 320, 3), kBlack);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 354, 180), kBlack);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 100, 3), kWhite);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 204, 100), kWhite);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 100, 153), kWhite);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 4, 100), kWhite);
+  EXPECT_TRUE(fired.empty());
+
+  // Both directions by 4.
+  harness::click(draw_area_w, 204, 153);
+  expect_view(3200, 2400, 16, 12);
+  expect_frame_corner_on_screen();
+  EXPECT_EQ(fired, std::vector<int>{CB_ZOOMED});
+  EXPECT_EQ(last_px, -1);
+  EXPECT_EQ(band_w, 0);
+
+  // The mode stays: two more presses zoom again, into the smaller visible
+  // area the scroll bars leave.
+  Dimension cw = 0, ch = 0;
+  clip_window_size(work_area_w, &cw, &ch);
+  harness::click(draw_area_w, 20, 14);
+  harness::move_pointer(draw_area_w, 220, 164);
+  harness::click(draw_area_w, 220, 164);
+  double sx = cw / 200.0, sy = ch / 150.0;
+  expect_view(static_cast<int>(3200 * sx), static_cast<int>(2400 * sy), static_cast<int>(20 * sx),
+              static_cast<int>(14 * sy));
+  expect_frame_corner_on_screen();
+  EXPECT_EQ(zoom_depth, 8);
+  zoom_back(current_dag);
+  expect_view(3200, 2400, 16, 12);
+  zoom_back(current_dag);
+  expect_view(800, 600, 0, 0);
+  expect_frame_corner_on_screen();
+}
+
+// A band drawn up or to the left zooms into the same rectangle.
+TEST_F(View, ABandDrawnBackwardsIsTheSameRectangle) {
+  start_zoom_window_mode(current_dag);
+  harness::click(draw_area_w, 300, 200);
+  harness::move_pointer(draw_area_w, 100, 50);
+  harness::click(draw_area_w, 100, 50);
+  expect_view(3200, 2400, 400, 200);
+}
+
+// A second press while the band has no width or no height zooms nowhere:
+// it is ignored, and the band goes on from the same anchor.
+TEST_F(View, ABandWithoutWidthOrHeightIsIgnoredAndTheAnchorKept) {
+  start_zoom_window_mode(current_dag);
+  harness::click(draw_area_w, 100, 50);
+  harness::move_pointer(draw_area_w, 100, 200);  // no width
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 100, 120), kBlack);
+  harness::click(draw_area_w, 100, 200);
+  harness::move_pointer(draw_area_w, 300, 50);  // no height
+  harness::click(draw_area_w, 300, 50);
+  EXPECT_EQ(zoom_depth, 0);
+  expect_view(800, 600, 0, 0);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_EQ(last_px, 100);
+  EXPECT_EQ(last_py, 50);
+
+  harness::move_pointer(draw_area_w, 300, 200);
+  harness::click(draw_area_w, 300, 200);
+  expect_view(3200, 2400, 400, 200);
+}
+
+// Another mode leaves its last pointer position in the anchor: Zoom In
+// starts without one, so its first press only anchors.
+TEST_F(View, ZoomInStartsWithoutAnAnchor) {
+  last_px = 5;
+  last_py = 5;
+  band_w = band_h = 30;
+  start_zoom_window_mode(current_dag);
+  harness::click(draw_area_w, 100, 50);
+  EXPECT_EQ(zoom_depth, 0);
+  EXPECT_EQ(last_px, 100);
+}
+
+// With 24 levels stored a press neither anchors nor zooms; Zoom Out makes
+// room again.
+TEST_F(View, ZoomInPressesWithTheStackFullAreIgnored) {
+  for (int level = 0; level < 24; ++level) ASSERT_EQ(zoom_to_rect(0, 0, 800, 600), 1);
+  start_zoom_window_mode(current_dag);
+  harness::click(draw_area_w, 100, 50);
+  EXPECT_EQ(last_px, -1);
+  zoom_back(current_dag);
+  harness::click(draw_area_w, 100, 50);
+  harness::move_pointer(draw_area_w, 300, 200);
+  harness::click(draw_area_w, 300, 200);
+  EXPECT_EQ(zoom_depth, 96);
 }
 
 TEST_F(View, ALoadResetsViewAndPath) {

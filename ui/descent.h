@@ -1,0 +1,56 @@
+// Hierarchy descent and the path panel. In the descent mode a button-1
+// press on an instance makes that instance's cell the shown design and
+// remembers the way down; a press in the symbol view, or on a level of the
+// path panel "trace_dialog", goes back up. The panel shows one entry per
+// level: a miniature of that level's schematic with the instance through
+// which the path goes on highlighted, and a button to go back to it.
+//
+// No menu of the editor starts the descent mode or shows the panel:
+// start_trace_down_mode and show_trace_dialog are entries for a caller
+// (a navigation menu). reset_hierarchy_path runs in every editor: every
+// load calls it through set_current_design.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+struct Instance;
+
+// Levels 0 to TRACE_DEPTH_MAX: the panel holds one entry per level, and the
+// stack one instance per level above the one shown.
+enum { TRACE_LEVELS = 100, TRACE_DEPTH_MAX = 99 };
+
+// The instances descended into, from the top: entry i leads from level i to
+// level i + 1. trace_depth entries are in use; it is the level shown (0 is
+// the design as loaded).
+extern Instance *trace_stack[TRACE_LEVELS];
+extern int trace_depth;
+
+// Installs the descent mode on the canvas. Returns 0 and installs nothing
+// at the deepest level, else 1.
+int start_trace_down_mode();
+// The mode's "inputCallback" on the canvas and its Enter and Leave
+// handlers: the instance under the pointer is highlighted, and a button-1
+// press on an instance whose cell is a schematic descends into it.
+void trace_down_input_cb(Widget w, XtPointer client, XtPointer call);
+void trace_down_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void trace_down_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+
+// Goes up one level. As the symbol view's "inputCallback" (which it is while
+// the depth is above 0) it acts on a button press only; called without call
+// data it always acts. Nothing at level 0.
+void trace_up_cb(Widget w, XtPointer client, XtPointer call);
+// "activateCallback" of a level entry's button; the client data is the
+// level, which it goes up to.
+void trace_level_activate_cb(Widget w, XtPointer client, XtPointer call);
+// Second "exposeCallback" of a level entry's miniature: highlights the
+// instance through which the path goes on (the entry form's "userData").
+void trace_entry_expose_cb(Widget w, XtPointer client, XtPointer call);
+
+// Builds the panel on first use, under the shell of w, and shows it.
+void show_trace_dialog(Widget w);
+
+// After a load: back at the top of the new design. The symbol view no
+// longer goes up, the stack is emptied and the depth is 0; the panel, if it
+// exists, holds one entry, level 0 with the current design. The old design
+// may be gone already: nothing of it is read.
+void reset_hierarchy_path();
