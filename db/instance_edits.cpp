@@ -231,6 +231,24 @@ void move_instance(Instance *inst, double x, double y) {
   }
 }
 
+int resize_instance(Instance *inst, double x, double y, double width, double height) {
+  if (!instance_in_graph(inst)) return -1;
+  Graph *g = inst->owner->graph;
+  if (!is_gn_in_use(g, inst->nw_node) || !is_gn_in_use(g, inst->se_node)) return -1;
+  const double xw = g->nodes[inst->nw_node].x, yn = g->nodes[inst->nw_node].y;
+  const double w0 = g->nodes[inst->se_node].x - xw, h0 = g->nodes[inst->se_node].y - yn;
+  // An empty box cannot be stretched and must not be made: the next resize
+  // would divide by its size.
+  if (!(w0 > 0 && h0 > 0 && width > 0 && height > 0)) return -1;
+  for (int n = 0; n < g->n_nodes; n++) {
+    GraphNode &v = g->nodes[n];
+    if (v.flags == GN_FREE || v.instance != inst) continue;
+    v.x = x + (v.x - xw) * width / w0;
+    v.y = y + (v.y - yn) * height / h0;
+  }
+  return 0;
+}
+
 int turn_outline(Instance *inst) {
   std::vector<Step> ring;
   if (!instance_ring(inst, ring, true, "Turn Instance")) return -1;

@@ -23,6 +23,12 @@ Instance *copy_instance(Treenode *owner, Instance *src);
 // Moves every node of the instance so that its anchor lies at (x, y).
 void move_instance(Instance *inst, double x, double y);
 
+// Stretches the instance into the box of that size anchored (north-west
+// corner) at (x, y): every node of the instance is mapped linearly from its
+// box into the new one, the west and north sides staying west and north.
+// 0, or -1 with nothing changed when either box has no width or height.
+int resize_instance(Instance *inst, double x, double y, double width, double height);
+
 // The next orientation (0 to 7, cyclic): 1 to 3 are quarter turns clockwise,
 // 4 the north-south mirror image, 5 to 7 quarter turns of it, and 7 turns
 // back into 0. The box turns about a point of its own; the caller moves it

@@ -26,7 +26,7 @@ NameEntry **hash_tbl_spec = nullptr;
 
 char basic_lib_id[LIB_WORD_LEN] = "";
 
-static const char NEW_CELL_ENTRY[] = "--- New Cell ---";
+const char NEW_CELL_ENTRY[] = "--- New Cell ---";
 static const char NEW_DAG_ENTRY[] = "**** New ****";
 
 const char *library_var(int type) {

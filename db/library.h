@@ -22,7 +22,11 @@ struct NameEntry {
 // Name lists (NULL until built).
 extern NameEntry *cell_name_list;  // basic cells of CELLDIR
 extern NameEntry *dag_name_list;   // dags of DAGDIR without the parameterised ones
-extern NameEntry *parcell_list;    // "--- New Cell ---", then parcells.lst
+extern NameEntry *parcell_list;    // NEW_CELL_ENTRY, then parcells.lst
+
+// The head of parcell_list, which stands for a parameterised cell not yet
+// named: "--- New Cell ---".
+extern const char NEW_CELL_ENTRY[];
 
 // File-name hash tables: HASH_BUCKETS chain heads each, NULL until built.
 extern NameEntry **hash_tbl_cell;

@@ -40,14 +40,6 @@ namespace {
 
 // ---- helpers ------------------------------------------------------------------
 
-// The text of the list's first selected item; "" when none is selected.
-std::string first_selected_item(Widget list) {
-  XmStringTable items = nullptr;
-  int count = 0;
-  XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
-  return count > 0 ? xmstring_text(items[0]) : std::string();
-}
-
 // DAGDIR for the dialogs' titles.
 std::string dag_dir_text() {
   const char *dir = library_dir(LIB_DAG);
@@ -354,10 +346,7 @@ void dag_list_select_cb(Widget w, XtPointer client, XtPointer) { draw_preview(w,
 // ---- name checks ---------------------------------------------------------------
 
 int check_new_name(Widget w, const char *name) {
-  if (std::strlen(name) >= NAME_LEN) {
-    show_error(w, format("New Name \"%s\" is too long (at most %d Characters)\n", name, NAME_LEN - 1));
-    return 0;
-  }
+  if (refuse_overlong_name(w, name)) return 0;
   // The basic cells' names, read once like the cell dialog does.
   if (cell_name_list == nullptr) read_basic_lib();
   if (find_in_name_list(name, 1) != nullptr) {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title) {
+DialogLayout create_dialog_pane(Widget w, const char *name, const char *title_name, const char *title) {
   DialogLayout d{};
   d.shell = XtVaCreatePopupShell(name, xmDialogShellWidgetClass, get_shell_parent(w), XmNdeleteResponse,
                                  XmUNMAP, nullptr);
@@ -20,6 +20,11 @@ DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_
                             XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
   d.title = XtVaCreateManagedWidget(title_name, xmLabelWidgetClass, d.pane, nullptr);
   set_string_resource(d.title, XmNlabelString, title);
+  return d;
+}
+
+DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title) {
+  DialogLayout d = create_dialog_pane(w, name, title_name, title);
   d.form = XtVaCreateWidget((std::string(name) + "_form").c_str(), xmFormWidgetClass, d.pane, nullptr);
   return d;
 }

@@ -21,6 +21,9 @@ struct DialogLayout {
 // window manager hides it, as its Cancel does: the dialog is kept for its
 // next use and no pointer to it dangles.
 DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_name, const char *title);
+// The same without the content form (form NULL), for a dialog whose pane
+// holds other content.
+DialogLayout create_dialog_pane(Widget w, const char *name, const char *title_name, const char *title);
 
 // Shows the dialog of this layout whose shell is given, without a grab.
 // Closing it through the window manager unmanaged its pane (what "unmap"

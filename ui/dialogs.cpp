@@ -1,13 +1,17 @@
 // The standard modal dialogs and the dialog-building helpers.
 #include "ui/dialogs.h"
 
+#include "base/format.h"
 #include "db/library.h"
+#include "db/records.h"
 #include "ui/event_loop.h"
 #include "ui/x_helpers.h"
 
 #include <Xm/DialogS.h>
 #include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
+
+#include <cstring>
 
 Widget prompt_dialog_w = nullptr;
 Widget yesno_dialog_w = nullptr;
@@ -125,6 +129,13 @@ int show_yesno_dialog(Widget w, const char *question) {
   int answer = wait_once(&yesno_waiting, dialog, &yesno_answer, ANSWER_CANCEL, XtIMAll);
   if (yesno_dialog_w != nullptr) XtUnmanageChild(yesno_dialog_w);
   return answer;
+}
+
+bool refuse_overlong_name(Widget w, const char *name) {
+  if (std::strlen(name) < NAME_LEN) return false;
+  show_msg_dialog(w, XmDIALOG_ERROR,
+                  format("New Name \"%s\" is too long (at most %d Characters)\n", name, NAME_LEN - 1).c_str());
+  return true;
 }
 
 void show_msg_dialog(Widget w, unsigned char type, const char *text) {

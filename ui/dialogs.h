@@ -33,6 +33,11 @@ int show_yesno_dialog(Widget w, const char *question);
 // (XmDIALOG_ERROR, ...) and returns once the designer pressed OK.
 void show_msg_dialog(Widget w, unsigned char type, const char *text);
 
+// Whether a name the designer typed is too long for the name of a cell or
+// an instance (more than 79 characters); if so, an error message box says
+// so first. Such names are refused, never cut.
+bool refuse_overlong_name(Widget w, const char *name);
+
 // w if it is a window-manager shell, else its nearest ancestor that is one;
 // NULL when there is none.
 Widget get_shell_parent(Widget w);

@@ -9,7 +9,9 @@
 #include "ui/current_design.h"
 #include "ui/menu_items.h"
 #include "ui/pending.h"
+#include "ui/placement.h"
 #include "ui/redraw.h"
+#include "ui/rename_resize.h"
 #include "ui/view.h"
 #include "ui/wire_entry.h"
 

@@ -3,12 +3,6 @@
 #include "ui/pending.h"
 
 // Stand-ins for the editing modes: the menu entries install nothing yet.
-void start_enter_cell_mode(Treenode *) {}
-void start_move_cell_mode(Treenode *) {}
-void start_rotate_cell_mode(Treenode *) {}
-void start_copy_cell_mode(Treenode *) {}
-void start_resize_cell_mode(Treenode *) {}
-void start_rename_cell_mode(Treenode *) {}
 void start_delete_cell_mode(Treenode *) {}
 void start_delete_wire_mode(Treenode *) {}
 void start_enter_text_mode(Treenode *, int) {}

@@ -58,3 +58,10 @@ std::string xmstring_text(XmString s) {
   XmStringFreeContext(context);
   return text;
 }
+
+std::string first_selected_item(Widget list) {
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
+  return count > 0 ? xmstring_text(items[0]) : std::string();
+}

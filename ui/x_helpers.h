@@ -44,6 +44,9 @@ void clip_window_size(Widget scrolled_window, Dimension *width, Dimension *heigh
 // NULL).
 std::string xmstring_text(XmString s);
 
+// The text of a list's first selected item; "" when none is selected.
+std::string first_selected_item(Widget list);
+
 // Sets a compound-string resource (XmNlabelString, XmNmessageString, ...)
 // from a text.
 void set_string_resource(Widget w, const char *resource, const char *text);

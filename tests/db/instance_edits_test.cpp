@@ -396,13 +396,7 @@ TEST(InstanceEdits, OrientationByOperation) {
          replace(t, [&](Instance *c) {
            // The resize mode stretches the copy about its anchor.
            const GraphNode &nw = t.g()->nodes[c->nw_node];
-           double x0 = nw.x, y0 = nw.y;
-           for (int n = 0; n < t.g()->n_nodes; n++) {
-             GraphNode &v = t.g()->nodes[n];
-             if (v.flags == GN_FREE || v.instance != c) continue;
-             v.x = x0 + (v.x - x0) * 2;
-             v.y = y0 + (v.y - y0) * 3;
-           }
+           EXPECT_EQ(resize_instance(c, nw.x, nw.y, 2 * w, 3 * h), 0);
          });
          EXPECT_EQ(t.width(t.inst), 2 * w);
          EXPECT_EQ(t.height(t.inst), 3 * h);
@@ -428,6 +422,62 @@ TEST(InstanceEdits, OrientationByOperation) {
       }
     }
   }
+}
+
+// The box is stretched from its anchor to the new one, pins with it; the
+// new box may lie west or north of the old anchor, never mirrored.
+TEST(ResizeInstance, MapsTheRingIntoTheNewBox) {
+  struct Case {
+    double x, y, w, h;          // the new box
+    double pin_x, pin_y;        // the north pin, at 0.25 on the old box
+    double ne_x, ne_y;          // the north-east corner
+  } cases[] = {
+      {0.2, 0.2, 0.2, 0.1, 0.3, 0.2, 0.4, 0.2},    // wider, same anchor
+      {0.1, 0.2, 0.1, 0.1, 0.15, 0.2, 0.2, 0.2},   // the box west of the old anchor
+      {0.2, 0.05, 0.1, 0.3, 0.25, 0.05, 0.3, 0.05}, // taller, north of it
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.x + c.y + c.w + c.h);
+    Treenode *cell = make_cell("sub", TN_SCHEMATIC, {{DIR_NORTH, 0.5, "N0"}}, 0.1, 0.1);
+    Treenode *top = create_schematic("top");
+    Instance *inst = place_instance(top->graph, cell, 0.2, 0.2);
+    ASSERT_EQ(resize_instance(inst, c.x, c.y, c.w, c.h), 0);
+    const Graph *g = top->graph;
+    const GraphNode &pin = g->nodes[node_named(g, "N0")];
+    const GraphNode &nw = g->nodes[inst->nw_node], &se = g->nodes[inst->se_node];
+    const GraphNode &ne = g->nodes[get_gn_neighbour(g, inst->se_node, DIR_NORTH)];
+    EXPECT_NEAR(nw.x, c.x, 1e-12);
+    EXPECT_NEAR(nw.y, c.y, 1e-12);
+    EXPECT_NEAR(se.x, c.x + c.w, 1e-12);
+    EXPECT_NEAR(se.y, c.y + c.h, 1e-12);
+    EXPECT_NEAR(pin.x, c.pin_x, 1e-12);
+    EXPECT_NEAR(pin.y, c.pin_y, 1e-12);
+    EXPECT_NEAR(ne.x, c.ne_x, 1e-12);
+    EXPECT_NEAR(ne.y, c.ne_y, 1e-12);
+    EXPECT_TRUE(cell_intact(top));
+    destroy_test_cell(top);
+    destroy_test_cell(cell);
+  }
+}
+
+// A box without width or height is never made, and one is never stretched.
+TEST(ResizeInstance, RefusesEmptyBoxes) {
+  Treenode *cell = make_cell("sub", TN_SCHEMATIC, {}, 0.1, 0.1);
+  Treenode *top = create_schematic("top");
+  Instance *inst = place_instance(top->graph, cell, 0.2, 0.2);
+  const std::string ring = ring_text(inst);
+  for (double w : {0.0, -0.1})
+    EXPECT_EQ(resize_instance(inst, 0.2, 0.2, w, 0.1), -1);
+  EXPECT_EQ(resize_instance(inst, 0.2, 0.2, 0.1, 0.0), -1);
+  EXPECT_EQ(ring_text(inst), ring);
+  EXPECT_EQ(top->graph->nodes[inst->nw_node].x, 0.2);
+  // An instance whose box a file gave no width cannot be stretched.
+  top->graph->nodes[inst->se_node].x = 0.2;
+  top->graph->nodes[get_gn_neighbour(top->graph, inst->se_node, DIR_NORTH)].x = 0.2;
+  EXPECT_EQ(resize_instance(inst, 0.2, 0.2, 0.3, 0.3), -1);
+  EXPECT_EQ(resize_instance(nullptr, 0, 0, 1, 1), -1);
+  destroy_test_cell(top);
+  destroy_test_cell(cell);
 }
 
 // Only the copy's own nodes move.

@@ -136,14 +136,9 @@ void edit(Treenode *tn, const uint8_t *b) {
     case 6:
       if (inst && g->nodes[inst->se_node].x - g->nodes[inst->nw_node].x < 2) {
         replace(tn, inst, [&](Instance *c) {
-          double x0 = g->nodes[c->nw_node].x, y0 = g->nodes[c->nw_node].y;
+          const GraphNode &nw = g->nodes[c->nw_node], &se = g->nodes[c->se_node];
           double fx = 1 + b[2] % 2, fy = 1 + b[3] % 2;
-          for (int n = 0; n < g->n_nodes; n++) {
-            GraphNode &v = g->nodes[n];
-            if (v.flags == GN_FREE || v.instance != c) continue;
-            v.x = x0 + (v.x - x0) * fx;
-            v.y = y0 + (v.y - y0) * fy;
-          }
+          resize_instance(c, nw.x, nw.y, (se.x - nw.x) * fx, (se.y - nw.y) * fy);
         });
       }
       break;

@@ -13,6 +13,7 @@
 #include "tests/db/db_test_util.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
+#include "tests/ui/sample_library.h"
 #include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
 #include "ui/circuit.h"
@@ -28,7 +29,6 @@
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,15 +41,7 @@ namespace fs = std::filesystem;
 // parameterised adder[n] and a cell file that does not read.
 // Removed when the test process ends.
 const TempDir &library() {
-  static TempDir dir;
-  static const bool filled = [] {
-    fs::copy(VORNA_EXAMPLES_DIR "/dags", dir / "dags");
-    fs::copy(VORNA_EXAMPLES_DIR "/cells", dir / "cells");
-    write_file(dir / "dags/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n");
-    return true;
-  }();
-  (void)filled;
-  return dir;
+  return sample_library_copy({{"dags/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n"}});
 }
 
 std::vector<int> fired;
@@ -85,24 +77,8 @@ class Circuit : public ::testing::Test {
     return harness::find_widget_in(dag_dialog_shell, "dag_list");
   }
 
-  // Clicks the list item of that text, a click of its own: one that came
-  // within the double-click time of the last would be the second half of a
-  // double click.
   static void select_item(Widget list, const char *name) {
-    static auto last_click = std::chrono::steady_clock::time_point{};
-    auto since = std::chrono::steady_clock::now() - last_click;
-    int wait_ms = XtGetMultiClickTime(XtDisplay(list)) + 50 -
-                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-    if (wait_ms > 0) harness::run_for(wait_ms);
-    XmString s = XmStringCreateLocalized(const_cast<char *>(name));
-    int pos = XmListItemPos(list, s);
-    XmStringFree(s);
-    ASSERT_GT(pos, 0) << name;
-    Position x = 0, y = 0;
-    Dimension w = 0, h = 0;
-    ASSERT_TRUE(XmListPosToBounds(list, pos, &x, &y, &w, &h));
-    harness::click(list, x + 4, y + h / 2);
-    last_click = std::chrono::steady_clock::now();
+    ASSERT_TRUE(harness::click_list_item(list, name)) << name;
   }
 
   static void press(const char *button) {
@@ -134,18 +110,10 @@ void cancel_prompt() {
   harness::when_shown("prompt_dialog", [](Widget d) { harness::click_button(d, "Cancel"); });
 }
 
-std::vector<std::string> list_items(Widget list) {
-  XmStringTable items = nullptr;
-  int count = 0;
-  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-  std::vector<std::string> names;
-  for (int i = 0; i < count; i++) names.push_back(xmstring_text(items[i]));
-  return names;
-}
 
 TEST_F(Circuit, TheDagDialogListsTheLibraryInOrderAndPreviewsTheSelection) {
   Widget list = open_dag_dialog();
-  EXPECT_EQ(list_items(list),
+  EXPECT_EQ(harness::list_items(list),
             (std::vector<std::string>{"adder[n]", "and2", "broken", "buf", "demo_top", "dreg[n]", "reg[n]", "typed_top"}));
   EXPECT_EQ(harness::string_resource(harness::find_widget_in(dag_dialog_shell, "dag_dialog_label"), XmNlabelString),
             "Dags in " + (library() / "dags"));
@@ -482,8 +450,9 @@ TEST_F(Circuit, TheDagDialogClosedByTheWindowManagerIsKept) {
   harness::settle();
   EXPECT_FALSE(harness::is_shown(shell));
   EXPECT_EQ(dag_dialog_shell, shell);
-  open_dag_dialog();
+  Widget list = open_dag_dialog();
   EXPECT_TRUE(harness::is_shown(shell));
+  EXPECT_TRUE(harness::is_shown(list));
   EXPECT_TRUE(harness::is_shown(harness::find_widget_in(shell, "dag_dialog_pane")));
 }
 

@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <Xm/List.h>
 #include <Xm/SelectioB.h>
 #include <Xm/TextF.h>
 
@@ -347,6 +348,40 @@ void click(Widget w, int x, int y, int button) {
   move_pointer(w, x, y);
   press_button(button);
   release_button(button);
+}
+
+namespace {
+std::vector<std::string> item_texts(Widget list, const char *items_resource, const char *count_resource) {
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, items_resource, &items, count_resource, &count, nullptr);
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; i++) texts.push_back(xmstring_text(items[i]));
+  return texts;
+}
+}  // namespace
+
+std::vector<std::string> list_items(Widget list) { return item_texts(list, XmNitems, XmNitemCount); }
+
+std::vector<std::string> selected_list_items(Widget list) {
+  return item_texts(list, XmNselectedItems, XmNselectedItemCount);
+}
+
+bool click_list_item(Widget list, const char *text) {
+  static auto last_click = std::chrono::steady_clock::time_point{};
+  auto since = std::chrono::steady_clock::now() - last_click;
+  int wait_ms = XtGetMultiClickTime(XtDisplay(list)) + 50 -
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  if (wait_ms > 0) run_for(wait_ms);
+  XmString s = XmStringCreateLocalized(const_cast<char *>(text));
+  int pos = XmListItemPos(list, s);
+  XmStringFree(s);
+  Position x = 0, y = 0;
+  Dimension w = 0, h = 0;
+  if (pos <= 0 || !XmListPosToBounds(list, pos, &x, &y, &w, &h)) return false;
+  click(list, x + 4, y + h / 2);
+  last_click = std::chrono::steady_clock::now();
+  return true;
 }
 
 void press_key(KeySym key, const std::vector<KeySym> &modifiers) {

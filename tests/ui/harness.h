@@ -96,6 +96,15 @@ void move_pointer(Widget w, int x, int y);  // widget-relative
 void press_button(int button);
 void release_button(int button);
 void click(Widget w, int x, int y, int button = 1);
+// The texts of a list's items, in order.
+std::vector<std::string> list_items(Widget list);
+// The texts of its selected items.
+std::vector<std::string> selected_list_items(Widget list);
+// Clicks the item of that text in a list, a click of its own: one that
+// came within the double-click time of the harness's last list click
+// waits first, so as not to be taken for the second half of a double click.
+// False when the list has no such item or it is not in view.
+bool click_list_item(Widget list, const char *text);
 // Presses and releases a key, with modifier keys held around it.
 void press_key(KeySym key, const std::vector<KeySym> &modifiers = {});
 void type_text(const std::string &text);

@@ -15,6 +15,7 @@
 #include "tests/db/graph_check.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
+#include "tests/ui/sample_library.h"
 #include "ui/circuit.h"
 #include "ui/current_design.h"
 #include "ui/event_handlers.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -40,21 +40,16 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Where the two inverters of "pair" stand: boxes 0.15 by 0.1, the input A
 // in the middle of the west side, the output Y in the middle of the east.
 const double INV0_X = 0.2, INV1_X = 0.6, INV_Y = 0.4, INV_W = 0.15, INV_H = 0.1;
 const double PIN_Y = INV_Y + INV_H / 2;
 
-// The sample library, copied so that saves do not touch it, with "pair":
-// two inverters side by side and nothing wired. Removed when the test
-// process ends.
+// The copy of the sample library, with "pair": two inverters side by side
+// and nothing wired, written as the editor writes a cell.
 const TempDir &library() {
-  static TempDir dir;
-  static const bool filled = [] {
-    fs::copy(VORNA_EXAMPLES_DIR "/dags", dir / "dags");
-    fs::copy(VORNA_EXAMPLES_DIR "/cells", dir / "cells");
+  const TempDir &dir = sample_library_copy();
+  static const bool written = [&dir] {
     EnvVar dags("DAGDIR", dir / "dags");
     Treenode *inv = create_schematic("inv");
     inv->type = TN_BASIC;
@@ -62,12 +57,12 @@ const TempDir &library() {
     add_connector(inv, DIR_EAST, 0.5, GN_BORDER_OUT, "Y");
     Treenode *pair = create_schematic("pair");
     for (double x : {INV0_X, INV1_X}) add_cell_instance(pair, inv, x, INV_Y, INV_W, INV_H);
-    int written = write_dag(pair, 0);
+    int status = write_dag(pair, 0);
     destroy_test_cell(pair);
     free_treenode(inv);
-    return written == 0;
+    return status == 0;
   }();
-  EXPECT_TRUE(filled);
+  EXPECT_TRUE(written);
   return dir;
 }
 

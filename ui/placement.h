@@ -1,0 +1,96 @@
+// The instance placement modes of "Schematic Editor": Enter Cell places new
+// instances of the cell chosen in the cell dialog, Move Cell, Copy Cell and
+// Rotate Cell drag a copy of an instance to a new place (Rotate Cell turns
+// the copy first, to the orientation chosen in the turn dialog). The
+// instance being placed follows the pointer as an XOR outline, drawn in
+// the allowed style where it may be put down (it touches no other instance,
+// wire or frame edge) and in the blocked style elsewhere.
+//
+// Every drag works on a copy: the source stays where it is, hidden from the
+// overlap tests while it is moved or turned, and is deleted only when the
+// copy is dropped. Leaving the canvas deletes the copy (entering again
+// makes a new one); cancelling (button 3), leaving the mode (button 2,
+// another mode, a change of the design) deletes it and shows the source
+// again, so that no copy or hidden source stays behind.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+struct Instance;
+struct Treenode;
+
+// Drag modes: the client data of the drag's handlers.
+enum {
+  DRAG_PLACE = 0,  // a new instance from the cell dialog's OK or Apply
+  DRAG_MOVE = 5,
+  DRAG_COPY = 6,
+  DRAG_ROTATE = 7
+};
+
+// During a drag or a resize: the instance pressed on, whose copy is
+// cur_instance. NULL otherwise.
+extern Instance *orig_instance;
+// The instance the turn dialog was opened for; NULL once it is no longer
+// the installed Rotate Cell's.
+extern Instance *turn_dialog_instance;
+
+// The installers, called by the "Schematic Editor" menu with the current
+// design. Enter Cell pops up the cell dialog and does nothing without a
+// design.
+void start_enter_cell_mode(Treenode *dag);
+void start_move_cell_mode(Treenode *dag);
+void start_copy_cell_mode(Treenode *dag);
+void start_rotate_cell_mode(Treenode *dag);
+
+// Enter Cell: entering the canvas makes an instance of the selected cell
+// that follows the pointer; button 1 puts it down where it is free and the
+// next one follows; leaving the canvas deletes the one that follows.
+void enter_cell_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void enter_cell_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void enter_cell_input_cb(Widget w, XtPointer client, XtPointer call);
+// Ends Enter Cell when it is the installed mode (the cell dialog's
+// "Close"); any other mode stays.
+void end_enter_cell_mode();
+// The selected cell at once, dragged as in a move (the cell dialog's OK
+// and Apply); a new parameterised cell is named first.
+void enter_selected_cell();
+
+// Button 1 on the highlighted instance starts the drag of a copy.
+void move_cell_input_cb(Widget w, XtPointer client, XtPointer call);
+void copy_cell_input_cb(Widget w, XtPointer client, XtPointer call);
+// Button 1 on the highlighted instance opens the turn dialog; its Ok starts
+// the drag of a turned copy when the pointer enters the canvas.
+void rotate_cell_input_cb(Widget w, XtPointer client, XtPointer call);
+void turn_dialog_button_cb(Widget w, XtPointer client, XtPointer call);
+
+// The drag of a copy; client data is the drag mode.
+void positioning_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void positioning_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void positioning_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void positioning_input_cb(Widget w, XtPointer client, XtPointer call);
+
+// ---- the copy of an instance being edited (drags and resizes) ----------------
+
+// Makes cur_instance's copy the instance being edited: orig_instance :=
+// cur_instance, cur_instance := the copy, the source hidden from the
+// overlap tests when asked. False (nothing changed) without a current
+// instance of the design or when it cannot be copied.
+bool begin_copy_edit(bool hide_source);
+// The edited copy takes the place: a hidden source is deleted, a shown one
+// (a copy's) stays. cur_instance := NULL.
+void finish_copy_edit();
+// The copy goes and the source is shown again: cur_instance := the source.
+void cancel_copy_edit();
+// Whether a copy is being edited.
+bool copy_edit_active();
+// Installs a mode that waits for a press on an instance: the instance
+// trackers highlight the instance under the pointer, `input` acts on it.
+void install_instance_mode(XtCallbackProc input);
+// Back to the trackers and `input` after a step (a drop, a cancel), the
+// pointer followed at once as it is inside the canvas.
+void resume_instance_tracking(XtCallbackProc input);
+// What the placement, rename and resize modes leave behind when they are
+// left: the copy being edited and the instance following the pointer go,
+// the source is shown again, the turn dialog goes down; the canvas is
+// redrawn when anything went. The on_leave of those modes.
+void abandon_instance_edit();
