@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <execinfo.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -80,6 +81,7 @@ std::chrono::steady_clock::time_point deadline;
 
 // Ends the soak with a failure, naming the seed that replays it.
 [[noreturn]] void fail(const std::string &what) {
+  std::fflush(stdout);  // the editor's log, complete
   std::fprintf(stderr, "soak: FAILED after %ld steps (%ld events): %s\nsoak: replay with --seed %lu\n", steps,
                fake_events, what.c_str(), seed);
   std::fflush(stderr);
@@ -89,7 +91,10 @@ std::chrono::steady_clock::time_point deadline;
 // The editor must not end before the run does ("Exit" is kept insensitive,
 // but a mnemonic typed into a posted menu could still find a way).
 void on_exit() {
-  if (!finished) fail("the editor ended during the run");
+  if (finished) return;
+  void *frames[40];
+  backtrace_symbols_fd(frames, backtrace(frames, 40), 2);  // who ended it
+  fail("the editor ended during the run");
 }
 
 int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -610,6 +615,7 @@ int main(int argc, char **argv) {
   // soak's are on standard error.
   std::string log = library + "/editor.log";
   if (std::freopen(log.c_str(), "w", stdout) == nullptr) fail("cannot write " + log);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   harness::start_editor();
   Treenode *dag = read_dag("demo_top", READ_SCHEMATIC);

@@ -8,7 +8,6 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +23,7 @@
 #include "tests/db/db_test_util.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
+#include "tests/ui/sample_library.h"
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
 #include "ui/event_handlers.h"
@@ -35,19 +35,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The sample library, copied so that saves do not touch it.
-const TempDir &library() {
-  static TempDir dir;
-  static const bool filled = [] {
-    fs::copy(VORNA_EXAMPLES_DIR "/dags", dir / "dags");
-    fs::copy(VORNA_EXAMPLES_DIR "/cells", dir / "cells");
-    return true;
-  }();
-  (void)filled;
-  return dir;
-}
+const TempDir &library() { return sample_library_copy(); }
 
 Window canvas() { return XtWindow(draw_area_w); }
 int px(double x) { return x_to_pixel(canvas(), x); }
