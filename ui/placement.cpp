@@ -233,7 +233,7 @@ void turn_dialog_popdown() {
 
 }  // namespace
 
-// ---- the copy being edited -----------------------------------------------------
+// ---- what the modes on instances share ---------------------------------------
 
 void install_instance_mode(XtCallbackProc input) { install_mode(instance_mode(input)); }
 

@@ -69,7 +69,7 @@ void positioning_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *co
 void positioning_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 void positioning_input_cb(Widget w, XtPointer client, XtPointer call);
 
-// ---- the copy of an instance being edited (drags and resizes) ----------------
+// ---- what the modes on instances share (also Rename and Resize Cell) ---------
 
 // Makes cur_instance's copy the instance being edited: orig_instance :=
 // cur_instance, cur_instance := the copy, the source hidden from the
