@@ -1,12 +1,16 @@
 // What the editor computes for one pointer motion while a wire is entered
-// or an item is chosen (the hit finders of the trackers), on schematics of 250 to 2,000 instances with ten wires each (10,000 wires
-// at 1,000 instances), next to a bare loop that reads every node and edge
-// record once and tests it against the pointer. Prints the time per motion
-// of each piece of work (median of a few runs), the baseline and their
-// ratio, for each size, so that the growth shows.
+// or an item is chosen (the hit finders of the trackers), on schematics of
+// 250 to 2,000 instances with ten wires each (10,000 wires at 1,000
+// instances), next to a bare loop that reads every node and edge record
+// once and tests it against the pointer. Prints the time per motion of each
+// piece of work (median of a few runs), the baseline and their ratio, for
+// each size, so that the growth shows.
 //
 // The pointer moves over points where nothing is within reach, so that
-// every picker runs to its end: the slowest motions.
+// every picker runs to its end: the slowest motions. With a display
+// (DISPLAY set) the editor is started and Enter Wire's whole motion is
+// timed too: the pick, the marker and the preview erased and drawn on the
+// canvas, the X server's drawing included.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,12 +22,19 @@
 #include "db/hierarchy.h"
 #include "db/records.h"
 #include "tests/support/graph_builder.h"
+#include "ui/app.h"
 #include "ui/current_design.h"
 #include "ui/hit_finding.h"
 #include "ui/modes.h"
 #include "ui/point_picking.h"
 #include "ui/pointer_tracking.h"
+#include "ui/program.h"
+#include "ui/wire_entry.h"
 #include "ui/wire_route.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -105,6 +116,7 @@ int bare_scan(const Graph *g, double x, double y) {
 struct Work {
   const char *name;
   std::function<long(double x, double y, const PickRecord *start)> motion;
+  bool on_canvas = false;  // draws on the editor's canvas: needs a display
 };
 
 long pick_only(double x, double y, const PickRecord *start) {
@@ -112,17 +124,31 @@ long pick_only(double x, double y, const PickRecord *start) {
   return p != nullptr ? p->type : 0;
 }
 
-// What wire entry does on a motion: the pick, then the preview between the
-// old pick and the start erased and the one between the new pick and the
-// start drawn, each needing its free routes.
+// What wire entry computes on a motion, drawing aside: the pick, then the
+// free routes of the preview between it and the start (the preview drawn
+// before is erased as it was kept).
 long pick_and_preview(double x, double y, const PickRecord *start) {
-  static PickPtr last;
   PickPtr p = pick_point(x, y, start);
   WorldSegment segments[4];
-  long shown = wire_preview_segments(current_dag, last.get(), start, segments);
-  shown += wire_preview_segments(current_dag, p.get(), start, segments);
-  last = std::move(p);
-  return shown;
+  return wire_preview_segments(current_dag, p.get(), start, segments);
+}
+
+// Enter Wire's Motion handler on the canvas, from the chain's start
+// (wire_start_pick): the pick, the marker and the preview erased and drawn,
+// sent to the X server as the main loop sends them.
+long wire_mode_motion(double x, double y, const PickRecord *) {
+  follow_wire_pointer(XtWindow(draw_area_w), x, y);
+  XFlush(canvas_display());
+  return wire_cur_pick != nullptr;
+}
+
+// Whether the X server of DISPLAY answers.
+bool display_available() {
+  if (getenv("DISPLAY") == nullptr) return false;
+  Display *d = XOpenDisplay(nullptr);
+  if (d == nullptr) return false;
+  XCloseDisplay(d);
+  return true;
 }
 
 // The finders measure in the pixels of a canvas as large as a full-screen
@@ -170,11 +196,14 @@ std::vector<double> free_positions() {
   return xy;
 }
 
-double time_per_motion(const std::function<long(double, double)> &f, const std::vector<double> &xy, long *sink) {
+// With a display, each run ends when the server has drawn all it was sent.
+double time_per_motion(const std::function<long(double, double)> &f, const std::vector<double> &xy, long *sink,
+                       Display *dpy = nullptr) {
   std::vector<double> runs;
   for (int r = 0; r < RUNS; r++) {
     double t0 = now();
     for (int i = 0; i < MOTIONS; i++) *sink += f(xy[2 * i], xy[2 * i + 1]);
+    if (dpy != nullptr) XSync(dpy, False);
     runs.push_back((now() - t0) / MOTIONS);
   }
   return median(runs);
@@ -182,7 +211,10 @@ double time_per_motion(const std::function<long(double, double)> &f, const std::
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  // The editor's start-up without its main loop: the canvas to draw on.
+  const bool canvas = display_available();
+  if (canvas) vorna_startup(argc, argv);
   Treenode *basic = gate_cell("inv", true);
   Treenode *param = gate_cell("drv[n]", false);
   const Work work[] = {
@@ -191,9 +223,11 @@ int main() {
       {"find_ge_at (wires)", find_wire},
       {"find_instance_at", find_instance},
       {"wire tracker motion", track_wire},
+      {"Enter Wire motion, drawn", wire_mode_motion, true},
   };
   long sink = 0;
   printf("per pointer motion, medians of %d runs of %d motions\n", RUNS, MOTIONS);
+  if (!canvas) printf("no display: the motions drawn on the canvas are not timed\n");
   for (int n : {250, 500, 1000, 2000}) {
     Treenode *tn = schematic(n, basic, param);
     set_current_design(tn, MOVED_IN_HIERARCHY, CB_NONE);
@@ -203,11 +237,15 @@ int main() {
     double bare = time_per_motion([&](double x, double y) { return bare_scan(tn->graph, x, y); }, xy, &sink);
     // The start of the wire: a free point, so that no width test refuses.
     PickPtr start = pick_point(0.5, 0.5, nullptr);
+    wire_start_pick = pick_point(0.5, 0.5, nullptr);
     for (const Work &w : work) {
-      double t = time_per_motion([&](double x, double y) { return w.motion(x, y, start.get()); }, xy, &sink);
+      if (w.on_canvas && !canvas) continue;
+      Display *dpy = w.on_canvas ? canvas_display() : nullptr;
+      double t = time_per_motion([&](double x, double y) { return w.motion(x, y, start.get()); }, xy, &sink, dpy);
       printf("  %-28s %8.1f us   bare scan %6.1f us   ratio %5.2f\n", w.name, t * 1e6, bare * 1e6, t / bare);
     }
-    pick_and_preview(0.5, 0.5, nullptr);  // forgets the last pick of this schematic
+    wire_start_pick.reset();
+    wire_cur_pick.reset();
     set_current_design(nullptr, MOVED_IN_HIERARCHY, CB_NONE);
     free_treenode(tn);
   }

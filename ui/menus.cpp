@@ -13,6 +13,7 @@
 #include "ui/redraw.h"
 #include "ui/rename_resize.h"
 #include "ui/view.h"
+#include "ui/wire_entry.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>

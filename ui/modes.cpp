@@ -8,6 +8,8 @@
 
 #include <Xm/Xm.h>
 
+#include <vector>
+
 Instance *cur_instance = nullptr;
 int cur_edge = -1;
 int cur_text_node = -1;
@@ -18,6 +20,9 @@ namespace {
 // The mode installed now; `installed` is false when the canvas has none.
 Mode current_mode;
 bool installed = false;
+
+// What runs on every change of the current design (drop_on_design_change).
+std::vector<void (*)()> droppers;
 
 bool canvas_realized() { return draw_area_w != nullptr && XtIsRealized(draw_area_w); }
 
@@ -104,12 +109,19 @@ void leave_editing_mode() {
   }
 }
 
+void drop_on_design_change(void (*drop)()) {
+  for (void (*d)() : droppers)
+    if (d == drop) return;
+  droppers.push_back(drop);
+}
+
 void leave_mode_for_design_change(bool move_in_hierarchy) {
   if (move_in_hierarchy && installed && current_mode.kept_in_hierarchy) {
     reset_mode_state();
-    return;
+  } else {
+    leave_editing_mode();
   }
-  leave_editing_mode();
+  for (void (*drop)() : droppers) drop();
 }
 
 void draw_area_button_eh(Widget, XtPointer, XEvent *event, Boolean *) {

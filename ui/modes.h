@@ -37,7 +37,8 @@
 //    size of a new instance), never positions.
 // 7. Every edit of the design calls mark_dag_modified() (ui/current_design.h).
 // 8. A mode may keep pointers and indices into the current design only in
-//    the mode state or in what its on_leave drops: set_current_design
+//    the mode state, in what its on_leave drops, or in what a function
+//    registered with drop_on_design_change drops: set_current_design
 //    leaves the mode on every load, and on a move in the hierarchy unless
 //    the mode is kept_in_hierarchy (then only the mode state is reset).
 #pragma once
@@ -91,8 +92,14 @@ void leave_editing_mode();
 void reset_mode_state();
 // What set_current_design calls before the current design changes: leaves
 // the mode, or for a move in the hierarchy with a kept_in_hierarchy mode
-// only resets the mode state.
+// only resets the mode state; then runs every function registered with
+// drop_on_design_change.
 void leave_mode_for_design_change(bool move_in_hierarchy);
+// What a mode keeps after it is left (wire entry's chain, which choosing
+// the mode again continues) must still go when the current design changes:
+// registers drop (once, however often it is passed) to run on every change
+// of the current design, whether or not its mode is installed.
+void drop_on_design_change(void (*drop)());
 
 // The canvas's permanent button handler: a button-2 press leaves any mode,
 // before the canvas would call a mode's input callback with it.

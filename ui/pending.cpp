@@ -4,7 +4,6 @@
 
 // Stand-ins for the editing modes: the menu entries install nothing yet.
 void start_delete_cell_mode(Treenode *) {}
-void start_enter_wire_mode(Treenode *) {}
 void start_delete_wire_mode(Treenode *) {}
 void start_enter_text_mode(Treenode *, int) {}
 void start_delete_text_mode(Treenode *, int) {}

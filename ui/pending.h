@@ -11,7 +11,6 @@ struct Treenode;
 // Editing modes, installed from the "Schematic Editor" menu (the mode
 // modules). Each stand-in installs nothing.
 void start_delete_cell_mode(Treenode *dag);
-void start_enter_wire_mode(Treenode *dag);
 void start_delete_wire_mode(Treenode *dag);
 void start_enter_text_mode(Treenode *dag, int flag);  // flag: GN_COMMENT or GN_EQUATION
 void start_delete_text_mode(Treenode *dag, int flag);

@@ -1,8 +1,15 @@
-// Wire entry: wires drawn into the current schematic as chains of
-// axis-parallel segments between picks (ui/point_picking.h), straight when
-// the two points are in line, else as an L (ui/wire_route.h); the XOR preview
-// of the possible routes, the insertion of a route with its width, and the
+// Wire entry: "Schematic Editor" > "Enter Wire", the mode in which wires are
+// drawn into the current schematic as chains of axis-parallel segments
+// between picks (ui/point_picking.h), straight when the two points are in
+// line, else as an L (ui/wire_route.h); the XOR marker and preview that
+// follow the pointer, the insertion of a route with its width, and the
 // width prompt.
+//
+// In the mode, a press of button 1 starts a chain at the pick under the
+// pointer, and each further press of button 1 enters a segment from there
+// to the pointer and goes on from its end; button 3 ends the chain; button
+// 2 leaves the mode (ui/modes.h) with the chain kept, so that choosing
+// Enter Wire again goes on with it. The wheel does nothing.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -12,9 +19,36 @@
 
 struct Treenode;
 
+// The chain: the pick where the next segment starts (NULL while no chain is
+// started) and the pick under the pointer, whose marker is shown (NULL for
+// none). Both are picks of current_dag. The start outlives the mode, but
+// it is dropped when it no longer holds in the design and whenever the
+// current design changes.
+extern PickPtr wire_start_pick;
+extern PickPtr wire_cur_pick;
+
 // Bend preference of the next L route (BEND_1 or BEND_2): the number of the
 // button pressed; insert_wire leaves in it the bend it used.
 extern int wire_bend_mode;
+
+// Installs Enter Wire on the canvas: its input callback, its Enter and
+// Leave handlers, its Motion handler at once (the pointer may be inside
+// already) and the arrow cursor. The design argument is not used.
+void start_enter_wire_mode(Treenode *dag);
+
+// The mode's input callback (button presses) and its Enter, Leave and
+// Motion handlers. Enter adds the Motion handler (which the registry
+// refuses, with its line, when the mode has just been installed), Leave
+// removes it and redraws the canvas without marker and preview.
+void enter_wire_input_cb(Widget w, XtPointer client, XtPointer call);
+void enter_wire_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void enter_wire_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+void enter_wire_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
+
+// What the Motion handler does with the pointer at world position (x, y)
+// of the canvas window d: picks there (from the chain's start) and moves
+// the marker and the preview to the new pick.
+void follow_wire_pointer(Drawable d, double x, double y);
 
 // The XOR preview of the routes between picks p (the end) and q (the
 // start): a free straight route when they are in line, else every free L
