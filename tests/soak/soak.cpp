@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <filesystem>
 #include <functional>
@@ -79,9 +80,28 @@ bool time_up = false;
 bool finished = false;  // the run is over; the editor may end now
 std::chrono::steady_clock::time_point deadline;
 
+// The last actions, shown with a failure.
+std::deque<std::string> recent;
+void note(const std::string &what) {
+  recent.push_back(std::to_string(steps) + ": " + what);
+  if (recent.size() > 20) recent.pop_front();
+}
+
+// The name of a function of the program, for the report.
+std::string function_name(const void *f) {
+  Dl_info info;
+  if (f == nullptr) return "none";
+  if (dladdr(f, &info) == 0 || info.dli_sname == nullptr) return "?";
+  return info.dli_sname;
+}
+
 // Ends the soak with a failure, naming the seed that replays it.
 [[noreturn]] void fail(const std::string &what) {
   std::fflush(stdout);  // the editor's log, complete
+  std::fprintf(stderr, "soak: the last actions:\n");
+  for (const std::string &r : recent) std::fprintf(stderr, "  %s\n", r.c_str());
+  std::fprintf(stderr, "soak: the mode installed: %s, its input callback %s\n", mode_installed() ? "yes" : "none",
+               function_name(reinterpret_cast<const void *>(installed_mode().input)).c_str());
   std::fprintf(stderr, "soak: FAILED after %ld steps (%ld events): %s\nsoak: replay with --seed %lu\n", steps,
                fake_events, what.c_str(), seed);
   std::fflush(stderr);
@@ -237,6 +257,7 @@ int random_button() {
 void click_canvas() {
   int x = uniform(0, width_of(draw_area_w) - 1), y = uniform(0, height_of(draw_area_w) - 1);
   int b = random_button();
+  note("click button " + std::to_string(b) + " at " + std::to_string(x) + "," + std::to_string(y));
   motion_to(draw_area_w, x, y);
   queued.push_back([b] { button(b, true); });
   queued.push_back([b] { button(b, false); });
@@ -245,6 +266,7 @@ void click_canvas() {
 void drag_on_canvas() {
   int x = uniform(0, width_of(draw_area_w) - 1), y = uniform(0, height_of(draw_area_w) - 1);
   int b = chance(0.7) ? 1 : 3;
+  note("drag with button " + std::to_string(b) + " from " + std::to_string(x) + "," + std::to_string(y));
   motion_to(draw_area_w, x, y);
   queued.push_back([b] { button(b, true); });
   for (int i = uniform(1, 6); i > 0; i--) queued.push_back([] { move_over_canvas(); });
@@ -253,7 +275,9 @@ void drag_on_canvas() {
 
 void key_anywhere() {
   static const std::vector<KeySym> keys{XK_a, XK_x, XK_1, XK_Return, XK_Escape, XK_Tab, XK_BackSpace, XK_space, XK_Up};
-  key(pick(keys));
+  KeySym k = pick(keys);
+  note(std::string("key ") + XKeysymToString(k));
+  key(k);
 }
 
 // An entry of a menu: the title clicked, then the entry once the menu is up;
@@ -263,6 +287,7 @@ void choose_menu_entry() {
   std::string path = pick(entries);
   // A new design throws the edits away: the Circuit entries come less often.
   if (path.rfind("Circuit,", 0) == 0 && chance(0.6)) path = pick(entries);
+  note("menu " + path);
   std::string title = path.substr(0, path.find(','));
   Widget cascade = find_menu_item(title.c_str());
   Widget entry = find_menu_item(path.c_str());
@@ -300,6 +325,7 @@ void use_dialog(Widget shell) {
   if (parts.empty()) return;
   dialog_uses++;
   Widget w = pick(parts);
+  note(std::string("dialog ") + XtName(shell) + ": " + XtName(w));
   if (XmIsList(w)) {
     int count = 0;
     XtVaGetValues(w, XmNitemCount, &count, nullptr);
@@ -316,7 +342,9 @@ void use_dialog(Widget shell) {
     queued.push_back([] { button(1, false); });
     queued.push_back([w] {
       if (XmIsTextField(w)) XmTextFieldSetString(w, const_cast<char *>(""));
-      type(pick(texts()));
+      const std::string &text = pick(texts());
+      note("typed \"" + text + "\"");
+      type(text);
     });
     if (chance(0.5)) queued.push_back([] { key(XK_Return); });
   } else {
