@@ -198,6 +198,18 @@ void zoom_by_factor(void *, double factor) {
   vorna_cb_CallCallbacks(CB_ZOOMED);
 }
 
+namespace {
+
+// Leaving the mode takes the band off the canvas, where it would stay
+// behind, and the anchor along.
+void leave_zoom_window_mode() {
+  if (draw_area_w != nullptr) draw_rubber_band(draw_area_w);
+  last_px = last_py = -1;
+  band_w = band_h = 0;
+}
+
+}  // namespace
+
 void start_zoom_window_mode(Treenode *) {
   Mode m;
   m.input = zoom_window_input_cb;
@@ -205,6 +217,7 @@ void start_zoom_window_mode(Treenode *) {
   m.leave = zoom_window_leave_eh;
   m.motion = rubber_band_motion_eh;  // the pointer may be in the canvas already
   m.cursor = cursor_dotbox;
+  m.on_leave = leave_zoom_window_mode;
   install_mode(m);
   last_px = last_py = -1;
   band_w = band_h = 0;
@@ -238,4 +251,10 @@ void zoom_window_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
 
 void zoom_window_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  // The band is shown only while the pointer draws it: a redraw while the
+  // pointer is away (a command of the menus) would leave its record out of
+  // step with the screen. The anchor stays; the next motion draws the band
+  // again.
+  draw_rubber_band(w);
+  band_w = band_h = 0;
 }

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <dlfcn.h>
@@ -40,7 +41,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,18 +53,29 @@
 #include "db/loader.h"
 #include "db/navigation.h"
 #include "db/records.h"
+#include "db/selector.h"
 #include "db/wire_edits.h"
 #include "tests/ui/harness.h"
 #include "ui/callbacks.h"
 #include "ui/circuit.h"
 #include "ui/current_design.h"
+#include "ui/delete_modes.h"
+#include "ui/descent.h"
 #include "ui/event_handlers.h"
 #include "ui/event_loop.h"
+#include "ui/graphics.h"
 #include "ui/menu_items.h"
 #include "ui/modes.h"
+#include "ui/placement.h"
+#include "ui/point_picking.h"
 #include "ui/pointer_tracking.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
+#include "ui/rename_resize.h"
+#include "ui/text_entry.h"
+#include "ui/turn_dialog.h"
+#include "ui/view.h"
+#include "ui/wire_entry.h"
 
 namespace fs = std::filesystem;
 
@@ -236,11 +250,72 @@ std::vector<std::string> menu_entries() {
 // Steps still to take of an action that spans several (a drag, a menu).
 std::deque<std::function<void()>> queued;
 
-// A point of the canvas, sometimes just outside it (enters and leaves).
+// The part of the canvas the scrolled window shows, in canvas pixels (x1
+// and y1 exclusive): zoomed, the canvas is larger than its window, and a
+// point outside that part is on another window of the screen.
+struct Area {
+  int x0, y0, x1, y1;
+};
+Area visible_canvas() {
+  Widget clip = XtParent(draw_area_w);
+  int cx = draw_area_w->core.x, cy = draw_area_w->core.y;
+  Area a{std::max(0, -cx), std::max(0, -cy), std::min(width_of(draw_area_w), width_of(clip) - cx),
+         std::min(height_of(draw_area_w), height_of(clip) - cy)};
+  a.x1 = std::max(a.x1, a.x0 + 1);
+  a.y1 = std::max(a.y1, a.y0 + 1);
+  return a;
+}
+
+// A point of the canvas in view.
+void visible_point(int *x, int *y) {
+  Area a = visible_canvas();
+  *x = uniform(a.x0, a.x1 - 1);
+  *y = uniform(a.y0, a.y1 - 1);
+}
+
+// A point of the canvas in view, sometimes just outside it (enters and
+// leaves).
 void canvas_point(int *x, int *y) {
-  int w = width_of(draw_area_w), h = height_of(draw_area_w);
-  *x = uniform(-10, w + 10);
-  *y = uniform(-10, h + 10);
+  Area a = visible_canvas();
+  *x = uniform(a.x0 - 10, a.x1 + 9);
+  *y = uniform(a.y0 - 10, a.y1 + 9);
+}
+
+bool in_view(int x, int y) {
+  Area a = visible_canvas();
+  return x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1;
+}
+
+// A point inside an instance of the current design that is in view (not a
+// hidden source); false when there is none.
+bool instance_point(int *x, int *y) {
+  if (current_dag == nullptr || current_dag->graph == nullptr) return false;
+  std::vector<const Instance *> shown_instances;
+  for (const Instance *i = current_dag->first_instance; i != nullptr; i = i->next)
+    if (i->number >= 0) shown_instances.push_back(i);
+  if (shown_instances.empty()) return false;
+  const Instance *inst = pick(shown_instances);
+  const Graph *g = current_dag->graph;
+  Window win = XtWindow(draw_area_w);
+  int x0 = x_to_pixel(win, g->nodes[inst->nw_node].x), y0 = y_to_pixel(win, g->nodes[inst->nw_node].y);
+  int x1 = x_to_pixel(win, g->nodes[inst->se_node].x), y1 = y_to_pixel(win, g->nodes[inst->se_node].y);
+  *x = uniform(std::min(x0, x1) + 1, std::max(std::min(x0, x1) + 1, std::max(x0, x1) - 1));
+  *y = uniform(std::min(y0, y1) + 1, std::max(std::min(y0, y1) + 1, std::max(y0, y1) - 1));
+  return in_view(*x, *y);
+}
+
+// A point at or a few pixels off a node of the current schematic (a pin, a
+// wire's end or bend, a frame corner or connector), where a wire may start
+// or end; false when none is in view.
+bool node_point(int *x, int *y) {
+  if (current_dag == nullptr || current_dag->graph == nullptr || current_dag->graph->n_nodes == 0) return false;
+  const Graph *g = current_dag->graph;
+  const GraphNode &v = g->nodes[uniform(0, g->n_nodes - 1)];
+  if (v.flags == GN_FREE) return false;
+  Window win = XtWindow(draw_area_w);
+  *x = x_to_pixel(win, v.x) + uniform(-3, 3);
+  *y = y_to_pixel(win, v.y) + uniform(-3, 3);
+  return in_view(*x, *y);
 }
 
 void move_over_canvas() {
@@ -254,24 +329,119 @@ int random_button() {
   return r < 60 ? 1 : r < 78 ? 3 : r < 88 ? 2 : r < 94 ? 4 : 5;
 }
 
-void click_canvas() {
-  int x = uniform(0, width_of(draw_area_w) - 1), y = uniform(0, height_of(draw_area_w) - 1);
-  int b = random_button();
-  note("click button " + std::to_string(b) + " at " + std::to_string(x) + "," + std::to_string(y));
+// Button 1 mostly; 3 (cancel, end a chain) now and then; 2 (leave the
+// mode) seldom.
+int acting_button() {
+  int r = uniform(0, 99);
+  return r < 78 ? 1 : r < 95 ? 3 : 2;
+}
+
+std::string at(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+// The pointer to (x, y) of the canvas, then a click of button b there.
+void click_at(int x, int y, int b) {
   motion_to(draw_area_w, x, y);
   queued.push_back([b] { button(b, true); });
   queued.push_back([b] { button(b, false); });
 }
 
+// The same, as later steps of a gesture.
+void queue_click_at(int x, int y, int b) {
+  queued.push_back([x, y] { motion_to(draw_area_w, x, y); });
+  queued.push_back([b] { button(b, true); });
+  queued.push_back([b] { button(b, false); });
+}
+
+void queue_moves(int count) {
+  for (int i = 0; i < count; i++) queued.push_back([] {
+      int x, y;
+      visible_point(&x, &y);
+      motion_to(draw_area_w, x, y);
+    });
+}
+
+void click_canvas() {
+  int x, y;
+  visible_point(&x, &y);
+  int b = random_button();
+  note("click button " + std::to_string(b) + " at " + at(x, y));
+  click_at(x, y, b);
+}
+
 void drag_on_canvas() {
-  int x = uniform(0, width_of(draw_area_w) - 1), y = uniform(0, height_of(draw_area_w) - 1);
+  int x, y;
+  visible_point(&x, &y);
   int b = chance(0.7) ? 1 : 3;
-  note("drag with button " + std::to_string(b) + " from " + std::to_string(x) + "," + std::to_string(y));
+  note("drag with button " + std::to_string(b) + " from " + at(x, y));
   motion_to(draw_area_w, x, y);
   queued.push_back([b] { button(b, true); });
   for (int i = uniform(1, 6); i > 0; i--) queued.push_back([] { move_over_canvas(); });
   queued.push_back([b] { button(b, false); });
 }
+
+// A click on an instance: what Move, Copy, Rotate, Rename, Resize and
+// Delete Cell and the descent act on.
+void press_on_instance() {
+  int x, y;
+  if (!instance_point(&x, &y)) visible_point(&x, &y);
+  int b = acting_button();
+  note("click button " + std::to_string(b) + " on an instance at " + at(x, y));
+  click_at(x, y, b);
+}
+
+// Press, move, press: a copy dragged from an instance and put down (or
+// given up with button 3), a resize band pulled from an instance to its new
+// corner, an instance of Enter Cell put down. The second press lands near
+// the first half of the time, where a small move or a small box is free.
+void drag_a_copy() {
+  int x, y;
+  bool on_instance = instance_point(&x, &y);
+  if (!on_instance) visible_point(&x, &y);
+  int b = acting_button();
+  int moves = uniform(1, 4);
+  int to_x, to_y;
+  visible_point(&to_x, &to_y);
+  if (chance(0.5)) {
+    Area a = visible_canvas();
+    to_x = std::clamp(x + uniform(-60, 60), a.x0, a.x1 - 1);
+    to_y = std::clamp(y + uniform(-60, 60), a.y0, a.y1 - 1);
+  }
+  note(std::string("press on ") + (on_instance ? "an instance" : "the canvas") + " at " + at(x, y) + ", " +
+       std::to_string(moves) + " moves, button " + std::to_string(b) + " at " + at(to_x, to_y));
+  click_at(x, y, 1);
+  queue_moves(moves);
+  queue_click_at(to_x, to_y, b);
+}
+
+// What follows the pointer (a dragged copy, Enter Cell's instance, a
+// resize band) moved and put down.
+void put_down() {
+  int moves = uniform(1, 4), x, y, b = acting_button();
+  visible_point(&x, &y);
+  note(std::to_string(moves) + " moves, then button " + std::to_string(b) + " at " + at(x, y));
+  queue_moves(moves);
+  queue_click_at(x, y, b);
+}
+
+// Clicks at a few points with moves between them: a wire chain of several
+// segments (the points often at pins, wire ends and frame connectors), a
+// Zoom In band (two presses). The last click is button 3 now and then
+// (ends a chain).
+void click_chain(int points) {
+  std::string what = "a chain of " + std::to_string(points) + " clicks:";
+  for (int i = 0; i < points; i++) {
+    int x, y;
+    if (!(chance(0.5) && node_point(&x, &y))) visible_point(&x, &y);
+    int b = i == points - 1 && chance(0.25) ? 3 : 1;
+    what += " " + std::to_string(b) + "@" + at(x, y);
+    if (i > 0) queue_moves(uniform(0, 2));
+    queue_click_at(x, y, b);
+  }
+  note(what);
+}
+
+void wire_chain() { click_chain(uniform(2, 5)); }
+void zoom_band() { click_chain(2); }
 
 void key_anywhere() {
   static const std::vector<KeySym> keys{XK_a, XK_x, XK_1, XK_Return, XK_Escape, XK_Tab, XK_BackSpace, XK_space, XK_Up};
@@ -280,20 +450,15 @@ void key_anywhere() {
   key(k);
 }
 
-// An entry of a menu: the title clicked, then the entry once the menu is up;
-// or both by their mnemonics.
-void choose_menu_entry() {
-  static const std::vector<std::string> entries = menu_entries();
-  std::string path = pick(entries);
-  // A new design throws the edits away: the Circuit entries come less often.
-  if (path.rfind("Circuit,", 0) == 0 && chance(0.6)) path = pick(entries);
-  note("menu " + path);
+// The menu entry `path`: the title clicked, then the entry once the menu is
+// up.
+void queue_menu_entry(const std::string &path) {
   std::string title = path.substr(0, path.find(','));
   Widget cascade = find_menu_item(title.c_str());
   Widget entry = find_menu_item(path.c_str());
   if (cascade == nullptr || entry == nullptr) return;
   menu_choices++;
-  motion_to(cascade, width_of(cascade) / 2, height_of(cascade) / 2);
+  queued.push_back([cascade] { motion_to(cascade, width_of(cascade) / 2, height_of(cascade) / 2); });
   queued.push_back([] { button(1, true); });
   queued.push_back([] { button(1, false); });
   queued.push_back([entry] {
@@ -307,6 +472,81 @@ void choose_menu_entry() {
   });
 }
 
+// An entry of any menu.
+void choose_menu_entry() {
+  static const std::vector<std::string> entries = menu_entries();
+  std::string path = pick(entries);
+  // A new design throws the edits away: the Circuit entries come less often.
+  if (path.rfind("Circuit,", 0) == 0 && chance(0.6)) path = pick(entries);
+  note("menu " + path);
+  queue_menu_entry(path);
+}
+
+// The dialog shell of that name if it is up, else NULL.
+Widget shown_dialog(const char *name) {
+  for (Widget shell : shown_dialogs())
+    if (std::strcmp(XtName(shell), name) == 0) return shell;
+  return nullptr;
+}
+
+// A design read with its hierarchy, the way to descend: "Circuit" >
+// "Read", a cell of the dag dialog's list (demo_top, which has levels to
+// descend into, most often), its "Hierarchy" button. Whatever comes first
+// (the question whether to save) is answered by the dialog steps later.
+void read_a_hierarchy() {
+  note("menu Circuit,Read for a hierarchy");
+  queue_menu_entry("Circuit,Read");
+  int choice = uniform(0, 99);
+  queued.push_back([choice] {
+    Widget shell = shown_dialog("dag_dialog");
+    Widget list = shell != nullptr ? XtNameToWidget(shell, "*dag_list") : nullptr;
+    if (list == nullptr) return;
+    std::vector<std::string> items = harness::list_items(list);
+    if (items.empty()) return;
+    auto top = std::find(items.begin(), items.end(), "demo_top");
+    int index = choice < 70 && top != items.end() ? static_cast<int>(top - items.begin())
+                                                  : choice % static_cast<int>(items.size());
+    Position x = 0, y = 0;
+    Dimension iw = 0, ih = 0;
+    if (!XmListPosToBounds(list, index + 1, &x, &y, &iw, &ih)) return;
+    note("dag_dialog: " + items[static_cast<size_t>(index)]);
+    motion_to(list, x + 3, y + ih / 2);
+    queued.push_front([] { button(1, false); });
+    queued.push_front([] { button(1, true); });
+  });
+  queued.push_back([] {
+    Widget shell = shown_dialog("dag_dialog");
+    Widget hierarchy = shell != nullptr ? XtNameToWidget(shell, "*Hierarchy") : nullptr;
+    if (hierarchy == nullptr || !XtIsSensitive(hierarchy)) return;
+    note("dag_dialog: Hierarchy");
+    motion_to(hierarchy, width_of(hierarchy) / 2, height_of(hierarchy) / 2);
+    queued.push_front([] { button(1, false); });
+    queued.push_front([] { button(1, true); });
+  });
+}
+
+// No menu of the editor starts the descent or shows the path panel; the
+// soak calls them as a navigation menu of a larger program would.
+void start_descent() {
+  note("descent mode");
+  start_trace_down_mode();
+}
+
+void show_path_panel() {
+  note("path panel");
+  show_trace_dialog(draw_area_w);
+}
+
+// A click in the symbol view: up one level while descended.
+void click_symbol_view() {
+  int x = uniform(0, std::max(0, width_of(info_area_w) - 1)), y = uniform(0, std::max(0, height_of(info_area_w) - 1));
+  int b = acting_button();
+  note("click button " + std::to_string(b) + " in the symbol view");
+  motion_to(info_area_w, x, y);
+  queued.push_back([b] { button(b, true); });
+  queued.push_back([b] { button(b, false); });
+}
+
 // Texts a designer might type into a field: names, parameter values,
 // equations, and mistakes.
 const std::vector<std::string> &texts() {
@@ -317,9 +557,20 @@ const std::vector<std::string> &texts() {
   return t;
 }
 
+// The dialogs the run used, by name, for its report.
+std::set<std::string> dialogs_used;
+
 // A part of a dialog that is up: a button pressed, a list item clicked, a
-// text typed into a field (sometimes ended with Return).
+// text typed into a field (sometimes ended with Return); now and then the
+// dialog is closed through the window manager instead.
 void use_dialog(Widget shell) {
+  dialogs_used.insert(XtName(shell));
+  if (chance(0.05)) {
+    note(std::string("dialog ") + XtName(shell) + " closed through the window manager");
+    harness::close_from_window_manager(shell);
+    fake_events++;
+    return;
+  }
   std::vector<Widget> parts;
   usable_parts(shell, &parts);
   if (parts.empty()) return;
@@ -360,24 +611,63 @@ void pointer_elsewhere() {
   motion_to(w, uniform(0, std::max(0, width_of(w) - 1)), uniform(0, std::max(0, height_of(w) - 1)));
 }
 
-// One action of the table: its weight and what it does.
+// ---- the modes, as the soak sees them ------------------------------------------------
+
+bool mode_is(XtCallbackProc input) { return mode_installed() && installed_mode().input == input; }
+template <typename... P>
+bool mode_is_one_of(P... inputs) {
+  return (mode_is(inputs) || ...);
+}
+// The drag mode of a drag step (its input callback's client data).
+int drag_of_step() { return static_cast<int>(reinterpret_cast<intptr_t>(installed_mode().input_client)); }
+
+// Modes that wait for a press on an instance.
+bool instance_mode_installed() {
+  return mode_is_one_of(move_cell_input_cb, copy_cell_input_cb, rotate_cell_input_cb, rename_cell_input_cb,
+                        resize_cell_input_cb, delete_cell_input_cb, trace_down_input_cb);
+}
+// Modes whose press on an instance starts a drag or a resize.
+bool drag_mode_installed() {
+  return mode_is_one_of(move_cell_input_cb, copy_cell_input_cb, resize_cell_input_cb);
+}
+// Something follows the pointer to be put down: a dragged copy, Enter
+// Cell's instance, a resize band, a turned copy.
+bool something_follows() {
+  return mode_is_one_of(positioning_input_cb, resizing_input_cb, enter_cell_input_cb) ||
+         (mode_is(rotate_cell_input_cb) && installed_mode().enter == positioning_enter_eh);
+}
+
+// One action of the table: its weight, more when `favoured` (NULL for
+// never) says the mode installed asks for it, and what it does.
 struct Action {
   const char *name;
   int weight;
+  bool (*favoured)();
+  int favoured_weight;
   std::function<void()> run;
 };
 
 // The actions while no dialog is up. A new mode's entry in the menus is
 // chosen by choose_menu_entry as it is; add a gesture here when a mode
-// needs one that the table lacks.
+// needs one that the table lacks, favoured while that mode is installed.
 std::vector<Action> &actions() {
   static std::vector<Action> table{
-      {"move over the canvas", 30, move_over_canvas},
-      {"click on the canvas", 18, click_canvas},
-      {"drag on the canvas", 8, drag_on_canvas},
-      {"choose a menu entry", 14, choose_menu_entry},
-      {"press a key", 4, key_anywhere},
-      {"move elsewhere", 3, pointer_elsewhere},
+      {"move over the canvas", 30, nullptr, 0, move_over_canvas},
+      {"click on the canvas", 18, nullptr, 0, click_canvas},
+      {"drag on the canvas", 8, nullptr, 0, drag_on_canvas},
+      {"choose a menu entry", 14, nullptr, 0, choose_menu_entry},
+      {"press a key", 4, nullptr, 0, key_anywhere},
+      {"move elsewhere", 3, nullptr, 0, pointer_elsewhere},
+      {"click on an instance", 4, instance_mode_installed, 24, press_on_instance},
+      {"press, move, press", 3, drag_mode_installed, 24, drag_a_copy},
+      {"move and put down", 1, something_follows, 24, put_down},
+      {"a wire chain", 2, [] { return mode_is(enter_wire_input_cb); }, 24, wire_chain},
+      {"a Zoom In band", 1, [] { return mode_is(zoom_window_input_cb); }, 20, zoom_band},
+      {"read a hierarchy", 1, nullptr, 0, read_a_hierarchy},
+      {"the descent mode", 1, [] { return current_dag_is_hierarchy && !mode_is(trace_down_input_cb); }, 10,
+       start_descent},
+      {"the path panel", 1, nullptr, 0, show_path_panel},
+      {"click in the symbol view", 1, [] { return trace_depth > 0; }, 6, click_symbol_view},
   };
   return table;
 }
@@ -388,19 +678,234 @@ void choose_action() {
     use_dialog(pick(dialogs));
     return;
   }
+  std::vector<int> weights;
+  for (const Action &a : actions())
+    weights.push_back(a.weight + (a.favoured != nullptr && a.favoured() ? a.favoured_weight : 0));
   int total = 0;
-  for (const Action &a : actions()) total += a.weight;
+  for (int w : weights) total += w;
   int r = uniform(0, total - 1);
-  for (const Action &a : actions()) {
-    if (r < a.weight) {
-      a.run();
+  for (size_t i = 0; i < weights.size(); i++) {
+    if (r < weights[i]) {
+      actions()[i].run();
       return;
     }
-    r -= a.weight;
+    r -= weights[i];
   }
 }
 
 // ---- what must always hold --------------------------------------------------------
+
+std::string fixed(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7f", v);
+  return buf;
+}
+
+std::string name_of(const Instance *inst) {
+  return std::string(inst->name) + " (number " + std::to_string(inst->number) + ")";
+}
+std::string mode_name() { return function_name(reinterpret_cast<const void *>(installed_mode().input)); }
+
+// No instance of the cell is hidden (its number complemented) but the source
+// of the drag under way.
+void check_hidden_sources(const Treenode *cell, const char *when) {
+  if (cell == nullptr) return;
+  for (const Instance *i = cell->first_instance; i != nullptr; i = i->next) {
+    if (i->number < 0 && i != orig_instance)
+      fail(std::string("instance ") + name_of(i) + " of " + cell->name + " is hidden " + when);
+  }
+}
+
+// The placement, rename and resize modes: the instances they hold are the
+// current design's and belong to the mode installed.
+void check_placement_state() {
+  for (auto [what, inst] : {std::pair<const char *, Instance *>{"orig_instance", orig_instance},
+                            {"entering_instance", entering_instance},
+                            {"turn_dialog_instance", turn_dialog_instance}}) {
+    if (inst != nullptr && !is_instance_of(current_dag, inst))
+      fail(std::string(what) + " is not an instance of the current design");
+  }
+  bool dragging = mode_is_one_of(positioning_input_cb, resizing_input_cb);
+  if (orig_instance != nullptr) {
+    if (!dragging) fail("orig_instance is set with no drag or resize under way (mode " + mode_name() + ")");
+    if (cur_instance == nullptr || cur_instance == orig_instance || cur_instance->number < 0)
+      fail("a drag of " + name_of(orig_instance) + " without its copy in cur_instance");
+    // Only a copy's source stays in sight.
+    bool hidden = orig_instance->number < 0;
+    bool copying = mode_is(positioning_input_cb) && drag_of_step() == DRAG_COPY;
+    if (hidden == copying)
+      fail("the source " + name_of(orig_instance) + (hidden ? " is hidden in a copy" : " is shown in a move"));
+  }
+  check_hidden_sources(current_dag, "with no drag of it under way");
+  if (entering_instance != nullptr) {
+    bool following = mode_is(enter_cell_input_cb) && cur_instance == entering_instance;
+    bool placing = mode_is(positioning_input_cb) && drag_of_step() == DRAG_PLACE &&
+                   (orig_instance == nullptr ? cur_instance == entering_instance : orig_instance == entering_instance);
+    if (!following && !placing)
+      fail("entering_instance " + name_of(entering_instance) + " outside Enter Cell (mode " + mode_name() + ")");
+  }
+  bool rotating = mode_is(rotate_cell_input_cb) || (mode_is(positioning_input_cb) && drag_of_step() == DRAG_ROTATE);
+  if (turn_dialog_instance != nullptr && !rotating)
+    fail("turn_dialog_instance is set outside Rotate Cell (mode " + mode_name() + ")");
+  if (shown(turn_dialog_shell) && (turn_dialog_instance == nullptr || !rotating))
+    fail("the turn dialog is up with no instance of Rotate Cell to turn");
+}
+
+// Whether the pick lies on a frame edge of the design: the pointer beyond
+// the frame's corner picks the corner itself, which a press refuses.
+bool frame_pick_of(const Treenode *dag, const PickRecord &p) {
+  const Graph *g = dag != nullptr ? dag->graph : nullptr;
+  if (g == nullptr || p.type != PICK_FRAME || p.edge < 0 || p.edge >= g->n_edges) return false;
+  const GraphEdge &e = g->edges[p.edge];
+  if (e.flags == GE_FREE || !(e.flags & GE_FRAME)) return false;
+  const GraphNode &a = g->nodes[e.from], &b = g->nodes[e.to];
+  return (a.x == p.x && a.x == b.x) || (a.y == p.y && a.y == b.y);
+}
+
+// Enter Wire: the pick under the pointer only while the mode is installed,
+// and of the design shown.
+void check_wire_state() {
+  if (wire_cur_pick == nullptr) return;
+  if (!mode_is(enter_wire_input_cb)) fail("wire_cur_pick is set outside Enter Wire (mode " + mode_name() + ")");
+  if (!pick_still_valid(current_dag, wire_cur_pick.get()) && !frame_pick_of(current_dag, *wire_cur_pick)) {
+    const PickRecord &p = *wire_cur_pick;
+    fail("wire_cur_pick no longer holds in the design: type " + std::to_string(p.type) + " at " + fixed(p.x) + "," +
+         fixed(p.y) + ", edge " + std::to_string(p.edge) + ", node " + std::to_string(p.node) + ", side " +
+         std::to_string(p.side));
+  }
+}
+
+// Zoom In: a band only in the mode, from its anchor; the zoom stack and the
+// canvas within their bounds.
+void check_view_state() {
+  if (band_w != 0 || band_h != 0) {
+    if (!mode_is(zoom_window_input_cb))
+      fail("a Zoom In band " + std::to_string(band_w) + "x" + std::to_string(band_h) + " outside Zoom In (mode " +
+           mode_name() + ")");
+    if (last_px < 0 || last_py < 0) fail("a Zoom In band without its anchor");
+  }
+  if (zoom_depth < 0 || zoom_depth > ZOOM_DEPTH_FULL || zoom_depth % ZOOM_LEVEL_ENTRIES != 0)
+    fail("zoom_depth is " + std::to_string(zoom_depth));
+  for (int side : {width_of(draw_area_w), height_of(draw_area_w)}) {
+    if (side < CANVAS_SIDE_MIN || side > CANVAS_SIDE_MAX) fail("a canvas side of " + std::to_string(side));
+  }
+}
+
+// The client data of each time the callback is on the widget's list.
+std::vector<XtPointer> callbacks_of(Widget w, const char *list, XtCallbackProc proc) {
+  XtCallbackList callbacks = nullptr;  // the toolkit's copy
+  XtVaGetValues(w, list, &callbacks, nullptr);
+  std::vector<XtPointer> clients;
+  for (XtCallbackList c = callbacks; c != nullptr && c->callback != nullptr; c++)
+    if (c->callback == proc) clients.push_back(c->closure);
+  return clients;
+}
+
+// The path panel, if it was built: one entry per level 0 to trace_depth,
+// each naming its level, showing its cell and holding the instance the path
+// goes on through in its "userData". Only a schematic's name can change
+// after its entry was made (Save as), and a schematic has no levels below.
+void check_path_panel() {
+  Widget panel = nullptr;
+  for (Cardinal i = 0; i < toplevel->core.num_popups; i++) {
+    if (std::strcmp(XtName(toplevel->core.popup_list[i]), "trace_dialog") == 0) panel = toplevel->core.popup_list[i];
+  }
+  Widget rc = panel != nullptr ? XtNameToWidget(panel, "*trace_dialog_rc") : nullptr;
+  if (rc == nullptr) return;
+  auto *cw = reinterpret_cast<CompositeWidget>(rc);
+  std::vector<bool> seen(static_cast<size_t>(trace_depth) + 1, false);
+  for (Cardinal i = 0; i < cw->composite.num_children; i++) {
+    Widget form = cw->composite.children[i];
+    if (form->core.being_destroyed || !XtIsManaged(form)) continue;
+    Widget label = XtNameToWidget(form, "entry_label");
+    std::string text = label != nullptr ? harness::string_resource(label, XmNlabelString) : "";
+    int level = -1, used = 0;
+    if (std::sscanf(text.c_str(), "Level %d:   %n", &level, &used) != 1 || used == 0 || level < 0 ||
+        level > trace_depth || seen[static_cast<size_t>(level)])
+      fail("the path panel has an entry \"" + text + "\" at depth " + std::to_string(trace_depth));
+    seen[static_cast<size_t>(level)] = true;
+    const Treenode *cell = level < trace_depth ? trace_stack[level]->owner : current_dag;
+    Widget miniature = XtNameToWidget(form, "stack_entry_draw");
+    if (miniature == nullptr ||
+        callbacks_of(miniature, XmNexposeCallback, draw_schematic_cb) != std::vector<XtPointer>{XtPointer(cell)})
+      fail("the path panel's entry \"" + text + "\" shows another cell than " + (cell ? cell->name : "none"));
+    if (current_dag_is_hierarchy && text.substr(static_cast<size_t>(used)) != (cell != nullptr ? cell->name : ""))
+      fail("the path panel's entry \"" + text + "\" names another cell than " + (cell ? cell->name : "none"));
+    XtPointer through = nullptr;
+    XtVaGetValues(form, XmNuserData, &through, nullptr);
+    if (through != (level < trace_depth ? trace_stack[level] : nullptr))
+      fail("the path panel's entry \"" + text + "\" highlights another instance than the path's");
+  }
+  for (size_t level = 0; level < seen.size(); level++) {
+    if (!seen[level]) fail("the path panel has no entry of level " + std::to_string(level));
+  }
+}
+
+// Hierarchy descent: the stack leads from level to level down to the
+// current design, hier_path names the same instances, the symbol view goes
+// up once while descended, the panel shows the path.
+void check_hierarchy_path() {
+  if (trace_depth < 0 || trace_depth > TRACE_DEPTH_MAX) fail("trace_depth is " + std::to_string(trace_depth));
+  std::string path = ",0";
+  for (int level = 0; level < trace_depth; level++) {
+    Instance *inst = trace_stack[level];
+    if (inst == nullptr) fail("no instance on the path at level " + std::to_string(level));
+    const Treenode *below = level + 1 < trace_depth ? trace_stack[level + 1]->owner : current_dag;
+    if (inst->descriptor != below || !is_instance_of(inst->owner, inst))
+      fail("the path's instance " + name_of(inst) + " at level " + std::to_string(level) +
+           " does not lead to the next level");
+    path += "," + std::to_string(inst->number);
+  }
+  for (int level = trace_depth; level < TRACE_LEVELS; level++) {
+    if (trace_stack[level] != nullptr) fail("an instance left on the path at level " + std::to_string(level));
+  }
+  std::string held = hier_path != nullptr && hier_path->text != nullptr ? hier_path->text : "";
+  if (held != path) fail("hier_path is \"" + held + "\", the path \"" + path + "\"");
+  int up = static_cast<int>(callbacks_of(info_area_w, XmNinputCallback, trace_up_cb).size());
+  if (up != (trace_depth > 0 ? 1 : 0))
+    fail("the symbol view goes up " + std::to_string(up) + " times a press at depth " + std::to_string(trace_depth));
+  check_path_panel();
+}
+
+// A change of the current design leaves nothing of the old one in the mode
+// state: run (drop_on_design_change) after the mode was left.
+void check_design_change() {
+  if (orig_instance != nullptr || entering_instance != nullptr || turn_dialog_instance != nullptr)
+    fail("a placement outlives its design");
+  check_hidden_sources(current_dag, "when the design changes");
+}
+// The same for the wire chain, run after Enter Wire's own dropper (so
+// registered once that is).
+void check_wire_chain_dropped() {
+  if (wire_start_pick != nullptr || wire_cur_pick != nullptr) fail("a wire chain outlives its design");
+}
+
+// What the run got to, for its report.
+long drags = 0, descents = 0, deepest = 0, zooms = 0, wire_segments = 0, cells_placed = 0;
+void count_progress() {
+  static const Instance *last_orig = nullptr;
+  static int last_depth = 0, last_zoom = 0, last_wires = 0, last_instances = 0;
+  static const Treenode *last_dag = nullptr;
+  if (orig_instance != nullptr && orig_instance != last_orig) drags++;
+  last_orig = orig_instance;
+  if (trace_depth > last_depth) descents += trace_depth - last_depth;
+  deepest = std::max<long>(deepest, trace_depth);
+  last_depth = trace_depth;
+  if (zoom_depth > last_zoom) zooms++;
+  last_zoom = zoom_depth;
+  int wires = 0, instances = 0;
+  if (current_dag != nullptr && current_dag->graph != nullptr) {
+    wires = count_wires(current_dag->graph);
+    for (const Instance *i = current_dag->first_instance; i != nullptr; i = i->next) instances += i->number >= 0;
+  }
+  if (current_dag == last_dag && mode_is(enter_wire_input_cb) && wires > last_wires) wire_segments += wires - last_wires;
+  if (current_dag == last_dag && instances > last_instances &&
+      mode_is_one_of(enter_cell_input_cb, positioning_input_cb, copy_cell_input_cb))
+    cells_placed += instances - last_instances;
+  last_dag = current_dag;
+  last_wires = wires;
+  last_instances = instances;
+}
 
 // Checked after every step. Extend it with the state a new mode keeps.
 void check_invariants() {
@@ -417,6 +922,13 @@ void check_invariants() {
   if (cur_edge >= 0 && !is_wire_of(current_dag, cur_edge)) fail("cur_edge is not a wire of the current design");
   if (cur_text_node >= 0 && !is_text_node_of(current_dag, cur_text_node))
     fail("cur_text_node is not a text of the current design");
+  check_placement_state();
+  check_wire_state();
+  check_view_state();
+  check_hierarchy_path();
+  drop_on_design_change(check_design_change);
+  if (mode_is(enter_wire_input_cb)) drop_on_design_change(check_wire_chain_dropped);
+  count_progress();
   if (current_dag != nullptr && !current_dag_is_hierarchy && steps % 25 == 0) {
     std::string faults = check_cell(current_dag);
     if (!faults.empty()) fail("the design is broken:\n" + faults);
@@ -454,13 +966,26 @@ bool wind_down() {
   return false;
 }
 
+// What the run got to.
+std::string progress() {
+  std::string names;
+  for (const std::string &d : dialogs_used) names += (names.empty() ? "" : " ") + d;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%ld steps, %ld events; %ld menu entries chosen, %ld dialog parts used; %ld designs read or made; "
+                "%ld drags begun, %ld cells placed, %ld wire segments entered, %ld zooms into a band, %ld descents "
+                "(deepest level %ld)",
+                steps, fake_events, menu_choices, dialog_uses, designs_shown, drags, cells_placed, wire_segments, zooms,
+                descents, deepest);
+  return std::string(text) + "; dialogs used: " + names;
+}
+
 // A line a minute, so that a long run shows it is alive.
 void report_progress() {
   static auto next = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   if (std::chrono::steady_clock::now() < next) return;
   next += std::chrono::minutes(1);
-  std::fprintf(stderr, "soak: %ld steps, %ld events, %ld menu entries, %ld dialog parts, %ld designs\n", steps,
-               fake_events, menu_choices, dialog_uses, designs_shown);
+  std::fprintf(stderr, "soak: %s\n", progress().c_str());
 }
 
 // Wound down: the run is over and nothing has been up for a while (a
@@ -528,16 +1053,10 @@ void run_until_wound_down() {
 // ---- the end: save, read back, compare ------------------------------------------------
 
 struct Picture {
-  std::vector<std::string> instances;  // name, cell and box of each
+  std::vector<std::string> instances;  // name, cell, box, orientation and sign of each
   std::vector<std::string> texts;      // kind, text and position of each comment and equation
   std::vector<std::string> wires;      // each wire segment with its width
 };
-
-std::string fixed(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.7f", v);
-  return buf;
-}
 
 Picture picture_of(const Treenode *tn) {
   Picture p;
@@ -545,7 +1064,8 @@ Picture picture_of(const Treenode *tn) {
   for (Instance *i = tn->first_instance; i != nullptr; i = i->next) {
     const GraphNode &nw = g->nodes[i->nw_node], &se = g->nodes[i->se_node];
     p.instances.push_back(std::string(i->name) + " of " + (i->descriptor ? i->descriptor->name : "?") + " at " +
-                          fixed(nw.x) + "," + fixed(nw.y) + "-" + fixed(se.x) + "," + fixed(se.y));
+                          fixed(nw.x) + "," + fixed(nw.y) + "-" + fixed(se.x) + "," + fixed(se.y) + " turned " +
+                          std::to_string(i->orientation) + " sign " + std::to_string(i->sign));
   }
   for (int n = 0; n < g->n_nodes; n++) {
     const GraphNode &v = g->nodes[n];
@@ -582,16 +1102,27 @@ void save_and_check(const std::string &library) {
     if (dag == nullptr) fail("demo_top does not read");
     dissolve_crossings(dag);
     set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+    redraw_schematic(current_dag, REDRAW_CLEAR);
+    check_invariants();  // the path back at the top, the panel with it
   }
   if (current_dag->name[0] == '\0') copy_record_name(current_dag->name, "soak_final");
   std::string name = current_dag->name;
-  // Whatever the save asks is answered by the ticks winding down.
+  std::string path = library + "/dags/" + name + ".dag";
+  std::error_code error;
+  auto written_before = fs::last_write_time(path, error);
+  // Saved as a designer saves, through "Circuit" > "Save" with the pointer:
+  // whatever followed the pointer over the canvas (a dragged copy, an
+  // instance of Enter Cell) must not go into the file. The ticks take the
+  // steps and then answer whatever the save asks.
+  note("menu Circuit,Save at the end");
+  queue_menu_entry("Circuit,Save");
   start_ticking();
-  if (!circuit_save(draw_area_w)) fail("saving " + name + " failed");
   run_until_wound_down();
+  check_invariants();
+  if (fs::last_write_time(path, error) == written_before || error)
+    fail("\"Circuit\" > \"Save\" did not write " + path);
   Picture held = picture_of(current_dag);
 
-  std::string path = library + "/dags/" + name + ".dag";
   FILE *f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) fail("no file " + path);
   std::string text;
@@ -605,6 +1136,12 @@ void save_and_check(const std::string &library) {
   std::string faults = check_cell(read);
   if (!faults.empty()) fail("the saved design is broken:\n" + faults);
   Picture back = picture_of(read);
+  // Every instance the editor placed lies inside the frame.
+  for (const Instance *i = read->first_instance; i != nullptr; i = i->next) {
+    const GraphNode &nw = read->graph->nodes[i->nw_node], &se = read->graph->nodes[i->se_node];
+    if (std::min({nw.x, nw.y, se.x, se.y}) < 0 || std::max({nw.x, nw.y, se.x, se.y}) > 1)
+      fail("the saved file holds instance " + name_of(i) + " outside the frame");
+  }
   compare("instances", held.instances, back.instances);
   compare("comments and equations", held.texts, back.texts);
   compare("wires", held.wires, back.wires);
@@ -664,10 +1201,8 @@ int main(int argc, char **argv) {
 
   save_and_check(library);
   finished = true;
-  std::fprintf(stderr,
-               "soak: passed: %ld steps, %ld events in %.1f minutes (%ld menu entries chosen, %ld dialog parts "
-               "used, %ld designs read or made; %ld step timers lost), seed %lu\n",
-               steps, fake_events, minutes, menu_choices, dialog_uses, designs_shown, lost_chains, seed);
+  std::fprintf(stderr, "soak: passed in %.1f minutes, seed %lu: %s; %ld step timers lost\n", minutes, seed,
+               progress().c_str(), lost_chains);
   fs::remove_all(library);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "ui/current_design.h"
 #include "ui/descent.h"
 #include "ui/graphics.h"
+#include "ui/placement.h"
 #include "ui/program.h"
 #include "ui/redraw.h"
 #include "ui/view.h"
@@ -19,6 +20,7 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/Xm.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -333,6 +335,50 @@ TEST_F(View, ZoomInStartsWithoutAnAnchor) {
   harness::click(draw_area_w, 100, 50);
   EXPECT_EQ(zoom_depth, 0);
   EXPECT_EQ(last_px, 100);
+}
+
+// The band is on the canvas only while the pointer draws it. When the
+// pointer leaves, the band goes and the anchor stays, so that a redraw
+// meanwhile (a command of the menus) leaves nothing for the next motion to
+// draw as a ghost; when the mode is left, band and anchor go.
+TEST_F(View, NoBandStaysBehindWhenThePointerOrTheModeLeaves) {
+  // Black where the band was, the schematic's frame being far from there.
+  auto no_band_left = [] { return harness::count_pixels_in(draw_area_w, 90, 40, 220, 170, kWhite) == 0; };
+  start_zoom_window_mode(current_dag);
+  harness::click(draw_area_w, 100, 50);
+  harness::move_pointer(draw_area_w, 300, 200);
+  ASSERT_EQ(harness::pixel_rgb(draw_area_w, 300, 120), kWhite);
+  harness::move_pointer(msg_area_w, 10, 10);
+  EXPECT_TRUE(no_band_left());
+  EXPECT_EQ(last_px, 100);
+  redraw_schematic(current_dag, REDRAW_CLEAR);
+  harness::move_pointer(draw_area_w, 251, 151);  // enters; the next motion draws
+  harness::move_pointer(draw_area_w, 250, 150);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 300, 120), kBlack);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, 250, 120), kWhite);
+  harness::click(draw_area_w, 250, 150);
+  EXPECT_EQ(zoom_depth, 4);
+  zoom_back(current_dag);
+  harness::settle();
+
+  struct Leave {
+    const char *how;
+    std::function<void()> leave;
+  };
+  for (const Leave &l : {Leave{"button 2", [] { harness::click(draw_area_w, 300, 200, 2); }},
+                         Leave{"another mode", [] { start_move_cell_mode(current_dag); }}}) {
+    SCOPED_TRACE(l.how);
+    start_zoom_window_mode(current_dag);
+    harness::click(draw_area_w, 100, 50);
+    harness::move_pointer(draw_area_w, 300, 200);
+    ASSERT_FALSE(no_band_left());
+    l.leave();
+    harness::settle();
+    EXPECT_TRUE(no_band_left());
+    EXPECT_EQ(last_px, -1);
+    EXPECT_EQ(band_w, 0);
+    EXPECT_EQ(band_h, 0);
+  }
 }
 
 // With 24 levels stored a press neither anchors nor zooms; Zoom Out makes
