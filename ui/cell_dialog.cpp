@@ -79,10 +79,11 @@ void build_cell_dialog(Widget w) {
   cell_dialog_shell = d.shell;
 }
 
-// Asks for the name of a new parameterised cell; "" when the designer gave
-// none or one longer than a cell name can be (after a message).
+// Asks for the name of a new parameterised cell, kept as the cell file will
+// keep it; "" when the designer gave none (or blanks) or one longer than a
+// cell name can be (after a message).
 std::string ask_new_parcell_name(Widget w) {
-  std::string name = show_prompt_dialog(w, "Enter New Name for Parameterized Cell");
+  std::string name = without_leading_blanks(show_prompt_dialog(w, "Enter New Name for Parameterized Cell"));
   return refuse_overlong_name(w, name.c_str()) ? "" : name;
 }
 

@@ -108,6 +108,11 @@ std::string show_prompt_dialog(Widget w, const char *label) {
   return answer;
 }
 
+std::string without_leading_blanks(const std::string &text) {
+  size_t start = text.find_first_not_of(" \t");
+  return start == std::string::npos ? "" : text.substr(start);
+}
+
 int show_yesno_dialog(Widget w, const char *question) {
   if (yesno_waiting) return ANSWER_CANCEL;
   if (yesno_dialog_w == nullptr) {

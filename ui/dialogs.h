@@ -26,6 +26,10 @@ enum { ANSWER_YES = 1, ANSWER_NO = 2, ANSWER_CANCEL = 3 };
 
 // Asks for a text under `label`: the text typed on OK, or "" on Cancel.
 std::string show_prompt_dialog(Widget w, const char *label);
+// A typed text as a cell file keeps it, without leading blanks (the file's
+// reader skips them); blanks alone give "". For names and texts that go
+// into the design.
+std::string without_leading_blanks(const std::string &text);
 // Asks `question` with the buttons "Yes", "No" and "Cancel" (the default):
 // ANSWER_YES, ANSWER_NO or ANSWER_CANCEL.
 int show_yesno_dialog(Widget w, const char *question);

@@ -76,7 +76,8 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   Instance *inst = cur_instance;
   draw_instance(XtWindow(draw_area_w), inst, STYLE_NORMAL, nullptr);
-  std::string name = show_prompt_dialog(draw_area_w, "Enter new Cell Name");
+  // Kept as the cell file will keep it; blanks alone are no name.
+  std::string name = without_leading_blanks(show_prompt_dialog(draw_area_w, "Enter new Cell Name"));
   // The prompt waited in an event loop: the instance must still be there.
   if (name.empty() || !is_instance_of(current_dag, inst) || refuse_overlong_name(draw_area_w, name.c_str()))
     return;

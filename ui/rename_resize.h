@@ -15,7 +15,8 @@ extern int resize_last_px, resize_last_py;
 void start_rename_cell_mode(Treenode *dag);
 void start_resize_cell_mode(Treenode *dag);
 
-// Button 1 on the highlighted instance asks for its new name.
+// Button 1 on the highlighted instance asks for its new name, kept without
+// leading blanks (as the cell file keeps it); blanks alone change nothing.
 void rename_cell_input_cb(Widget w, XtPointer client, XtPointer call);
 // Button 1 on the highlighted instance starts the resize step.
 void resize_cell_input_cb(Widget w, XtPointer client, XtPointer call);

@@ -38,12 +38,10 @@ void enter_text_input_cb(Widget w, XtPointer client, XtPointer call) {
   const XEvent *event = mode_event(call);
   if (is_button_press(event, Button1)) {
     int px = event->xbutton.x, py = event->xbutton.y;
-    std::string text = show_prompt_dialog(w, flag == GN_COMMENT ? "Enter Comment Text" : "Enter New Equation");
-    // A cell file keeps no leading blanks (its reader skips them): the text
-    // is kept as it will be saved, and blanks alone are no text.
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return;
-    text.erase(0, start);
+    // Kept as the cell file will keep it; blanks alone are no text.
+    std::string text = without_leading_blanks(
+        show_prompt_dialog(w, flag == GN_COMMENT ? "Enter Comment Text" : "Enter New Equation"));
+    if (text.empty()) return;
     // Read after the prompt: its nested loop may have changed what is current.
     int n = add_text_node(current_dag, flag, text.c_str(), pixel_to_x(w, px), pixel_to_y(w, py));
     if (n < 0) return;

@@ -107,8 +107,11 @@ TEST_F(CellDialog, ANewParameterisedCellIsNamedThroughThePrompt) {
       {"adder[n]", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"adder[n]"}, true},
       // Already there: nothing added, the entry of that name chosen.
       {"reg[n]", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"reg[n]"}, true},
-      // No name: nothing to place.
+      // Leading blanks go, as in the saved cell file: the same name.
+      {"  reg[n]", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"reg[n]"}, true},
+      // No name, or blanks alone: nothing to place.
       {"", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"--- New Cell ---"}, false},
+      {"   ", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"--- New Cell ---"}, false},
       // Longer than a cell name: refused, never cut.
       {too_long, {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"--- New Cell ---"}, false},
   };

@@ -555,13 +555,15 @@ TEST_F(EnterCell, TheDialogsApplyDragsTheSelectedCellIn) {
 
 // ---- Rename ---------------------------------------------------------------------------
 
+// Refused: an empty answer, an overlong name, blanks alone. A name typed
+// with leading blanks is kept as the saved file keeps it, without them.
 TEST_F(Placement, RenameGivesTheInstanceANameWithinTheModelsBound) {
   const std::string too_long(NAME_LEN, 'n');
   struct Case {
     std::string answer;
     const char *name;  // of A afterwards
     bool modified;
-  } cases[] = {{"", "inv", false}, {too_long, "inv", false}, {"nand2", "nand2", true}};
+  } cases[] = {{"", "inv", false}, {too_long, "inv", false}, {"   ", "inv", false}, {"  nand2", "nand2", true}};
   choose("Rename Cell");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
