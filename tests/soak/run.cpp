@@ -78,15 +78,17 @@ void button(int b, bool down) {
   fake_events++;
 }
 
-void key(KeySym sym, bool shift) {
+void key(KeySym sym, bool shift, bool alt) {
   KeyCode code = XKeysymToKeycode(dpy(), sym);
   if (code == 0) return;
-  KeyCode shift_code = XKeysymToKeycode(dpy(), XK_Shift_L);
-  if (shift) XTestFakeKeyEvent(dpy(), shift_code, True, CurrentTime);
+  std::vector<KeyCode> held;
+  if (shift) held.push_back(XKeysymToKeycode(dpy(), XK_Shift_L));
+  if (alt) held.push_back(XKeysymToKeycode(dpy(), XK_Alt_L));
+  for (KeyCode k : held) XTestFakeKeyEvent(dpy(), k, True, CurrentTime);
   XTestFakeKeyEvent(dpy(), code, True, CurrentTime);
   XTestFakeKeyEvent(dpy(), code, False, CurrentTime);
-  if (shift) XTestFakeKeyEvent(dpy(), shift_code, False, CurrentTime);
-  fake_events += shift ? 4 : 2;
+  for (KeyCode k : held) XTestFakeKeyEvent(dpy(), k, False, CurrentTime);
+  fake_events += 2 + 2 * static_cast<long>(held.size());
 }
 
 void type(const std::string &text) {

@@ -40,7 +40,7 @@ const T &pick(const std::vector<T> &v) {
 void motion_to(Widget w, int x, int y);  // widget-relative
 extern int held_button;                  // the button held down, 0 for none
 void button(int b, bool down);
-void key(KeySym sym, bool shift = false);
+void key(KeySym sym, bool shift = false, bool alt = false);
 // Types a text of letters, digits, blanks and a few signs.
 void type(const std::string &text);
 

@@ -318,6 +318,25 @@ void key_anywhere() {
   key(k);
 }
 
+// A step that waits for w to come up (the editor posts a menu when it has
+// handled the click, which may take a few ticks), then runs; after `ticks`
+// ticks it is dropped. Waiting draws no choice, so a replay stays the same.
+struct OnceShown {
+  Widget w;
+  std::function<void()> step;
+  int left;
+  void operator()() {
+    if (shown(w)) {
+      step();
+    } else if (--left > 0) {
+      queued.push_front(*this);
+    }
+  }
+};
+void queue_once_shown(Widget w, std::function<void()> step, int ticks = 100) {
+  queued.push_back(OnceShown{w, std::move(step), ticks});
+}
+
 // The menu entry `path`: the title clicked, then the entry once the menu is
 // up.
 void queue_menu_entry(const std::string &path) {
@@ -329,15 +348,30 @@ void queue_menu_entry(const std::string &path) {
   queued.push_back([cascade] { motion_to(cascade, width_of(cascade) / 2, height_of(cascade) / 2); });
   queued.push_back([] { button(1, true); });
   queued.push_back([] { button(1, false); });
-  queued.push_back([entry] {
-    if (shown(entry)) motion_to(entry, width_of(entry) / 2, height_of(entry) / 2);
-  });
+  queue_once_shown(entry, [entry] { motion_to(entry, width_of(entry) / 2, height_of(entry) / 2); });
   queued.push_back([entry] {
     if (shown(entry)) button(1, true);
   });
   queued.push_back([] {
     if (held_button != 0) button(held_button, false);
   });
+}
+
+// The menu entry `path` by its mnemonics, Alt and the title's, then the
+// entry's, the pointer staying where it is.
+void queue_menu_keys(const std::string &path) {
+  std::string title = path.substr(0, path.find(','));
+  Widget cascade = find_menu_item(title.c_str());
+  Widget entry = find_menu_item(path.c_str());
+  KeySym title_key = NoSymbol, entry_key = NoSymbol, upper = NoSymbol;
+  if (cascade == nullptr || entry == nullptr) return;
+  XtVaGetValues(cascade, XmNmnemonic, &title_key, nullptr);
+  XtVaGetValues(entry, XmNmnemonic, &entry_key, nullptr);
+  XConvertCase(title_key, &title_key, &upper);
+  XConvertCase(entry_key, &entry_key, &upper);
+  menu_choices++;
+  queued.push_back([title_key] { key(title_key, false, true); });
+  queue_once_shown(entry, [entry_key] { key(entry_key); }, 20);
 }
 
 // An entry of any menu.
@@ -720,17 +754,29 @@ void save_and_check(const std::string &library) {
   std::string path = library + "/dags/" + name + ".dag";
   std::error_code error;
   auto written_before = fs::last_write_time(path, error);
-  // Saved as a designer saves, through "Circuit" > "Save" with the pointer:
-  // whatever followed the pointer over the canvas (a dragged copy, an
-  // instance of Enter Cell) must not go into the file. The ticks take the
-  // steps and then answer whatever the save asks.
-  note("menu Circuit,Save at the end");
-  queue_menu_entry("Circuit,Save");
-  start_ticking();
-  run_until_wound_down();
-  check_invariants();
-  if (fs::last_write_time(path, error) == written_before || error)
-    fail("\"Circuit\" > \"Save\" did not write " + path);
+  // Saved as a designer saves, through "Circuit" > "Save" with the pointer
+  // or by the keys, the pointer then staying over the canvas: whatever
+  // followed the pointer there (a dragged copy, an instance of Enter Cell)
+  // must not go into the file. The ticks take the steps and then answer
+  // whatever the save asks. Keys reach the menus only where the keyboard
+  // is: when they did not, the pointer saves.
+  bool by_keys = chance(0.5);
+  for (bool keys : {by_keys, false}) {
+    note(std::string("menu Circuit,Save at the end, by ") + (keys ? "its keys" : "the pointer"));
+    std::fprintf(stderr, "soak: saving by %s\n", keys ? "the keys" : "the pointer");
+    if (keys) {
+      queue_menu_keys("Circuit,Save");
+    } else {
+      queue_menu_entry("Circuit,Save");
+    }
+    start_ticking();
+    run_until_wound_down();
+    check_invariants();
+    bool written = fs::last_write_time(path, error) != written_before && !error;
+    if (written) break;
+    if (!keys) fail("\"Circuit\" > \"Save\" did not write " + path);
+    std::fprintf(stderr, "soak: the keys of \"Circuit\" > \"Save\" did not reach the menus\n");
+  }
   Picture held = picture_of(current_dag);
 
   FILE *f = std::fopen(path.c_str(), "rb");
