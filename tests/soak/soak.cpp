@@ -699,10 +699,16 @@ struct Picture {
   std::vector<std::string> wires;      // each wire segment with its width
 };
 
+// What follows the pointer, a dragged copy or the instance of Enter Cell, is
+// no part of the design yet: a save leaves it out (the menu takes the
+// pointer, and when it lets go, the pointer makes it anew).
+bool follows_pointer(const Instance *i) { return (copy_edit_active() && i == cur_instance) || i == entering_instance; }
+
 Picture picture_of(const Treenode *tn) {
   Picture p;
   const Graph *g = tn->graph;
   for (Instance *i = tn->first_instance; i != nullptr; i = i->next) {
+    if (follows_pointer(i)) continue;
     const GraphNode &nw = g->nodes[i->nw_node], &se = g->nodes[i->se_node];
     p.instances.push_back(std::string(i->name) + " of " + (i->descriptor ? i->descriptor->name : "?") + " at " +
                           fixed(nw.x) + "," + fixed(nw.y) + "-" + fixed(se.x) + "," + fixed(se.y) + " turned " +

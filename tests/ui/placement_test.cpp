@@ -553,6 +553,39 @@ TEST_F(EnterCell, TheDialogsApplyDragsTheSelectedCellIn) {
   EXPECT_NEAR(saved.nw(inst[2]).x, wx(px(0.25)), 1e-9);
 }
 
+// Saved by the keys of "Circuit" > "Save" in the middle of a drag, the
+// pointer still over the canvas: the menu takes the pointer, so the copy
+// goes as when the pointer leaves, and the file holds the design without
+// it, the source where it was and shown. When the menu lets the pointer go
+// again, the drag goes on.
+TEST_F(Placement, ASaveByTheKeysInTheMiddleOfADragSavesNoCopy) {
+  for (const char *mode : {"Move Cell", "Copy Cell", "Resize Cell"}) {
+    SCOPED_TRACE(mode);
+    load_fixture();
+    choose(mode);
+    press_on_a();
+    move_to(px(0.25), py(0.5));
+    ASSERT_TRUE(copy_edit_active());
+    mark_dag_modified();  // to see the save
+    {
+      harness::Capture out;
+      harness::focus(toplevel);
+      harness::press_key(XK_c, {XK_Alt_L});
+      harness::press_key(XK_s);
+    }
+    EXPECT_EQ(dag_modified, 0);  // saved
+    EXPECT_TRUE(copy_edit_active());
+    Treenode *cell = read_dag("fixture", READ_SCHEMATIC);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->n_instances, 2);
+    const GraphNode &nw = cell->graph->nodes[cell->first_instance->nw_node];
+    EXPECT_NEAR(nw.x, A_X, 1e-9);
+    EXPECT_NEAR(nw.y, A_Y, 1e-9);
+    free_dag(cell);
+    leave_editing_mode();
+  }
+}
+
 // ---- Rename ---------------------------------------------------------------------------
 
 // Refused: an empty answer, an overlong name, blanks alone. A name typed
