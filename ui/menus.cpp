@@ -212,3 +212,31 @@ void set_schematic_menu(int mode) {
   set_menu_sensitive("Schematic Editor,Delete Equation", count_equations(g) != 0 ? True : False);
   set_menu_sensitive("Schematic Editor,Delete Comment", count_comments(g) != 0 ? True : False);
 }
+
+namespace {
+
+// A menu that serves hierarchies: sensitive with its entries after a
+// hierarchy was made current, only the title made insensitive otherwise.
+void set_hierarchy_menu(int mode, const char *title, std::initializer_list<const char *> entries) {
+  if (mode != CB_HIERARCHY_READ) {
+    set_menu_sensitive(title, False);
+    return;
+  }
+  set_menu_sensitive(title, True);
+  for (const char *path : entries) set_menu_sensitive(path, True);
+}
+
+}  // namespace
+
+void set_analysis_menu(int mode) { set_hierarchy_menu(mode, "Analysis", {"Analysis,Logic Simulation"}); }
+
+void set_navigation_menu(int mode) {
+  set_hierarchy_menu(mode, "Navigation",
+                     {"Navigation,Show Hierarchy", "Navigation,Show Equations", "Navigation,Check Hierarchy",
+                      "Navigation,Count Basic Cells", "Navigation,Trace Down", "Navigation,Trace Up",
+                      "Navigation,Trace View"});
+}
+
+void set_synthesis_menu(int mode) { set_hierarchy_menu(mode, "Synthesis", {}); }
+void set_converter_menu(int mode) { set_hierarchy_menu(mode, "Converter", {}); }
+void set_options_menu(int mode) { set_hierarchy_menu(mode, "Options", {}); }
