@@ -2,8 +2,8 @@
 #include "ui/console_capture.h"
 
 #include "ui/program.h"
+#include "ui/x_helpers.h"
 
-#include <Xm/Text.h>
 #include <Xm/Xm.h>
 
 #include <cerrno>
@@ -57,11 +57,7 @@ void copy_new_output(Capture &c) {
     std::fwrite(buf, 1, static_cast<size_t>(n), *c.terminal);
     std::fflush(*c.terminal);
     if (msg_area_w == nullptr) continue;
-    XmTextPosition end = XmTextGetLastPosition(msg_area_w);
-    XmTextInsert(msg_area_w, end, buf);
-    end = XmTextGetLastPosition(msg_area_w);
-    XtVaSetValues(msg_area_w, XmNcursorPosition, end, nullptr);
-    XmTextShowPosition(msg_area_w, end);
+    append_text_and_show(msg_area_w, buf);
   }
 }
 

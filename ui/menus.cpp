@@ -7,11 +7,12 @@
 #include "ui/callbacks.h"
 #include "ui/circuit.h"
 #include "ui/current_design.h"
+#include "ui/delete_modes.h"
 #include "ui/menu_items.h"
-#include "ui/pending.h"
 #include "ui/placement.h"
 #include "ui/redraw.h"
 #include "ui/rename_resize.h"
+#include "ui/text_entry.h"
 #include "ui/view.h"
 #include "ui/wire_entry.h"
 

@@ -12,7 +12,9 @@
 //    remove_event_handler), a Motion handler to add at once when the
 //    pointer must be followed from the start, its cursor, and on_leave for
 //    whatever the mode holds that must not outlive it (a dragged copy, a
-//    started wire chain, picks into the graph).
+//    started wire chain, picks into the graph). A mode that acts on the
+//    instance or wire under the pointer starts from instance_tracking_mode
+//    or wire_tracking_mode (ui/pointer_tracking.h), as Delete Cell does.
 // 2. Its menu command calls install_mode. That leaves the mode installed
 //    before (its on_leave runs; every Enter, Leave and Motion handler of the
 //    canvas and the input callback go), resets the mode state (cur_instance,

@@ -31,14 +31,11 @@
 #include <string>
 
 Instance *orig_instance = nullptr;
+Instance *entering_instance = nullptr;
 Instance *turn_dialog_instance = nullptr;
 
 namespace {
 
-// The instance Enter Cell made that follows the pointer (or, for the
-// dialog's OK and Apply, waits outside the frame to be dragged in). Only
-// this one is ever deleted when the pointer leaves or the mode ends.
-Instance *entering_instance = nullptr;
 // Whether Enter Cell (or the drag of the dialog's OK and Apply) is the
 // installed mode, so that the dialog's "Close" ends only that.
 bool enter_cell_installed = false;
@@ -184,10 +181,7 @@ XtCallbackProc mode_input_of(int drag) {
 
 // A mode with the instance trackers and that input callback.
 Mode instance_mode(XtCallbackProc input) {
-  Mode m;
-  m.input = input;
-  m.enter = track_instance_enter_eh;
-  m.leave = track_instance_leave_eh;
+  Mode m = instance_tracking_mode(input);
   m.on_leave = abandon_instance_edit;
   return m;
 }
@@ -233,7 +227,7 @@ void turn_dialog_popdown() {
 
 }  // namespace
 
-// ---- the copy being edited -----------------------------------------------------
+// ---- what the modes on instances share ---------------------------------------
 
 void install_instance_mode(XtCallbackProc input) { install_mode(instance_mode(input)); }
 

@@ -30,6 +30,11 @@ enum {
 // During a drag or a resize: the instance pressed on, whose copy is
 // cur_instance. NULL otherwise.
 extern Instance *orig_instance;
+// The new instance Enter Cell made, following the pointer (or, for the
+// cell dialog's OK and Apply, waiting outside the frame to be dragged in);
+// NULL otherwise. Only this one is deleted when the pointer leaves or the
+// mode ends, never an instance another mode left in cur_instance.
+extern Instance *entering_instance;
 // The instance the turn dialog was opened for; NULL once it is no longer
 // the installed Rotate Cell's.
 extern Instance *turn_dialog_instance;
@@ -69,7 +74,7 @@ void positioning_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *co
 void positioning_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 void positioning_input_cb(Widget w, XtPointer client, XtPointer call);
 
-// ---- the copy of an instance being edited (drags and resizes) ----------------
+// ---- what the modes on instances share (also Rename and Resize Cell) ---------
 
 // Makes cur_instance's copy the instance being edited: orig_instance :=
 // cur_instance, cur_instance := the copy, the source hidden from the

@@ -2,6 +2,7 @@
 #include "ui/x_helpers.h"
 
 #include <Xm/ScrolledW.h>
+#include <Xm/Text.h>
 #include <Xm/Xm.h>
 
 namespace {
@@ -57,6 +58,13 @@ std::string xmstring_text(XmString s) {
   }
   XmStringFreeContext(context);
   return text;
+}
+
+void append_text_and_show(Widget text_w, const char *text) {
+  XmTextInsert(text_w, XmTextGetLastPosition(text_w), const_cast<char *>(text));
+  XmTextPosition end = XmTextGetLastPosition(text_w);
+  XtVaSetValues(text_w, XmNcursorPosition, end, nullptr);
+  XmTextShowPosition(text_w, end);
 }
 
 std::string first_selected_item(Widget list) {

@@ -50,3 +50,7 @@ std::string first_selected_item(Widget list);
 // Sets a compound-string resource (XmNlabelString, XmNmessageString, ...)
 // from a text.
 void set_string_resource(Widget w, const char *resource, const char *text);
+
+// Appends text at the end of a scrolled text (no line break added), puts
+// its insertion cursor there and scrolls it into view.
+void append_text_and_show(Widget text_w, const char *text);

@@ -200,6 +200,15 @@ void answer_prompt(const std::string &text, int timeout_ms) {
       timeout_ms);
 }
 
+void press_and_answer(Widget w, int x, int y, const char *dialog_name, std::function<void(Widget)> answer) {
+  when_shown(dialog_name, [answer](Widget dialog) {
+    release_button(1);
+    answer(dialog);
+  });
+  move_pointer(w, x, y);
+  press_button(1);
+}
+
 void click_button(Widget dialog, const char *name) {
   Widget button = find_widget_in(dialog, name);
   if (button == nullptr) throw std::logic_error(std::string("no button ") + name);

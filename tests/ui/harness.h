@@ -38,6 +38,11 @@ void when_shown(const char *dialog_name, std::function<void(Widget dialog)> fn, 
 void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms = 5000);
 // Puts `text` into the field of the shown "prompt_dialog" and clicks its OK.
 void answer_prompt(const std::string &text, int timeout_ms = 5000);
+// Presses button 1 at (x, y) of w where the press itself opens the modal
+// dialog `dialog_name` (a prompt asked from a mode's input callback): the
+// dialog comes while the button is still down, so the button is let go
+// before `answer` runs with the dialog. Returns once the press is handled.
+void press_and_answer(Widget w, int x, int y, const char *dialog_name, std::function<void(Widget dialog)> answer);
 // Clicks a button of a dialog: `name` is the button's widget name.
 void click_button(Widget dialog, const char *name);
 // What a window manager sends when the designer closes the shell's window.

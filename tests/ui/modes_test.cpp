@@ -47,19 +47,13 @@ void count_leave() { left_count++; }
 // A mode with the instance trackers, and one that follows the pointer at
 // once (as wire entry and Zoom In do), both recording their input.
 Mode tracking_mode() {
-  Mode m;
-  m.input = record_input_cb;
-  m.enter = track_instance_enter_eh;
-  m.leave = track_instance_leave_eh;
+  Mode m = instance_tracking_mode(record_input_cb);
   m.cursor = cursor_pirate;
   m.on_leave = count_leave;
   return m;
 }
 Mode following_mode() {
-  Mode m;
-  m.input = record_input_cb;
-  m.enter = track_wire_enter_eh;
-  m.leave = track_wire_leave_eh;
+  Mode m = wire_tracking_mode(record_input_cb);
   m.motion = rubber_band_motion_eh;
   m.cursor = cursor_crosshair;
   m.on_leave = count_leave;
@@ -205,11 +199,7 @@ TEST_F(Modes, TheCursorIsTheModesUnlessBusyAndStaysForAModeWithoutOne) {
 TEST_F(Modes, AStepKeepsTheModeStateAndReplacesTheCallbacks) {
   install_mode(tracking_mode());
   cur_instance = shown_inst;
-  Mode step;
-  step.input = record_input_cb;
-  step.enter = track_wire_enter_eh;
-  step.leave = track_wire_leave_eh;
-  install_mode_step(step);
+  install_mode_step(wire_tracking_mode(record_input_cb));
   EXPECT_EQ(cur_instance, shown_inst);
   EXPECT_EQ(left_count, 0);
   EXPECT_EQ(installed_mode().enter, track_wire_enter_eh);

@@ -1,0 +1,373 @@
+// The delete commands and text entry as a designer uses them: the entry of
+// the "Schematic Editor" menu chosen through its mnemonics, the item
+// clicked on the canvas, the design saved through "Circuit" > "Save" and
+// the cell file read back.
+#include <gtest/gtest.h>
+
+#include <Xm/Text.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/dag_file.h"
+#include "db/hierarchy.h"
+#include "db/loader.h"
+#include "db/navigation.h"
+#include "db/records.h"
+#include "db/wire_edits.h"
+#include "tests/db/db_test_util.h"
+#include "tests/support/graph_builder.h"
+#include "tests/ui/harness.h"
+#include "tests/ui/sample_library.h"
+#include "ui/callbacks.h"
+#include "ui/current_design.h"
+#include "ui/event_handlers.h"
+#include "ui/graphics.h"
+#include "ui/menu_items.h"
+#include "ui/modes.h"
+#include "ui/program.h"
+#include "ui/redraw.h"
+
+namespace {
+
+const TempDir &library() { return sample_library_copy(); }
+
+Window canvas() { return XtWindow(draw_area_w); }
+int px(double x) { return x_to_pixel(canvas(), x); }
+int py(double y) { return y_to_pixel(canvas(), y); }
+
+// The designer's keys: the menu's mnemonic, then the entry's.
+void choose(char menu, char entry) {
+  harness::focus(toplevel);
+  harness::press_key(static_cast<KeySym>(menu), {XK_Alt_L});
+  harness::press_key(static_cast<KeySym>(entry));
+}
+void choose_editor_entry(char entry) { choose('s', entry); }
+
+// Moves onto the pixel (as a designer's hand would, entering the canvas
+// first) and clicks there.
+void click_at(int x, int y, int button = 1) {
+  harness::move_pointer(draw_area_w, x - 2, y - 2);
+  harness::move_pointer(draw_area_w, x, y);
+  harness::click(draw_area_w, x, y, button);
+}
+void pointer_outside() { harness::move_pointer(info_area_w, 5, 5); }
+
+// A press that opens the text prompt, answered by `answer`.
+void press_for_prompt(int x, int y, std::function<void(Widget prompt)> answer) {
+  harness::move_pointer(draw_area_w, x - 2, y - 2);
+  harness::press_and_answer(draw_area_w, x, y, "prompt_dialog", std::move(answer));
+}
+void type_answer(Widget prompt, const char *text) {
+  harness::focus(prompt);
+  harness::type_text(text);
+  harness::click_button(prompt, "OK");
+}
+
+bool sensitive(const char *path) { return XtIsSensitive(find_menu_item(path)); }
+
+// The cell file of the current design as saved, read back on its own.
+struct Saved {
+  Treenode *tn = nullptr;
+  explicit Saved(const char *name) {
+    static int reads = 0;
+    std::string text = read_file(library() / ("dags/" + std::string(name) + ".dag"));
+    std::string key = "saved_copy_" + std::to_string(++reads);
+    harness::Capture out;
+    tn = read_dag_buffer(text.data(), text.size(), name, key.c_str());
+  }
+  ~Saved() {
+    if (tn != nullptr) free_dag(tn);
+  }
+  std::vector<std::string> instance_names() const {
+    std::vector<std::string> names;
+    for (Instance *i = tn->first_instance; i != nullptr; i = i->next) names.push_back(i->name);
+    return names;
+  }
+  // The texts of the nodes of that kind, with their positions.
+  std::vector<const GraphNode *> texts(uint32_t kind) const {
+    std::vector<const GraphNode *> found;
+    for (int n = 0; n < tn->graph->n_nodes; n++) {
+      if (tn->graph->nodes[n].flags == kind) found.push_back(&tn->graph->nodes[n]);
+    }
+    return found;
+  }
+};
+
+std::vector<std::string> instance_names(Treenode *tn) {
+  std::vector<std::string> names;
+  for (Instance *i = tn->first_instance; i != nullptr; i = i->next) names.push_back(i->name);
+  return names;
+}
+
+// Whether a wire of g passes through the world point (x, y).
+bool wire_through(const Graph *g, double x, double y) {
+  for (int e = 0; e < g->n_edges; e++) {
+    const GraphEdge &w = g->edges[e];
+    if (w.flags == GE_FREE || !(w.flags & GE_WIRE)) continue;
+    const GraphNode &a = g->nodes[w.from], &b = g->nodes[w.to];
+    if (a.x - 1e-9 <= x && x <= b.x + 1e-9 && a.y - 1e-9 <= y && y <= b.y + 1e-9) return true;
+  }
+  return false;
+}
+
+int mode_handlers() {
+  int n = 0;
+  for (EventHandlerRecord *r = event_handler_list; r != nullptr; r = r->next) n += r->widget == draw_area_w;
+  return n;
+}
+
+class EditModes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("DAGDIR", (library() / "dags").c_str(), 1);
+    setenv("CELLDIR", (library() / "cells").c_str(), 1);
+    harness::ensure_editor();
+    load("demo_top");
+  }
+  void TearDown() override { leave_editing_mode(); }
+
+  // Reads a cell for editing, as "Circuit" > "Read" > "Schematic" does.
+  static void load(const char *name) {
+    harness::Capture out;
+    Treenode *dag = read_dag(name, READ_SCHEMATIC);
+    ASSERT_NE(dag, nullptr);
+    dissolve_crossings(dag);
+    set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+    redraw_schematic(current_dag, REDRAW_CLEAR);
+    harness::settle();
+  }
+  static void save() {
+    harness::Capture out;
+    choose('c', 's');
+    harness::settle();
+  }
+  // The middle of an instance's box in canvas pixels.
+  static void centre(const Instance *inst, int *x, int *y) {
+    const Graph *g = inst->owner->graph;
+    *x = (px(g->nodes[inst->nw_node].x) + px(g->nodes[inst->se_node].x)) / 2;
+    *y = (py(g->nodes[inst->nw_node].y) + py(g->nodes[inst->se_node].y)) / 2;
+  }
+};
+
+TEST_F(EditModes, DeleteCellDeletesTheInstanceClickedAndTheSavedFileLacksIt) {
+  std::vector<std::string> before = instance_names(current_dag);
+  ASSERT_GE(before.size(), 2u);
+  Instance *victim = current_dag->first_instance->next;
+  std::string gone = victim->name;
+  int x, y;
+  centre(victim, &x, &y);
+  choose_editor_entry('d');
+  click_at(x, y);
+  EXPECT_EQ(dag_modified, 1);
+  EXPECT_EQ(cur_instance, nullptr);
+  save();
+  EXPECT_EQ(dag_modified, 0);
+  Saved saved("demo_top");
+  ASSERT_NE(saved.tn, nullptr);
+  before.erase(std::find(before.begin(), before.end(), gone));
+  EXPECT_EQ(saved.instance_names(), before);
+}
+
+TEST_F(EditModes, DeleteCellOnTheLastInstanceDisarmsTheModeAndTheMenu) {
+  while (current_dag->first_instance->next != nullptr) {
+    Instance *i = current_dag->first_instance;
+    int x, y;
+    centre(i, &x, &y);
+    choose_editor_entry('d');
+    click_at(x, y);
+    ASSERT_NE(current_dag->first_instance, i);
+  }
+  Instance *last = current_dag->first_instance;
+  int x, y;
+  centre(last, &x, &y);
+  choose_editor_entry('d');
+  unsigned long pirate = harness::cursor_serial();
+  click_at(x, y);
+  EXPECT_EQ(current_dag->first_instance, nullptr);
+  for (const char *entry : {"Delete Cell", "Rotate Cell", "Move Cell", "Copy Cell", "Resize Cell", "Rename Cell"}) {
+    EXPECT_FALSE(sensitive(("Schematic Editor," + std::string(entry)).c_str())) << entry;
+  }
+  EXPECT_TRUE(sensitive("Schematic Editor,Enter Cell"));
+  EXPECT_EQ(mode_handlers(), 0);
+  EXPECT_NE(harness::cursor_serial(), pirate);  // the arrow
+  EXPECT_TRUE(mode_installed());
+  click_at(x, y);  // nothing left to do
+  EXPECT_EQ(current_dag->first_instance, nullptr);
+}
+
+// How much of an instance's box shows blue, the highlight's fill.
+double blue_share(const Instance *inst) {
+  const Graph *g = inst->owner->graph;
+  int x1 = px(g->nodes[inst->nw_node].x), y1 = py(g->nodes[inst->nw_node].y);
+  int x2 = px(g->nodes[inst->se_node].x), y2 = py(g->nodes[inst->se_node].y);
+  long blue = harness::count_pixels_in(draw_area_w, x1, y1, x2 - x1, y2 - y1, harness::named_rgb("blue"));
+  return static_cast<double>(blue) / ((x2 - x1) * (y2 - y1));
+}
+
+TEST_F(EditModes, OtherButtonsAndTheWheelDeleteNothingInDeleteCell) {
+  Instance *first = current_dag->first_instance;
+  int x, y;
+  centre(first, &x, &y);
+  choose_editor_entry('d');
+  for (int button : {4, 5}) click_at(x, y, button);
+  EXPECT_EQ(cur_instance, first);  // still highlighted
+  EXPECT_GT(blue_share(first), 0.5);
+  click_at(x, y, 3);
+  EXPECT_EQ(cur_instance, nullptr);  // dropped and drawn normally
+  EXPECT_EQ(blue_share(first), 0.0);
+  EXPECT_EQ(current_dag->first_instance, first);
+  EXPECT_EQ(dag_modified, 0);  // nothing changed
+}
+
+TEST_F(EditModes, DeleteWireDeletesTheWireClickedAndTheSavedFileLacksIt) {
+  Graph *g = current_dag->graph;
+  int wires = count_wires(g);
+  // A vertical wire, clicked in its middle.
+  int e = -1;
+  for (int i = 0; i < g->n_edges && e < 0; i++) {
+    const GraphEdge &w = g->edges[i];
+    if (w.flags != GE_FREE && (w.flags & GE_WIRE) && g->nodes[w.from].x == g->nodes[w.to].x &&
+        py(g->nodes[w.to].y) - py(g->nodes[w.from].y) > 10)
+      e = i;
+  }
+  ASSERT_GE(e, 0);
+  double x = g->nodes[g->edges[e].from].x, y = (g->nodes[g->edges[e].from].y + g->nodes[g->edges[e].to].y) / 2;
+  choose_editor_entry('l');
+  harness::move_pointer(draw_area_w, px(x) + 1, py(y));
+  harness::move_pointer(draw_area_w, px(x), py(y));
+  EXPECT_EQ(cur_edge, e);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, px(x), py(y)), harness::named_rgb("cyan"));
+  harness::click(draw_area_w, px(x), py(y));
+  EXPECT_LT(count_wires(g), wires);
+  EXPECT_FALSE(wire_through(g, x, y));
+  EXPECT_EQ(dag_modified, 1);
+  save();
+  Saved saved("demo_top");
+  ASSERT_NE(saved.tn, nullptr);
+  EXPECT_FALSE(wire_through(saved.tn->graph, x, y));
+  EXPECT_EQ(saved.instance_names(), instance_names(current_dag));
+}
+
+TEST_F(EditModes, DeletingTheLastWireDisarmsDeleteWire) {
+  Treenode *top = create_schematic("one_wire");
+  add_free_wire(top->graph, 0.2, 0.5, 0.8, 0.5);
+  set_current_design(top, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+  redraw_schematic(current_dag, REDRAW_CLEAR);
+  ASSERT_TRUE(sensitive("Schematic Editor,Delete Wire"));
+  choose_editor_entry('l');
+  click_at(px(0.5), py(0.5));
+  EXPECT_EQ(count_wires(top->graph), 0);
+  EXPECT_FALSE(sensitive("Schematic Editor,Delete Wire"));
+  EXPECT_EQ(mode_handlers(), 0);
+}
+
+// A comment and an equation typed at a click, saved, then deleted again.
+TEST_F(EditModes, CommentsAndEquationsAreTypedSavedAndDeleted) {
+  ASSERT_FALSE(sensitive("Schematic Editor,Delete Comment"));
+  ASSERT_FALSE(sensitive("Schematic Editor,Delete Equation"));
+  struct Text {
+    char enter, del;
+    uint32_t kind;
+    const char *typed, *text;  // leading blanks are not kept: the file could not keep them
+    double x, y;
+  };
+  const Text texts[] = {{'t', 'o', GN_COMMENT, "  clock gating: see notes", "clock gating: see notes", 0.62, 0.88},
+                        {'q', 'u', GN_EQUATION, "n=4", "n=4", 0.12, 0.93}};
+  for (const Text &t : texts) {
+    choose_editor_entry(t.enter);
+    press_for_prompt(px(t.x), py(t.y), [&t](Widget d) { type_answer(d, t.typed); });
+  }
+  EXPECT_TRUE(sensitive("Schematic Editor,Delete Comment"));
+  EXPECT_TRUE(sensitive("Schematic Editor,Delete Equation"));
+  EXPECT_EQ(dag_modified, 1);
+  save();
+  {
+    Saved saved("demo_top");
+    ASSERT_NE(saved.tn, nullptr);
+    for (const Text &t : texts) {
+      std::vector<const GraphNode *> found = saved.texts(t.kind);
+      ASSERT_EQ(found.size(), 1u) << t.text;
+      EXPECT_STREQ(found[0]->name, t.text);
+      // Where the press was: drawn there again.
+      EXPECT_EQ(px(found[0]->x), px(t.x)) << t.text;
+      EXPECT_EQ(py(found[0]->y), py(t.y)) << t.text;
+    }
+  }
+
+  // Delete Comment: the hint in the message area, the comment clicked.
+  XmTextSetString(msg_area_w, const_cast<char *>(""));
+  choose_editor_entry('o');
+  choose_editor_entry('o');
+  char *hints = XmTextGetString(msg_area_w);
+  EXPECT_STREQ(hints, "Select Comment for DeletionSelect Comment for Deletion");
+  XtFree(hints);
+  click_at(px(0.62) + 10, py(0.88) - 4);
+  EXPECT_EQ(count_comments(current_dag->graph), 0);
+  EXPECT_FALSE(sensitive("Schematic Editor,Delete Comment"));
+  EXPECT_TRUE(sensitive("Schematic Editor,Delete Equation"));
+  EXPECT_EQ(mode_handlers(), 0);
+  choose_editor_entry('u');
+  click_at(px(0.12) + 5, py(0.93) - 4);
+  EXPECT_EQ(count_equations(current_dag->graph), 0);
+  EXPECT_FALSE(sensitive("Schematic Editor,Delete Equation"));
+  save();
+  Saved saved("demo_top");
+  ASSERT_NE(saved.tn, nullptr);
+  EXPECT_TRUE(saved.texts(GN_COMMENT).empty());
+  EXPECT_TRUE(saved.texts(GN_EQUATION).empty());
+}
+
+TEST_F(EditModes, AnEmptyOrCancelledTextAddsNothing) {
+  int nodes_in_use = 0;
+  auto in_use = [] {
+    int n = 0;
+    for (int i = 0; i < current_dag->graph->n_nodes; i++) n += current_dag->graph->nodes[i].flags != GN_FREE;
+    return n;
+  };
+  nodes_in_use = in_use();
+  choose_editor_entry('t');
+  press_for_prompt(px(0.5), py(0.95), [](Widget d) { harness::click_button(d, "OK"); });
+  press_for_prompt(px(0.5), py(0.95), [](Widget d) { type_answer(d, "   "); });
+  press_for_prompt(px(0.5), py(0.95), [](Widget d) {
+    harness::focus(d);
+    harness::type_text("typed, then cancelled");
+    harness::click_button(d, "Cancel");
+  });
+  EXPECT_EQ(in_use(), nodes_in_use);
+  EXPECT_FALSE(sensitive("Schematic Editor,Delete Comment"));
+  EXPECT_EQ(dag_modified, 0);
+}
+
+// Modes chosen one after another through the menu, with the pointer in and
+// out of the canvas between them: never more than one handler of a kind.
+TEST_F(EditModes, ChoosingModesOneAfterAnotherPilesUpNoHandler) {
+  const char entries[] = {'d', 'l', 't', 'd', 'l', 'w', 'd', 'q', 'l', 'd'};
+  for (char entry : entries) {
+    choose_editor_entry(entry);
+    harness::move_pointer(draw_area_w, 200, 200);
+    harness::move_pointer(draw_area_w, 210, 205);
+    std::map<EventMask, int> count;
+    for (EventHandlerRecord *r = event_handler_list; r != nullptr; r = r->next) {
+      if (r->widget == draw_area_w) count[r->mask]++;
+    }
+    EXPECT_LE(count[EnterWindowMask], 1) << entry;
+    EXPECT_LE(count[LeaveWindowMask], 1) << entry;
+    EXPECT_LE(count[PointerMotionMask], 1) << entry;
+    if (entry != 't' && entry != 'q' && entry != 'w') {
+      EXPECT_EQ(count[PointerMotionMask], 1) << entry;
+    }
+    if (entry % 2 == 0) pointer_outside();
+  }
+  harness::click(draw_area_w, 210, 205, 2);
+  EXPECT_EQ(mode_handlers(), 0);
+  EXPECT_EQ(cur_instance, nullptr);
+  EXPECT_EQ(cur_edge, -1);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Entering comments and equations.
+#include "ui/text_entry.h"
+
+#include <cstdint>
+#include <string>
+
+#include "db/navigation.h"
+#include "db/records.h"
+#include "ui/current_design.h"
+#include "ui/dialogs.h"
+#include "ui/draw_items.h"
+#include "ui/graphics.h"
+#include "ui/menu_items.h"
+#include "ui/modes.h"
+
+void start_enter_text_mode(Treenode *, int flag) {
+  Mode m;
+  m.input = enter_text_input_cb;
+  m.input_client = reinterpret_cast<XtPointer>(static_cast<intptr_t>(flag));
+  m.cursor = cursor_crosshair;
+  install_mode(m);
+}
+
+int add_text_node(Treenode *dag, int kind, const char *text, double x, double y) {
+  if (dag == nullptr || dag->graph == nullptr) return -1;
+  Graph *g = dag->graph;
+  int n = create_gn(g);
+  set_gn_name(g, n, text);
+  GraphNode &node = g->nodes[n];
+  node.flags = static_cast<uint32_t>(kind);
+  node.x = x;
+  node.y = y;
+  return n;
+}
+
+void enter_text_input_cb(Widget w, XtPointer client, XtPointer call) {
+  int flag = static_cast<int>(reinterpret_cast<intptr_t>(client));
+  const XEvent *event = mode_event(call);
+  if (is_button_press(event, Button1)) {
+    int px = event->xbutton.x, py = event->xbutton.y;
+    std::string text = show_prompt_dialog(w, flag == GN_COMMENT ? "Enter Comment Text" : "Enter New Equation");
+    // A cell file keeps no leading blanks (its reader skips them): the text
+    // is kept as it will be saved, and blanks alone are no text.
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return;
+    text.erase(0, start);
+    // Read after the prompt: its nested loop may have changed what is current.
+    int n = add_text_node(current_dag, flag, text.c_str(), pixel_to_x(w, px), pixel_to_y(w, py));
+    if (n < 0) return;
+    mark_dag_modified();
+    draw_text_node(XtWindow(w), current_dag->graph, n, STYLE_NORMAL);
+  }
+  if (current_dag == nullptr || current_dag->graph == nullptr) return;
+  if (count_comments(current_dag->graph) > 0) set_menu_sensitive("Schematic Editor,Delete Comment", True);
+  if (count_equations(current_dag->graph) > 0) set_menu_sensitive("Schematic Editor,Delete Equation", True);
+}
