@@ -59,6 +59,9 @@ Treenode *read_single_cell(const char *name, int mode) {
 // A parameterised recursion that never ends ('r[n]' holding 'r[n+1]') stops
 // here; no design goes this deep.
 const int MAX_HIERARCHY_DEPTH = 1000;
+// One that grows in breadth ('r[n]' holding 'r[2*n]' and 'r[2*n+1]') would
+// read cells until memory runs out: it stops at this many distinct cells.
+const int MAX_HIERARCHY_CELLS = 20000;
 
 // One hierarchical load: every cell it has read, so that a failed load frees
 // them all and a finished one those that removals left unreachable.
@@ -97,6 +100,11 @@ struct HierarchyLoad {
       pop_dag();
       if (cur_dag_depth > MAX_HIERARCHY_DEPTH) {
         printf("Read Dag: Hierarchy deeper than %d levels at %s\n", MAX_HIERARCHY_DEPTH,
+               cur_dag_name.c_str());
+        return false;
+      }
+      if (count >= MAX_HIERARCHY_CELLS) {
+        printf("Read Dag: More than %d Dag-Files in the hierarchy at %s\n", MAX_HIERARCHY_CELLS,
                cur_dag_name.c_str());
         return false;
       }

@@ -40,7 +40,7 @@ Widget create_cell_column(Widget form, const char *name, const char *label_name,
   Widget list = XmCreateScrolledList(column, const_cast<char *>(list_name), args, n);
   free_xmstring_table(items, count);
   for (const char *reason : {XmNsingleSelectionCallback, XmNdefaultActionCallback, XmNbrowseSelectionCallback}) {
-    XtAddCallback(list, reason, cell_list_select_cb, reinterpret_cast<XtPointer>(static_cast<intptr_t>(kind)));
+    XtAddCallback(list, reason, cell_list_select_cb, int_to_client(kind));
   }
   XtManageChild(list);
   XtManageChild(column);
@@ -69,13 +69,12 @@ void build_cell_dialog(Widget w) {
   XtVaSetValues(parcells, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
                 XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, macros, nullptr);
   XtManageChild(d.form);
-  auto code = [](int c) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(c)); };
-  create_dialog_action_form(d.pane, {{"Close", cell_dialog_button_cb, code(CELL_DIALOG_CLOSE), false, true},
-                                     {"Help", cell_dialog_button_cb, code(CELL_DIALOG_HELP), true, true}});
+  create_dialog_action_form(d.pane, {{"Close", cell_dialog_button_cb, int_to_client(CELL_DIALOG_CLOSE), false, true},
+                                     {"Help", cell_dialog_button_cb, int_to_client(CELL_DIALOG_HELP), true, true}});
   // Closing the window through the window manager is "Close": the dialog
   // is kept and Enter Cell ends with it.
   Atom wm_delete = XmInternAtom(XtDisplay(d.shell), const_cast<char *>("WM_DELETE_WINDOW"), False);
-  XmAddWMProtocolCallback(d.shell, wm_delete, cell_dialog_button_cb, code(CELL_DIALOG_CLOSE));
+  XmAddWMProtocolCallback(d.shell, wm_delete, cell_dialog_button_cb, int_to_client(CELL_DIALOG_CLOSE));
   cell_dialog_shell = d.shell;
 }
 
@@ -95,7 +94,7 @@ void show_cell_dialog(Widget w) {
 }
 
 void cell_list_select_cb(Widget w, XtPointer client, XtPointer) {
-  cell_kind = static_cast<int>(reinterpret_cast<intptr_t>(client));
+  cell_kind = client_to_int(client);
   cell_list_w = w;
   if (cell_kind != CELL_KIND_PARCELL) return;
   std::string name = first_selected_item(w);
@@ -114,7 +113,7 @@ void cell_list_select_cb(Widget w, XtPointer client, XtPointer) {
 }
 
 void cell_dialog_button_cb(Widget, XtPointer client, XtPointer) {
-  switch (static_cast<int>(reinterpret_cast<intptr_t>(client))) {
+  switch (client_to_int(client)) {
     case CELL_DIALOG_CLOSE:
       end_enter_cell_mode();
       XtPopdown(cell_dialog_shell);

@@ -19,8 +19,6 @@
 
 namespace {
 
-XtPointer flag_client(int flag) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(flag)); }
-int client_flag(XtPointer client) { return static_cast<int>(reinterpret_cast<intptr_t>(client)); }
 
 // The menu entries of what acts on instances, made insensitive in this
 // order when the last instance goes.
@@ -98,10 +96,10 @@ void start_delete_text_mode(Treenode *, int flag) {
                        flag == GN_COMMENT ? "Select Comment for Deletion" : "Select Equation for Deletion");
   Mode m;
   m.input = delete_text_input_cb;
-  m.input_client = flag_client(flag);
+  m.input_client = int_to_client(flag);
   m.enter = track_text_enter_eh;
   m.leave = track_text_leave_eh;
-  m.client = flag_client(flag);
+  m.client = int_to_client(flag);
   m.cursor = cursor_pirate;
   install_mode(m);
 }
@@ -122,7 +120,7 @@ void delete_text_input_cb(Widget w, XtPointer client, XtPointer call) {
     mark_dag_modified();
     redraw_schematic(current_dag, REDRAW_OVER);  // what the erased text covered
   }
-  int flag = client_flag(client);
+  int flag = client_to_int(client);
   bool none_left = flag == GN_COMMENT ? count_comments(g) == 0 : count_equations(g) == 0;
   if (none_left) {
     set_menu_sensitive(flag == GN_COMMENT ? "Schematic Editor,Delete Comment" : "Schematic Editor,Delete Equation",

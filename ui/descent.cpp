@@ -55,7 +55,7 @@ Widget create_level_entry(int level, Treenode *cell, Instance *through) {
                                          nullptr);
   set_string_resource(label, XmNlabelString, format("Level %d:   %s", level, cell_name(cell)).c_str());
   XtAddCallback(label, XmNactivateCallback, trace_level_activate_cb,
-                reinterpret_cast<XtPointer>(static_cast<intptr_t>(level)));
+                int_to_client(level));
   XtManageChild(form);
   return form;
 }

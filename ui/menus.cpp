@@ -15,6 +15,7 @@
 #include "ui/text_entry.h"
 #include "ui/view.h"
 #include "ui/wire_entry.h"
+#include "ui/x_helpers.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
@@ -87,7 +88,6 @@ void create_pulldown(Widget bar, const char *title, int cascade, XtCallbackProc 
   // not attached, for the first pulldown of a simple menu bar).
 }
 
-int menu_index(XtPointer client) { return static_cast<int>(reinterpret_cast<intptr_t>(client)); }
 
 }  // namespace
 
@@ -124,7 +124,7 @@ Widget create_menu_bar(Widget parent, const char *name) {
 }
 
 void circuit_menu_cb(Widget w, XtPointer client, XtPointer) {
-  switch (menu_index(client)) {
+  switch (client_to_int(client)) {
     case 0: circuit_new(w); break;
     case 1: circuit_read(w); break;
     case 2: circuit_save(w); break;
@@ -136,7 +136,7 @@ void circuit_menu_cb(Widget w, XtPointer client, XtPointer) {
 }
 
 void schematic_menu_cb(Widget, XtPointer client, XtPointer) {
-  switch (menu_index(client)) {
+  switch (client_to_int(client)) {
     case 0: start_enter_cell_mode(current_dag); break;
     case 1: start_move_cell_mode(current_dag); break;
     case 2: start_rotate_cell_mode(current_dag); break;
@@ -155,7 +155,7 @@ void schematic_menu_cb(Widget, XtPointer client, XtPointer) {
 }
 
 void views_menu_cb(Widget, XtPointer client, XtPointer) {
-  switch (menu_index(client)) {
+  switch (client_to_int(client)) {
     case 0: start_zoom_window_mode(current_dag); break;
     case 1: zoom_back(current_dag); break;
     case 2: zoom_fit(current_dag); break;
@@ -213,3 +213,31 @@ void set_schematic_menu(int mode) {
   set_menu_sensitive("Schematic Editor,Delete Equation", count_equations(g) != 0 ? True : False);
   set_menu_sensitive("Schematic Editor,Delete Comment", count_comments(g) != 0 ? True : False);
 }
+
+namespace {
+
+// A menu that serves hierarchies: sensitive with its entries after a
+// hierarchy was made current, only the title made insensitive otherwise.
+void set_hierarchy_menu(int mode, const char *title, std::initializer_list<const char *> entries) {
+  if (mode != CB_HIERARCHY_READ) {
+    set_menu_sensitive(title, False);
+    return;
+  }
+  set_menu_sensitive(title, True);
+  for (const char *path : entries) set_menu_sensitive(path, True);
+}
+
+}  // namespace
+
+void set_analysis_menu(int mode) { set_hierarchy_menu(mode, "Analysis", {"Analysis,Logic Simulation"}); }
+
+void set_navigation_menu(int mode) {
+  set_hierarchy_menu(mode, "Navigation",
+                     {"Navigation,Show Hierarchy", "Navigation,Show Equations", "Navigation,Check Hierarchy",
+                      "Navigation,Count Basic Cells", "Navigation,Trace Down", "Navigation,Trace Up",
+                      "Navigation,Trace View"});
+}
+
+void set_synthesis_menu(int mode) { set_hierarchy_menu(mode, "Synthesis", {}); }
+void set_converter_menu(int mode) { set_hierarchy_menu(mode, "Converter", {}); }
+void set_options_menu(int mode) { set_hierarchy_menu(mode, "Options", {}); }

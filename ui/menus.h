@@ -26,6 +26,15 @@ void enable_views_menu(int mode);
 // its entries set by what the design holds; after a hierarchy was made
 // current, or with no design, insensitive.
 void set_schematic_menu(int mode);
+// The same for the menus "Analysis", "Navigation", "Synthesis", "Converter"
+// and "Options", which this editor does not build: after a hierarchy was
+// made current each is sensitive with its entries, after a schematic
+// insensitive. Nothing calls them; a call reports each missing path.
+void set_analysis_menu(int mode);
+void set_navigation_menu(int mode);
+void set_synthesis_menu(int mode);
+void set_converter_menu(int mode);
+void set_options_menu(int mode);
 
 // 1 until the first notification enabled the menu.
 extern int circuit_menu_pending;

@@ -44,8 +44,6 @@ bool source_hidden = false;
 // Whether the XOR outline of cur_instance is on the screen now.
 bool outline_shown = false;
 
-XtPointer client_int(int i) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(i)); }
-int int_client(XtPointer client) { return static_cast<int>(reinterpret_cast<intptr_t>(client)); }
 
 // A hidden instance's number is complemented: the overlap tests skip
 // negative numbers, so a copy does not collide with its own source.
@@ -203,10 +201,10 @@ bool begin_drag(int drag) {
 Mode drag_step(int drag) {
   Mode m;
   m.input = positioning_input_cb;
-  m.input_client = client_int(drag);
+  m.input_client = int_to_client(drag);
   m.enter = positioning_enter_eh;
   m.leave = positioning_leave_eh;
-  m.client = client_int(drag);
+  m.client = int_to_client(drag);
   m.on_leave = abandon_instance_edit;
   return m;
 }
@@ -384,7 +382,7 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   Instance *inst = turn_dialog_instance;
   // The dialog outlives its mode: only an instance of the design shown,
   // chosen in the Rotate Cell installed now, is turned.
-  if (int_client(client) != TURN_DIALOG_OK || !is_instance_of(current_dag, inst) || copy_edit_active()) return;
+  if (client_to_int(client) != TURN_DIALOG_OK || !is_instance_of(current_dag, inst) || copy_edit_active()) return;
   cur_instance = inst;
   draw_instance(canvas_window(), inst, STYLE_NORMAL, nullptr);
   // The turned copy is made when the pointer enters the canvas.
@@ -395,7 +393,7 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
 }
 
 void positioning_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
-  int drag = int_client(client);
+  int drag = client_to_int(client);
   if (!begin_drag(drag)) return;
   set_mode_input(positioning_input_cb, client);
   remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
@@ -414,7 +412,7 @@ void positioning_input_cb(Widget, XtPointer client, XtPointer call) {
   if (!copy_edit_active() || event == nullptr || event->type != ButtonPress ||
       !is_instance_place_free(cur_instance))
     return;
-  int drag = int_client(client);
+  int drag = client_to_int(client);
   if (event->xbutton.button == Button1) {
     finish_copy_edit();
   } else if (event->xbutton.button == Button3) {

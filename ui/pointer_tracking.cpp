@@ -13,10 +13,10 @@
 #include "ui/graphics.h"
 #include "ui/modes.h"
 #include "ui/view.h"
+#include "ui/x_helpers.h"
 
 namespace {
 
-int client_kind(XtPointer client) { return static_cast<int>(reinterpret_cast<intptr_t>(client)); }
 
 Graph *graph_of(const TrackView &v) { return v.dag != nullptr ? v.dag->graph : nullptr; }
 
@@ -90,7 +90,7 @@ void text_tracker_left(const TrackView &v) {
 }
 
 void track_text_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
-  follow_text(canvas_track_view(w), event->xmotion.x, event->xmotion.y, client_kind(client));
+  follow_text(canvas_track_view(w), event->xmotion.x, event->xmotion.y, client_to_int(client));
 }
 
 void track_text_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {

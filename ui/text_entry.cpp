@@ -12,11 +12,12 @@
 #include "ui/graphics.h"
 #include "ui/menu_items.h"
 #include "ui/modes.h"
+#include "ui/x_helpers.h"
 
 void start_enter_text_mode(Treenode *, int flag) {
   Mode m;
   m.input = enter_text_input_cb;
-  m.input_client = reinterpret_cast<XtPointer>(static_cast<intptr_t>(flag));
+  m.input_client = int_to_client(flag);
   m.cursor = cursor_crosshair;
   install_mode(m);
 }
@@ -34,7 +35,7 @@ int add_text_node(Treenode *dag, int kind, const char *text, double x, double y)
 }
 
 void enter_text_input_cb(Widget w, XtPointer client, XtPointer call) {
-  int flag = static_cast<int>(reinterpret_cast<intptr_t>(client));
+  int flag = client_to_int(client);
   const XEvent *event = mode_event(call);
   if (is_button_press(event, Button1)) {
     int px = event->xbutton.x, py = event->xbutton.y;

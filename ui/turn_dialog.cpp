@@ -2,6 +2,7 @@
 #include "ui/turn_dialog.h"
 
 #include "ui/dialog_layout.h"
+#include "ui/x_helpers.h"
 
 #include <Xm/Form.h>
 #include <Xm/PushBG.h>
@@ -19,7 +20,6 @@ int chosen_orientation = 0;
 
 namespace {
 
-XtPointer client_int(int i) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(i)); }
 
 void build_turn_dialog(Widget w, XtCallbackProc button_cb) {
   DialogLayout d = create_dialog_pane(w, "turn_dialog", "turn_dialog_label", "Cell Orientation");
@@ -29,8 +29,8 @@ void build_turn_dialog(Widget w, XtCallbackProc button_cb) {
                                XmNradioBehavior, True, nullptr);
   for (int i = 0; i < 8; i++) {
     turn_toggles[i] = XtVaCreateManagedWidget(turn_names[i], xmToggleButtonGadgetClass, rc, nullptr);
-    XtAddCallback(turn_toggles[i], XmNarmCallback, turn_toggle_arm_cb, client_int(i));
-    XtAddCallback(turn_toggles[i], XmNdisarmCallback, turn_toggle_arm_cb, client_int(i));
+    XtAddCallback(turn_toggles[i], XmNarmCallback, turn_toggle_arm_cb, int_to_client(i));
+    XtAddCallback(turn_toggles[i], XmNdisarmCallback, turn_toggle_arm_cb, int_to_client(i));
   }
   XtManageChild(rc);
   Widget form = XtVaCreateWidget("turn_form", xmFormWidgetClass, d.pane, XmNfractionBase, 3, nullptr);
@@ -41,7 +41,7 @@ void build_turn_dialog(Widget w, XtCallbackProc button_cb) {
         XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2 * b,
         XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 2 * b + 1, XmNshowAsDefault, 0,
         XmNdefaultButtonShadowThickness, 1, nullptr);
-    XtAddCallback(button, XmNactivateCallback, button_cb, client_int(b == 0 ? TURN_DIALOG_OK : TURN_DIALOG_CANCEL));
+    XtAddCallback(button, XmNactivateCallback, button_cb, int_to_client(b == 0 ? TURN_DIALOG_OK : TURN_DIALOG_CANCEL));
     cancel = button;
   }
   XtManageChild(form);
@@ -68,5 +68,5 @@ void set_turn_dialog_orientation(int orientation) {
 }
 
 void turn_toggle_arm_cb(Widget, XtPointer client, XtPointer) {
-  chosen_orientation = static_cast<int>(reinterpret_cast<intptr_t>(client));
+  chosen_orientation = client_to_int(client);
 }

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
 
+#include <cstdint>
 #include <string>
 
 // Traps the X protocol errors of the requests made while it lives: a request
@@ -35,6 +36,10 @@ class XErrorTrap {
   XErrorTrap *outer_;
   bool failed_ = false;
 };
+
+// A small number carried as a callback's client data, and back.
+inline XtPointer int_to_client(int i) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(i)); }
+inline int client_to_int(XtPointer client) { return static_cast<int>(reinterpret_cast<intptr_t>(client)); }
 
 // The size of the visible part of a scrolled window with automatic
 // scrolling: the size of its clip window.

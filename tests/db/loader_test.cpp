@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -442,6 +443,7 @@ TEST_F(LoaderTest, HierarchyFailedLoadsLeaveNothingBehind) {
   lib.chain("broken_user", {"inv", "broken"});
   lib.write("broken.dag", "Version_1.20\nx\n");
   lib.chain("r[n]", {"r[n+1]"});
+  lib.chain("b[n]", {"b[2*n+1]", "b[2*n+2]"});
 
   std::string fresh;
   auto good_load = [&] {
@@ -495,6 +497,21 @@ TEST_F(LoaderTest, HierarchyFailedLoadsLeaveNothingBehind) {
   ASSERT_EQ(lines.size(), 1002u);
   EXPECT_EQ(lines[1000], "Reading Dag-File: r[1000]");
   EXPECT_EQ(lines[1001], "Read Dag: Hierarchy deeper than 1000 levels at r[1001]");
+  expect_clean_state();
+  EXPECT_EQ(good_load(), fresh);
+
+  // One that grows in breadth stops after a generous number of cells
+  // instead of reading until memory runs out.
+  out = stdout_of([&] { EXPECT_EQ(read_dag("b[0]", READ_HIERARCHY_NO_CTN), nullptr); });
+  lines = lines_of(out);
+  // (On the way 2*n+1 overflows: that instance names no cell, and the load
+  // goes on, as for any instance without a cell.)
+  ASSERT_GE(lines.size(), 20001u);
+  EXPECT_EQ(lines[0], "Reading Dag-File: b[0]");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string &l) { return l.rfind("Reading Dag-File: b[", 0) == 0; }),
+            20000);
+  EXPECT_EQ(lines.back().rfind("Read Dag: More than 20000 Dag-Files in the hierarchy at b[", 0), 0u) << lines.back();
   expect_clean_state();
   EXPECT_EQ(good_load(), fresh);
 }

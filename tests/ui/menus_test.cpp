@@ -12,6 +12,7 @@
 #include "ui/current_design.h"
 #include "ui/dialogs.h"
 #include "ui/menu_items.h"
+#include "ui/menus.h"
 #include "ui/program.h"
 #include "ui/x_helpers.h"
 
@@ -251,6 +252,40 @@ TEST_F(Menus, RedrawDrawsTheCanvasAgain) {
   ASSERT_EQ(harness::count_pixels_not(draw_area_w, harness::Rgb{0, 0, 0}), 0);
   choose_from_menu('v', 'r');
   EXPECT_GT(harness::count_pixels_not(draw_area_w, harness::Rgb{0, 0, 0}), 0);
+}
+
+// The menus of hierarchies are not in the menu bar: each call reports the
+// paths it would set, and the menus that exist keep their state.
+TEST_F(Menus, TheMenusThatAreNotBuiltOnlyReportTheirPaths) {
+  struct Case {
+    void (*set)(int);
+    int mode;
+    std::vector<std::string> paths;
+  };
+  const std::vector<Case> cases{
+      {set_analysis_menu, CB_SCHEMATIC_MADE_CURRENT, {"Analysis"}},
+      {set_analysis_menu, CB_HIERARCHY_READ, {"Analysis", "Analysis,Logic Simulation"}},
+      {set_navigation_menu, CB_SCHEMATIC_MADE_CURRENT, {"Navigation"}},
+      {set_navigation_menu, CB_HIERARCHY_READ,
+       {"Navigation", "Navigation,Show Hierarchy", "Navigation,Show Equations", "Navigation,Check Hierarchy",
+        "Navigation,Count Basic Cells", "Navigation,Trace Down", "Navigation,Trace Up", "Navigation,Trace View"}},
+      {set_synthesis_menu, CB_HIERARCHY_READ, {"Synthesis"}},
+      {set_converter_menu, CB_SCHEMATIC_MADE_CURRENT, {"Converter"}},
+      {set_options_menu, CB_HIERARCHY_READ, {"Options"}},
+  };
+  const std::set<std::string> editor_entries = sensitive_editor_entries();
+  for (const Case &c : cases) {
+    std::string expected;
+    for (const std::string &p : c.paths) expected += "No item " + p + " in MenuHierarchy\n";
+    harness::Capture out;
+    c.set(c.mode);
+    std::fflush(stdout);
+    EXPECT_EQ(out.text(), expected);
+  }
+  EXPECT_TRUE(sensitive("Circuit"));
+  EXPECT_TRUE(sensitive("Views"));
+  EXPECT_TRUE(sensitive("Schematic Editor"));
+  EXPECT_EQ(sensitive_editor_entries(), editor_entries);
 }
 
 }  // namespace
