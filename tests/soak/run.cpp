@@ -7,7 +7,6 @@
 #include <Xm/Xm.h>
 
 #include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "tests/ui/harness.h"
 #include "ui/modes.h"
 #include "ui/program.h"
+#include "ui/x_helpers.h"
 
 namespace soak {
 
@@ -146,7 +146,7 @@ Widget shown_dialog(const char *name) {
 }
 
 bool mode_is(XtCallbackProc input) { return mode_installed() && installed_mode().input == input; }
-int drag_of_step() { return static_cast<int>(reinterpret_cast<intptr_t>(installed_mode().input_client)); }
+int drag_of_step() { return client_to_int(installed_mode().input_client); }
 std::string mode_name() { return function_name(reinterpret_cast<const void *>(installed_mode().input)); }
 
 std::string fixed(double v) {
