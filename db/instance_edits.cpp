@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "db/edge_ends.h"
 #include "db/navigation.h"
-#include "db/wire_edits.h"
 
 namespace {
 

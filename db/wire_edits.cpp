@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
+#include "db/edge_ends.h"
 #include "db/instance_edits.h"
 #include "db/navigation.h"
 
@@ -18,11 +18,6 @@ bool edge_sound(const Graph *g, int e) {
 }
 
 bool is_wire(const Graph *g, int e) { return edge_sound(g, e) && (g->edges[e].flags & GE_WIRE); }
-
-void hook(Graph *g, int n, int d, int e) {
-  g->nodes[n].edge[d] = e;
-  g->nodes[n].links |= static_cast<uint8_t>(1 << d);
-}
 
 bool is_fixed_frame_edge(const Graph *g, int e) { return e < 4 && (g->edges[e].flags & GE_FRAME); }
 
@@ -36,11 +31,11 @@ void merge_straight(Graph *g, int v, int back, int ahead) {
   if (is_fixed_frame_edge(g, a)) {
     // Frame edges 0-3 name the frame's sides for good: keep that index.
     g->edges[a].to = w;
-    hook(g, w, back, a);
+    attach_ge(g, w, back, a);
     delete_ge(g, b);
   } else {
     g->edges[b].from = u;
-    hook(g, u, ahead, b);
+    attach_ge(g, u, ahead, b);
     delete_ge(g, a);
   }
   delete_gn(g, v);
@@ -110,8 +105,8 @@ void split_pair(Graph *g, int i, int j) {
   int east = g->edges[i].to, south = g->edges[j].to;
   g->edges[i].to = c;
   g->edges[j].to = c;
-  hook(g, c, DIR_WEST, i);
-  hook(g, c, DIR_NORTH, j);
+  attach_ge(g, c, DIR_WEST, i);
+  attach_ge(g, c, DIR_NORTH, j);
   set_ge_ends(g, a, c, east, true);
   set_ge_ends(g, b, c, south, false);
 }
@@ -141,26 +136,6 @@ bool plain_decimal(const char *s) {
 bool outside(double v, double lo, double hi) { return before(v, lo) || before(hi, v); }
 
 }  // namespace
-
-void detach_ge(Graph *g, int e) {
-  if (!is_ge_in_use(g, e)) return;
-  for (int end : {g->edges[e].from, g->edges[e].to}) {
-    if (!is_gn_in_use(g, end)) continue;
-    GraphNode &v = g->nodes[end];
-    for (int d = 0; d < 4; d++) {
-      if (v.edge[d] != e) continue;
-      v.edge[d] = -1;
-      v.links &= static_cast<uint8_t>(~(1 << d));
-    }
-  }
-}
-
-void set_ge_ends(Graph *g, int e, int a, int b, bool horizontal) {
-  g->edges[e].from = a;
-  g->edges[e].to = b;
-  hook(g, a, horizontal ? DIR_EAST : DIR_SOUTH, e);
-  hook(g, b, horizontal ? DIR_WEST : DIR_NORTH, e);
-}
 
 void delete_wire(Treenode *tn, int e) {
   Graph *g = tn != nullptr ? tn->graph : nullptr;
@@ -203,17 +178,6 @@ void dissolve_crossings(Treenode *tn) {
     delete_ge(g, east);
     delete_ge(g, south);
     delete_gn(g, n);
-  }
-}
-
-void orient_ges(Treenode *tn) {
-  Graph *g = tn != nullptr ? tn->graph : nullptr;
-  if (g == nullptr) return;
-  for (int e = 0; e < g->n_edges; e++) {
-    if (!edge_sound(g, e)) continue;
-    const GraphNode &a = from_node(g, e), &b = to_node(g, e);
-    if (before(b.x, a.x) || before(b.y, a.y))
-      std::swap(g->edges[e].from, g->edges[e].to);
   }
 }
 

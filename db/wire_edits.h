@@ -1,6 +1,5 @@
 // Wire edits: deleting a wire with the clean-up of its ends, splitting and
-// dissolving crossings, edge directions, layer texts, clipping a cell to its
-// frame.
+// dissolving crossings, layer texts, clipping a cell to its frame.
 //
 // While a cell is edited two crossing wires share no node; in a stored cell
 // every crossing is a wire node with four links that splits both wires.
@@ -22,9 +21,6 @@ int split_crossings(Treenode *tn);
 // again; the north and west edges survive.
 void dissolve_crossings(Treenode *tn);
 
-// Makes every edge run west to east or north to south.
-void orient_ges(Treenode *tn);
-
 // Sets (a copy of text), replaces or, for NULL, removes the layer text of
 // edge e. A text whose length differs from the bus width of a plain decimal
 // width text is refused with "Layerinformation does not match Buswidth of
@@ -42,10 +38,3 @@ int delete_gn_with_ges(Graph *g, int v);
 // it, and every other node outside it with its edges. An instance partly
 // outside is kept whole. 1, or 0 without a cell or frame.
 int clip_to_frame(Treenode *tn);
-
-// Takes edge e out of the edge slots and link masks of both its ends.
-void detach_ge(Graph *g, int e);
-
-// Makes edge e run from node a to node b (west to east when horizontal, else
-// north to south) and enters it in their slots and link masks.
-void set_ge_ends(Graph *g, int e, int a, int b, bool horizontal);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "db/collision.h"
+#include "db/edge_ends.h"
 #include "db/records.h"
 #include "db/wire_edits.h"
 

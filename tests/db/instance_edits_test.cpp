@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "db/edge_ends.h"
 #include "db/navigation.h"
 #include "db/wire_edits.h"
 #include "tests/db/db_test_util.h"

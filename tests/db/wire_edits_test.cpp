@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/dag_file.h"
+#include "db/edge_ends.h"
 #include "db/hierarchy.h"
 #include "db/instance_edits.h"
 #include "db/navigation.h"

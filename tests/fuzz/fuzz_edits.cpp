@@ -17,6 +17,7 @@
 
 #include "db/bus_naming.h"
 #include "db/dag_file.h"
+#include "db/edge_ends.h"
 #include "db/hierarchy.h"
 #include "db/instance_edits.h"
 #include "db/library.h"
