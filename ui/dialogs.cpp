@@ -7,6 +7,7 @@
 #include "ui/event_loop.h"
 #include "ui/x_helpers.h"
 
+#include <X11/keysym.h>
 #include <Xm/DialogS.h>
 #include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
@@ -52,11 +53,21 @@ void prompt_cancel_cb(Widget, XtPointer, XtPointer) {
   prompt_answered = PROMPT_ANSWERED;
 }
 
+// Whether the event is a press of Escape, with which a dialog is left.
+bool is_escape(const XEvent *event) {
+  if (event == nullptr || event->type != KeyPress) return false;
+  XKeyEvent key = event->xkey;
+  return XLookupKeysym(&key, 0) == XK_Escape;
+}
+
 void yesno_button_cb(Widget, XtPointer client, XtPointer call) {
   auto *answer = static_cast<int *>(client);
-  switch (static_cast<XmAnyCallbackStruct *>(call)->reason) {
+  auto *cbs = static_cast<XmAnyCallbackStruct *>(call);
+  switch (cbs->reason) {
     case XmCR_OK: *answer = ANSWER_YES; break;
-    case XmCR_CANCEL: *answer = ANSWER_NO; break;
+    // Escape presses the box's cancel button, which here is labelled "No";
+    // leaving the question must not throw the changes away: it cancels.
+    case XmCR_CANCEL: *answer = is_escape(cbs->event) ? ANSWER_CANCEL : ANSWER_NO; break;
     case XmCR_HELP: *answer = ANSWER_CANCEL; break;
     default: break;
   }

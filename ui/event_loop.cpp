@@ -57,6 +57,10 @@ void answer_closed(ModalWait *wait) {
 
 void wm_delete_cb(Widget, XtPointer client, XtPointer) { answer_closed(static_cast<ModalWait *>(client)); }
 
+// The shell went down while the dialog waited (a dialog unmanages itself
+// on Escape): nobody could answer it any more.
+void shell_popped_down_cb(Widget, XtPointer client, XtPointer) { answer_closed(static_cast<ModalWait *>(client)); }
+
 void shell_destroyed_cb(Widget, XtPointer client, XtPointer) {
   auto *wait = static_cast<ModalWait *>(client);
   wait->shell_gone = true;
@@ -91,6 +95,7 @@ int wait_for_answer(Widget dialog, int *answer, int closed_answer, XtInputMask m
   if (wait.shell != nullptr) {
     XmAddWMProtocolCallback(wait.shell, wm_delete, wm_delete_cb, &wait);
     XtAddCallback(wait.shell, XmNdestroyCallback, shell_destroyed_cb, &wait);
+    XtAddCallback(wait.shell, XmNpopdownCallback, shell_popped_down_cb, &wait);
   }
   if (dialog != wait.shell) XtAddCallback(dialog, XmNdestroyCallback, dialog_destroyed_cb, &wait);
 
@@ -100,6 +105,7 @@ int wait_for_answer(Widget dialog, int *answer, int closed_answer, XtInputMask m
   if (wait.shell != nullptr && !wait.shell_gone) {
     XmRemoveWMProtocolCallback(wait.shell, wm_delete, wm_delete_cb, &wait);
     XtRemoveCallback(wait.shell, XmNdestroyCallback, shell_destroyed_cb, &wait);
+    XtRemoveCallback(wait.shell, XmNpopdownCallback, shell_popped_down_cb, &wait);
   }
   if (dialog != wait.shell && !wait.dialog_gone)
     XtRemoveCallback(dialog, XmNdestroyCallback, dialog_destroyed_cb, &wait);

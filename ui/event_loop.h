@@ -23,8 +23,10 @@ void process_event_step(XtInputMask mask = XtIMAll);
 // Runs event steps until *answer is not 0 and returns it: the nested loop
 // in which a modal dialog waits for the user, its callbacks storing the
 // answer in *answer (set it to 0 before). When the window manager closes
-// the dialog's shell (WM_DELETE_WINDOW), or the dialog is destroyed, while
-// it waits, *answer becomes closed_answer, the dialog's Cancel. `dialog` is
+// the dialog's shell (WM_DELETE_WINDOW), the shell is popped down, or the
+// dialog is destroyed, while it waits, *answer becomes closed_answer, the
+// dialog's Cancel: a dialog nobody can answer any more never locks the
+// editor. `dialog` is
 // the dialog or its shell; it stays up, the caller pops it down.
 int wait_for_answer(Widget dialog, int *answer, int closed_answer, XtInputMask mask = XtIMAll);
 

@@ -124,6 +124,58 @@ TEST_F(Dialogs, ClosedByTheWindowManagerTheyAnswerCancelAndWorkAgain) {
   EXPECT_EQ(show_yesno_dialog(draw_area_w, "Save Changes ?"), ANSWER_YES);
 }
 
+// Escape, the key a designer backs off with, answers each dialog as its
+// Cancel ("Cancel", not "No", in the question, so that no change is thrown
+// away) and the message as read; no dialog goes away while its caller
+// still waits for it.
+TEST_F(Dialogs, EscapeAnswersAsCancelAndNeverLeavesAWaitBehind) {
+  // `waiting` names the dialog whose call has not returned yet. One that
+  // went away unanswered is answered through its callbacks after a while,
+  // so that the test ends, and named in `rescued`.
+  std::string waiting;
+  std::vector<std::string> rescued;
+  auto press_escape = [&waiting, &rescued](bool *seen) {
+    return [seen, &waiting, &rescued](Widget dialog) {
+      *seen = true;
+      harness::focus(dialog);
+      harness::press_key(XK_Escape);
+      harness::after(500, [dialog, &waiting, &rescued] {
+        if (waiting != XtName(dialog)) return;
+        rescued.push_back(waiting);
+        XmAnyCallbackStruct cbs{};
+        cbs.reason = XmCR_OK;
+        XtCallCallbacks(dialog, XmNokCallback, &cbs);
+      });
+    };
+  };
+  bool seen = false;
+  harness::when_shown("yesno_dialog", press_escape(&seen));
+  waiting = "yesno_dialog";
+  EXPECT_EQ(show_yesno_dialog(draw_area_w, "Save Changes to top\n"), ANSWER_CANCEL);
+  waiting.clear();
+  EXPECT_TRUE(seen);
+
+  seen = false;
+  harness::when_shown("msg_dialog", press_escape(&seen));
+  waiting = "msg_dialog";
+  show_msg_dialog(draw_area_w, XmDIALOG_ERROR, "New Name \"a[\" is syntactical incorrect\n");
+  waiting.clear();
+  EXPECT_TRUE(seen);
+
+  // The prompt answers Escape as Cancel: the empty text.
+  seen = false;
+  harness::when_shown("prompt_dialog", press_escape(&seen));
+  EXPECT_EQ(show_prompt_dialog(draw_area_w, "Enter Name"), "");
+  EXPECT_TRUE(seen);
+
+  harness::run_for(600);  // the rescues have run
+  EXPECT_TRUE(rescued.empty()) << "went away on Escape while its caller still waited: " << rescued.front();
+  for (Widget d : {prompt_dialog_w, yesno_dialog_w, msg_dialog_w}) EXPECT_FALSE(harness::is_shown(d)) << XtName(d);
+  // Each works again.
+  harness::answer_dialog("yesno_dialog", "OK");
+  EXPECT_EQ(show_yesno_dialog(draw_area_w, "Save Changes ?"), ANSWER_YES);
+}
+
 // A dialog that a nested loop asks for again while it waits answers the
 // second caller with Cancel at once instead of sharing the first's answer.
 TEST_F(Dialogs, ASecondCallWhileOneWaitsIsAnsweredCancel) {
