@@ -1,4 +1,4 @@
-// printf into a std::string.
+// printf into a std::string; texts made fit for a message.
 #include "base/format.h"
 
 #include <cstdarg>
@@ -18,5 +18,19 @@ std::string format(const char *fmt, ...) {
     out.resize(static_cast<size_t>(n));
   }
   va_end(ap2);
+  return out;
+}
+
+std::string visible_text(const std::string &text) {
+  std::string out;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '\\')
+      out += "\\\\";
+    else if (c >= 32 && c < 127)
+      out += ch;
+    else
+      out += format("\\%03o", c);
+  }
   return out;
 }

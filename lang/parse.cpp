@@ -44,6 +44,15 @@ static int (*const kind_parsers[])() = {
 };
 static const int kind_count = static_cast<int>(sizeof kind_parsers / sizeof kind_parsers[0]);
 
+// The scanner of each kind alone, indexed as kind_parsers.
+static void (*const kind_scanners[])() = {nullptr, mc_scan, sc_scan, fd_scan, ws_scan,
+                                          tp_scan, sc_scan, eq_scan, sm_scan};
+static_assert(sizeof kind_scanners / sizeof kind_scanners[0] == sizeof kind_parsers / sizeof kind_parsers[0]);
+
+// While parse_foreign_char scans: the first character passed over, 0 for none yet.
+static bool scanning_for_foreign = false;
+static unsigned char first_foreign = 0;
+
 // ---- helpers shared by the grammars ----------------------------------------
 
 char *lang_strdup(const char *text) {
@@ -106,6 +115,16 @@ int lang_read_char(char *buf) {
   if (!scan_input || *scan_input == '\0') return 0;
   buf[0] = *scan_input++;
   return 1;
+}
+
+void lang_pass_over(char c, const char *note) {
+  if (scanning_for_foreign) {
+    if (first_foreign == 0) first_foreign = static_cast<unsigned char>(c);
+  } else if (note != nullptr) {
+    fputs(note, stdout);
+  } else {
+    putchar(static_cast<unsigned char>(c));
+  }
 }
 
 bool lang_number_fits(const char *digits) {
@@ -199,4 +218,16 @@ int parse_string(const char *text, int kind) {
 int parse_string_keep(const char *text, int kind) {
   clear_slots(parse_index, &parse_nindex);
   return run_parser(text, kind);
+}
+
+int parse_foreign_char(const char *text, int kind) {
+  if (kind < 0 || kind >= kind_count || !kind_scanners[kind]) return 0;
+  const char *rest = scan_input;
+  scan_input = text ? text : "";
+  scanning_for_foreign = true;
+  first_foreign = 0;
+  kind_scanners[kind]();
+  scanning_for_foreign = false;
+  scan_input = rest;
+  return first_foreign;
 }

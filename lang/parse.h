@@ -62,3 +62,11 @@ int parse_string(const char *text, int kind);
 
 // The same, but keeps the identifier table and the equation table.
 int parse_string_keep(const char *text, int kind);
+
+// The first character of text that the scanner of the kind passes over
+// without a token (a character the language does not have, which a parse
+// would write to standard output and skip), as an unsigned char value; 0
+// when there is none, and for a kind outside 1 to 8. Scans only: the parse
+// results stay as they are. Typed names are checked with it, since a parse
+// accepts 'inv!' or 'buf ' as 'inv' and 'buf'.
+int parse_foreign_char(const char *text, int kind);

@@ -15,6 +15,23 @@ int tp_run();  // wire-type templates
 int eq_run();  // equations
 int sm_run();  // instance names rendered as infix text
 
+// Each language's scanner alone over scan_input, to the end of the text,
+// its tokens dropped (for parse_foreign_char).
+void mc_scan();
+void sc_scan();
+void fd_scan();
+void ws_scan();
+void tp_scan();
+void eq_scan();
+void sm_scan();
+
+// What a scanner does with a character that it passes over without a token
+// (the default rule's echo, the instance-name scanner's newline): writes
+// note, or else the character itself, to standard output. While
+// parse_foreign_char scans, it writes nothing and only keeps the first such
+// character.
+void lang_pass_over(char c, const char *note);
+
 // One character of scan_input for a scanner's YY_INPUT: 1 and the character,
 // or 0 at the end of the text.
 int lang_read_char(char *buf);

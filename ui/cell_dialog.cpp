@@ -2,6 +2,7 @@
 #include "ui/cell_dialog.h"
 
 #include "db/library.h"
+#include "lang/parse.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialogs.h"
 #include "ui/placement.h"
@@ -78,15 +79,13 @@ void build_cell_dialog(Widget w) {
   cell_dialog_shell = d.shell;
 }
 
-// Asks for the name of a new parameterised cell, kept as the cell file will
-// keep it; "" when the designer gave none (or blanks) or one longer than a
-// cell name can be (after a message).
-std::string ask_new_parcell_name(Widget w) {
-  std::string name = without_leading_blanks(show_prompt_dialog(w, "Enter New Name for Parameterized Cell"));
-  return refuse_overlong_name(w, name.c_str()) ? "" : name;
-}
-
 }  // namespace
+
+std::string ask_new_parcell_name(Widget w) {
+  std::string name = without_outer_blanks(show_prompt_dialog(w, "Enter New Name for Parameterized Cell"));
+  if (name.empty()) return "";
+  return refuse_typed_name(w, name.c_str(), PARSE_SCHEMATIC_PARAMS) ? "" : name;
+}
 
 void show_cell_dialog(Widget w) {
   if (cell_dialog_shell == nullptr) build_cell_dialog(w);

@@ -6,6 +6,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 // The dialog's shell; NULL until first use. Built once and kept: closing it
 // (its "Close", or through the window manager) only hides it.
 extern Widget cell_dialog_shell;
@@ -22,6 +24,12 @@ extern Widget cell_list_w;
 // Builds the dialog on first use (under the window-manager shell of w) and
 // pops it up without a grab; does not wait.
 void show_cell_dialog(Widget w);
+
+// Asks for the name of a new parameterised cell, a schematic name with its
+// formal parameters, kept without blanks at either end; "" when the
+// designer gave none (or blanks alone) or one that is refused (after a
+// message: a character no schematic name holds, or too long).
+std::string ask_new_parcell_name(Widget w);
 
 // The selection callbacks of the three lists; client data is the kind.
 void cell_list_select_cb(Widget w, XtPointer client, XtPointer call);

@@ -250,8 +250,8 @@ bool circuit_save_as(Widget w) {
                                                    : format("Enter New Name for %s", current_dag->name);
   std::string name;
   for (;;) {
-    name = show_prompt_dialog(w, label.c_str());
-    if (name.empty()) {  // Cancel
+    name = without_outer_blanks(show_prompt_dialog(w, label.c_str()));
+    if (name.empty()) {  // Cancel, or blanks alone
       keep_design_params();
       return false;
     }
@@ -346,7 +346,7 @@ void dag_list_select_cb(Widget w, XtPointer client, XtPointer) { draw_preview(w,
 // ---- name checks ---------------------------------------------------------------
 
 int check_new_name(Widget w, const char *name) {
-  if (refuse_overlong_name(w, name)) return 0;
+  if (refuse_typed_name(w, name, PARSE_SCHEMATIC_PARAMS)) return 0;
   // The basic cells' names, read once like the cell dialog does.
   if (cell_name_list == nullptr) read_basic_lib();
   if (find_in_name_list(name, 1) != nullptr) {

@@ -21,7 +21,9 @@ void circuit_read(Widget w);
 // True when the design is in the library (the modified mark is then clear).
 bool circuit_save(Widget w);
 // Asks for a new name until one passes the checks, then names the design
-// and saves it. False when the designer cancelled or the save failed.
+// and saves it. The name is taken without blanks at either end; blanks
+// alone are no name, as Cancel. False when the designer cancelled or the
+// save failed.
 bool circuit_save_as(Widget w);
 void circuit_delete(Widget w);
 // Ends the program after the question whether to save changes.

@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "db/library.h"
 #include "db/records.h"
+#include "lang/parse.h"
 #include "ui/event_loop.h"
 #include "ui/x_helpers.h"
 
@@ -124,6 +125,12 @@ std::string without_leading_blanks(const std::string &text) {
   return start == std::string::npos ? "" : text.substr(start);
 }
 
+std::string without_outer_blanks(const std::string &text) {
+  size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
 int show_yesno_dialog(Widget w, const char *question) {
   if (yesno_waiting) return ANSWER_CANCEL;
   if (yesno_dialog_w == nullptr) {
@@ -151,6 +158,18 @@ bool refuse_overlong_name(Widget w, const char *name) {
   if (std::strlen(name) < NAME_LEN) return false;
   show_msg_dialog(w, XmDIALOG_ERROR,
                   format("New Name \"%s\" is too long (at most %d Characters)\n", name, NAME_LEN - 1).c_str());
+  return true;
+}
+
+bool refuse_typed_name(Widget w, const char *name, int kind) {
+  // The character first, so that no control character reaches a message.
+  int c = parse_foreign_char(name, kind);
+  if (c == 0) return refuse_overlong_name(w, name);
+  std::string shown = visible_text(std::string(1, static_cast<char>(c)));
+  show_msg_dialog(w, XmDIALOG_ERROR,
+                  format("New Name \"%s\" holds the Character '%s', which a Name cannot hold\n",
+                         visible_text(name).c_str(), shown.c_str())
+                      .c_str());
   return true;
 }
 

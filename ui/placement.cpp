@@ -336,10 +336,7 @@ void end_enter_cell_mode() {
 void enter_selected_cell() {
   if (current_dag == nullptr) return;
   std::string name = selected_cell_name();
-  if (cell_kind == CELL_KIND_PARCELL && name == NEW_CELL_ENTRY) {
-    name = show_prompt_dialog(draw_area_w, "Enter New Name for Parameterized Cell");
-    if (refuse_overlong_name(draw_area_w, name.c_str())) return;
-  }
+  if (cell_kind == CELL_KIND_PARCELL && name == NEW_CELL_ENTRY) name = ask_new_parcell_name(draw_area_w);
   if (name.empty()) return;
   install_mode(drag_step(DRAG_PLACE));
   enter_cell_installed = true;

@@ -4,6 +4,7 @@
 #include "db/collision.h"
 #include "db/instance_edits.h"
 #include "db/records.h"
+#include "lang/parse.h"
 #include "ui/current_design.h"
 #include "ui/dialogs.h"
 #include "ui/draw_items.h"
@@ -76,10 +77,12 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   Instance *inst = cur_instance;
   draw_instance(XtWindow(draw_area_w), inst, STYLE_NORMAL, nullptr);
-  // Kept as the cell file will keep it; blanks alone are no name.
-  std::string name = without_leading_blanks(show_prompt_dialog(draw_area_w, "Enter new Cell Name"));
+  // Blanks alone are no name; an instance's name is an instance name with
+  // parameter expressions.
+  std::string name = without_outer_blanks(show_prompt_dialog(draw_area_w, "Enter new Cell Name"));
   // The prompt waited in an event loop: the instance must still be there.
-  if (name.empty() || !is_instance_of(current_dag, inst) || refuse_overlong_name(draw_area_w, name.c_str()))
+  if (name.empty() || !is_instance_of(current_dag, inst) ||
+      refuse_typed_name(draw_area_w, name.c_str(), PARSE_INSTANCE_NAME))
     return;
   if (copy_record_name(inst->name, name.c_str()) == 0) mark_dag_modified();
 }

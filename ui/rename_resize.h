@@ -16,7 +16,8 @@ void start_rename_cell_mode(Treenode *dag);
 void start_resize_cell_mode(Treenode *dag);
 
 // Button 1 on the highlighted instance asks for its new name, kept without
-// leading blanks (as the cell file keeps it); blanks alone change nothing.
+// blanks at either end; blanks alone change nothing, and a name holding a
+// character that no instance name holds is refused with a message.
 void rename_cell_input_cb(Widget w, XtPointer client, XtPointer call);
 // Button 1 on the highlighted instance starts the resize step.
 void resize_cell_input_cb(Widget w, XtPointer client, XtPointer call);

@@ -3,8 +3,9 @@
 // meets the next. The first byte of each piece chooses its parse: the low
 // four bits the kind (modulo 9, so that 0, a kind no language has, is tried
 // too) and bit 0x40 the entry: "1" to "8" call parse_string with kinds 1 to
-// 8, "A" to "H" parse_string_keep with them. One parse per piece keeps the
-// fuzzer on new inputs rather than on repeating each one.
+// 8, "A" to "H" parse_string_keep with them. Each piece is first checked
+// with parse_foreign_char of its kind, as a typed name is. One parse per
+// piece keeps the fuzzer on new inputs rather than on repeating each one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       unsigned char selector = static_cast<unsigned char>(input[start]);
       int kind = (selector & 0x0f) % 9;
       std::string text = input.substr(start + 1, end - start - 1);
+      parse_foreign_char(text.c_str(), kind);
       if (selector & 0x40)
         parse_string_keep(text.c_str(), kind);
       else

@@ -98,30 +98,39 @@ TEST_F(CellDialog, AChoiceHandsItsListAndKindToEnterCell) {
 
 TEST_F(CellDialog, ANewParameterisedCellIsNamedThroughThePrompt) {
   const std::string too_long(NAME_LEN, 'a');  // one more than a cell name holds
+  const Items all{"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"};
+  auto holds = [](const char *name, const char *c) {
+    return std::string("New Name \"") + name + "\" holds the Character '" + c + "', which a Name cannot hold\n";
+  };
   struct Case {
     std::string answer;
-    Items items;     // of "parcl_list" afterwards
-    Items selected;  // in it
-    bool to_place;   // a list is left for Enter Cell
+    Items items;          // of "parcl_list" afterwards
+    Items selected;       // in it
+    bool to_place;        // a list is left for Enter Cell
+    std::string message;  // shown; "" for none
   } cases[] = {
-      {"adder[n]", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"adder[n]"}, true},
+      {"adder[n]", all, {"adder[n]"}, true, ""},
       // Already there: nothing added, the entry of that name chosen.
-      {"reg[n]", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"reg[n]"}, true},
-      // Leading blanks go, as in the saved cell file: the same name.
-      {"  reg[n]", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"reg[n]"}, true},
+      {"reg[n]", all, {"reg[n]"}, true, ""},
+      // Blanks at either end go: the same name.
+      {"  reg[n]", all, {"reg[n]"}, true, ""},
+      {"adder[n] \t", all, {"adder[n]"}, true, ""},
       // No name, or blanks alone: nothing to place.
-      {"", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"--- New Cell ---"}, false},
-      {"   ", {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"--- New Cell ---"}, false},
+      {"", all, {"--- New Cell ---"}, false, ""},
+      {"   ", all, {"--- New Cell ---"}, false, ""},
       // Longer than a cell name: refused, never cut.
-      {too_long, {"--- New Cell ---", "dreg[n]", "reg[n]", "adder[n]"}, {"--- New Cell ---"}, false},
+      {too_long, all, {"--- New Cell ---"}, false, "New Name \"" + too_long + "\" is too long (at most 79 Characters)\n"},
+      // A character that no schematic name holds: refused, nothing added.
+      {"inv!", all, {"--- New Cell ---"}, false, holds("inv!", "!")},
+      {"\001inv", all, {"--- New Cell ---"}, false, holds("\\001inv", "\\001")},
+      {"add[n+1]", all, {"--- New Cell ---"}, false, holds("add[n+1]", "+")},
   };
   for (const Case &c : cases) {
-    bool refused = false;
+    std::string shown;
     harness::when_shown("prompt_dialog", [&](Widget) {
-      if (c.answer.size() >= NAME_LEN) {
+      if (!c.message.empty()) {
         harness::when_shown("msg_dialog", [&](Widget d) {
-          refused = harness::string_resource(d, XmNmessageString) ==
-                    "New Name \"" + too_long + "\" is too long (at most 79 Characters)\n";
+          shown = harness::string_resource(d, XmNmessageString);
           harness::click_button(d, "OK");
         });
       }
@@ -133,7 +142,7 @@ TEST_F(CellDialog, ANewParameterisedCellIsNamedThroughThePrompt) {
     EXPECT_EQ(harness::selected_list_items(list("parcl_list")), c.selected) << c.answer;
     EXPECT_EQ(cell_kind, CELL_KIND_PARCELL);
     EXPECT_EQ(cell_list_w, c.to_place ? list("parcl_list") : nullptr) << c.answer;
-    EXPECT_EQ(refused, c.answer.size() >= NAME_LEN);
+    EXPECT_EQ(shown, c.message) << c.answer;
   }
   // The list file of the library is not written.
   EXPECT_EQ(read_file(std::string(getenv("DAGDIR")) + "/parcells.lst"), "reg[n]\ndreg[n]\n");

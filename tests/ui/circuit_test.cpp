@@ -30,6 +30,7 @@
 #include <Xm/Xm.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,101 @@ TEST_F(Circuit, SaveAsChecksTheNewName) {
   }
   EXPECT_STREQ(current_dag->name, "adder[8]");
   EXPECT_EQ(current_dag->type, TN_PARAMETERISED - 1);  // no formal parameters: a plain schematic
+}
+
+// The names of the files in the library's dags directory.
+std::set<std::string> dag_files() {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(library() / "dags")) names.insert(entry.path().filename());
+  return names;
+}
+
+// A name holding a character that no schematic name holds is refused with a
+// message that shows the name and the character visibly (a parse would have
+// skipped the character, and the file would have been named with it), and
+// nothing is written.
+TEST_F(Circuit, SaveAsRefusesCharactersThatNoNameHolds) {
+  const std::string long_with_escape = std::string(79, 'x') + "\033y";
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"inv!", "New Name \"inv!\" holds the Character '!', which a Name cannot hold\n"},
+      {"\001inv", "New Name \"\\001inv\" holds the Character '\\001', which a Name cannot hold\n"},
+      {"a b", "New Name \"a b\" holds the Character ' ', which a Name cannot hold\n"},
+      {"x.y", "New Name \"x.y\" holds the Character '.', which a Name cannot hold\n"},
+      {"adder[n+1]", "New Name \"adder[n+1]\" holds the Character '+', which a Name cannot hold\n"},
+      {"\xc3\xa4", "New Name \"\\303\\244\" holds the Character '\\303', which a Name cannot hold\n"},
+      // Too long as well: the character is told, and no escape reaches the dialog.
+      {long_with_escape, "New Name \"" + std::string(79, 'x') +
+                             "\\033y\" holds the Character '\\033', which a Name cannot hold\n"},
+  };
+  const std::set<std::string> files_before = dag_files();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+    mark_dag_modified();
+    std::vector<std::string> messages;
+    harness::answer_prompt(c.name);
+    collect_message(&messages, cancel_prompt);  // asked again: cancelled
+    bool saved = true;
+    {
+      harness::Capture out;
+      saved = circuit_save_as(menu("Circuit,Save as"));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_STREQ(current_dag->name, "");
+    EXPECT_EQ(dag_modified, 1);
+    EXPECT_EQ(dag_files(), files_before);
+  }
+}
+
+// Blanks at either end of the answer go, as for every name typed: no file
+// name ends in a blank. Blanks alone are no name, as Cancel.
+TEST_F(Circuit, SaveAsTakesTheNameWithoutBlanksAtItsEnds) {
+  std::set<std::string> files = dag_files();
+  set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+  mark_dag_modified();
+  // Blanks alone: nothing asked, nothing written.
+  harness::answer_prompt(" \t ");
+  bool saved = true;
+  {
+    harness::Capture out;
+    saved = circuit_save_as(menu("Circuit,Save as"));
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(dag_files(), files);
+  // "buf " is the library's buf: the question names it, and Cancel keeps
+  // its file; no "buf .dag" is written.
+  std::string buf_before = read_file(library() / "dags/buf.dag");
+  std::string question;
+  harness::answer_prompt("buf ");
+  harness::when_shown("yesno_dialog", [&question](Widget d) {
+    question = harness::string_resource(d, XmNmessageString);
+    harness::click_button(d, "Help");  // labelled "Cancel"
+  });
+  {
+    harness::Capture out;
+    saved = circuit_save_as(menu("Circuit,Save as"));
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(question, "The library holds a Cell \"buf\" already.\nReplace its file?\n");
+  EXPECT_EQ(read_file(library() / "dags/buf.dag"), buf_before);
+  EXPECT_EQ(dag_files(), files);
+  // A new name with blanks and a tab around it.
+  harness::answer_prompt("  newcell[n] \t");
+  {
+    harness::Capture out;
+    saved = circuit_save_as(menu("Circuit,Save as"));
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_STREQ(current_dag->name, "newcell[n]");
+  EXPECT_EQ(current_dag->type, TN_PARAMETERISED);
+  files.insert("newcell[n].dag");
+  EXPECT_EQ(dag_files(), files);
+  fs::remove(library() / "dags/newcell[n].dag");
 }
 
 TEST_F(Circuit, SaveAsAsksBeforeReplacingAnotherCellsFile) {

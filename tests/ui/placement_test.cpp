@@ -588,25 +588,41 @@ TEST_F(Placement, ASaveByTheKeysInTheMiddleOfADragSavesNoCopy) {
 
 // ---- Rename ---------------------------------------------------------------------------
 
-// Refused: an empty answer, an overlong name, blanks alone. A name typed
-// with leading blanks is kept as the saved file keeps it, without them.
+// Refused: an empty answer, an overlong name, blanks alone, a name holding
+// a character that no instance name holds (which a parse of the saved name
+// would skip). Blanks at either end of a name go.
 TEST_F(Placement, RenameGivesTheInstanceANameWithinTheModelsBound) {
   const std::string too_long(NAME_LEN, 'n');
+  auto holds = [](const char *name, const char *c) {
+    return std::string("New Name \"") + name + "\" holds the Character '" + c + "', which a Name cannot hold\n";
+  };
   struct Case {
     std::string answer;
     const char *name;  // of A afterwards
     bool modified;
-  } cases[] = {{"", "inv", false}, {too_long, "inv", false}, {"   ", "inv", false}, {"  nand2", "nand2", true}};
+    std::string message;  // shown; "" for none
+  } cases[] = {
+      {"", "inv", false, ""},
+      {too_long, "inv", false, "New Name \"" + too_long + "\" is too long (at most 79 Characters)\n"},
+      {"   ", "inv", false, ""},
+      {"inv!", "inv", false, holds("inv!", "!")},
+      {"\001nand2", "inv", false, holds("\\001nand2", "\\001")},
+      {"nand 2", "inv", false, holds("nand 2", " ")},
+      {"a[n=1]", "inv", false, holds("a[n=1]", "=")},
+      // An instance name with parameter expressions.
+      {"reg[n+1,MAX(w,2)]", "reg[n+1,MAX(w,2)]", true, ""},
+      {"  nand2 \t", "nand2", true, ""},
+  };
   choose("Rename Cell");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
-    bool refused = false;
+    std::string shown;
     harness::when_shown("prompt_dialog", [&](Widget) {
       // The prompt came up on the press; the hand lets go of the button.
       harness::release_button(1);
-      if (c.answer.size() >= NAME_LEN) {
+      if (!c.message.empty()) {
         harness::when_shown("msg_dialog", [&](Widget d) {
-          refused = true;
+          shown = harness::string_resource(d, XmNmessageString);
           harness::click_button(d, "OK");
         });
       }
@@ -618,7 +634,7 @@ TEST_F(Placement, RenameGivesTheInstanceANameWithinTheModelsBound) {
     harness::settle();
     EXPECT_STREQ(current_dag->first_instance->name, c.name);
     EXPECT_EQ(dag_modified, c.modified ? 1 : 0);
-    EXPECT_EQ(refused, c.answer.size() >= NAME_LEN);
+    EXPECT_EQ(shown, c.message);
   }
   Saved saved;
   EXPECT_STREQ(saved.instances()[0]->name, "nand2");
