@@ -45,6 +45,7 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
   if (!is_instance_of(current_dag, inst)) return;  // not one of the design's: never touched
   Window win = XtWindow(w);
   draw_instance(win, inst, STYLE_NORMAL, nullptr);
+  forget_highlight();
   if (!is_button_press(mode_event(call), Button1)) return;
 
   draw_instance(win, inst, STYLE_ERASE, nullptr);
@@ -74,6 +75,7 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
   if (!is_wire_of(current_dag, e)) return;
   Window win = XtWindow(w);
   Graph *g = current_dag->graph;
+  forget_highlight();
   if (!is_button_press(mode_event(call), Button1)) {
     draw_ge(win, g, e, STYLE_UNHIGHLIGHT, nullptr);
     return;
@@ -114,6 +116,7 @@ void delete_text_input_cb(Widget w, XtPointer client, XtPointer call) {
   Window win = XtWindow(w);
   Graph *g = current_dag->graph;
   draw_text_node(win, g, n, STYLE_NORMAL);
+  forget_highlight();
   if (is_button_press(mode_event(call), Button1)) {
     draw_text_node(win, g, n, STYLE_ERASE);
     delete_gn(g, n);

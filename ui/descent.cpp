@@ -148,6 +148,7 @@ void trace_down_input_cb(Widget w, XtPointer, XtPointer call) {
   if (!is_instance_of(current_dag, inst) || inst->descriptor == nullptr || inst->descriptor->type == TN_BASIC)
     return;
   draw_instance(XtWindow(w), inst, STYLE_NORMAL, nullptr);
+  forget_highlight();
   if (event->xbutton.button != Button1 || trace_depth >= TRACE_DEPTH_MAX) return;
   descend(inst);
   cur_instance = nullptr;
@@ -159,6 +160,7 @@ void trace_down_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
 
 void trace_down_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   if (is_instance_of(current_dag, cur_instance)) draw_instance(XtWindow(w), cur_instance, STYLE_NORMAL, nullptr);
+  forget_highlight();
   remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
   cur_instance = nullptr;
 }

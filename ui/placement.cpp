@@ -41,8 +41,10 @@ namespace {
 bool enter_cell_installed = false;
 // The copy being edited hid its source.
 bool source_hidden = false;
-// Whether the XOR outline of cur_instance is on the screen now.
+// Whether the XOR outline of cur_instance is on the screen now, and in
+// which style it was drawn.
 bool outline_shown = false;
+int outline_style = STYLE_DRAG_ALLOWED;
 
 
 // A hidden instance's number is complemented: the overlap tests skip
@@ -66,10 +68,39 @@ void anchor_pixel(const Instance *inst, int *px, int *py) {
   *py = y_to_pixel(canvas_window(), nw.y);
 }
 
-// The XOR outline of inst where it is: allowed or blocked style by its place.
-void draw_outline(Instance *inst) {
-  draw_instance(canvas_window(), inst, is_instance_place_free(inst) ? STYLE_DRAG_ALLOWED : STYLE_DRAG_BLOCKED,
-                nullptr);
+// The XOR outline of cur_instance where it is: allowed or blocked style by
+// its place.
+void show_outline() {
+  outline_style = is_instance_place_free(cur_instance) ? STYLE_DRAG_ALLOWED : STYLE_DRAG_BLOCKED;
+  draw_instance(canvas_window(), cur_instance, outline_style, nullptr);
+  outline_shown = true;
+}
+
+// The outline shown drawn once more: erased, or after an exposure there
+// again.
+void draw_shown_outline() {
+  if (outline_shown && is_instance_of(current_dag, cur_instance))
+    draw_instance(canvas_window(), cur_instance, outline_style, nullptr);
+}
+void erase_outline() {
+  draw_shown_outline();
+  outline_shown = false;
+}
+void forget_outline() { outline_shown = false; }
+
+// The instance being placed, or the copy being edited (moved, turned,
+// resized), is not part of the picture on the canvas until it is put
+// down: only its outline shows it, if anything does.
+bool placing(const Instance *inst) {
+  return inst != nullptr && (inst == entering_instance || (copy_edit_active() && inst == cur_instance));
+}
+
+void track_outline() {
+  CanvasOverlay o;
+  o.draw = draw_shown_outline;
+  o.forget = forget_outline;
+  o.left_out = placing;
+  add_overlay(o);
 }
 
 // cur_instance starts to follow the pointer from its anchor; no outline is
@@ -77,6 +108,7 @@ void draw_outline(Instance *inst) {
 void start_following() {
   anchor_pixel(cur_instance, &last_px, &last_py);
   outline_shown = false;
+  track_outline();
 }
 
 // ---- Enter Cell ------------------------------------------------------------------
@@ -213,6 +245,7 @@ Mode drag_step(int drag) {
 void start_drag_on_press(XtPointer call, int drag) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
+  forget_highlight();
   if (!begin_drag(drag)) return;
   Mode m = drag_step(drag);
   m.motion = positioning_motion_eh;
@@ -237,6 +270,7 @@ void resume_instance_tracking(XtCallbackProc input) {
 
 bool begin_copy_edit(bool hide_source) {
   if (copy_edit_active() || !is_instance_of(current_dag, cur_instance)) return false;
+  track_outline();  // the copy is not part of the picture
   Instance *copy = copy_instance(current_dag, cur_instance);
   if (copy == nullptr) return false;
   orig_instance = cur_instance;
@@ -349,12 +383,11 @@ void positioning_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
   if (cur_instance == nullptr || event->type != MotionNotify) return;
   int px = event->xmotion.x, py = event->xmotion.y;
   if (px == last_px && py == last_py) return;
-  if (outline_shown) draw_outline(cur_instance);  // erases it
+  erase_outline();
   move_instance(cur_instance, pixel_to_x(w, px), pixel_to_y(w, py));
   last_px = px;
   last_py = py;
-  draw_outline(cur_instance);
-  outline_shown = true;
+  show_outline();
 }
 
 // ---- Move, Copy, Rotate ----------------------------------------------------------
@@ -369,6 +402,7 @@ void copy_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press
 void rotate_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
+  forget_highlight();
   turn_dialog_instance = cur_instance;
   show_turn_dialog(draw_area_w, turn_dialog_button_cb);
   set_turn_dialog_orientation(cur_instance->orientation);
@@ -382,6 +416,7 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   if (client_to_int(client) != TURN_DIALOG_OK || !is_instance_of(current_dag, inst) || copy_edit_active()) return;
   cur_instance = inst;
   draw_instance(canvas_window(), inst, STYLE_NORMAL, nullptr);
+  forget_highlight();
   // The turned copy is made when the pointer enters the canvas.
   Mode m = drag_step(DRAG_ROTATE);
   m.input = rotate_cell_input_cb;

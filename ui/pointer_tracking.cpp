@@ -12,11 +12,72 @@
 #include "ui/event_handlers.h"
 #include "ui/graphics.h"
 #include "ui/modes.h"
+#include "ui/program.h"
 #include "ui/view.h"
 #include "ui/x_helpers.h"
 
 namespace {
 
+// The items the trackers show highlighted on the canvas now (style 2), one
+// of each kind at most; none is -1 or NULL.
+struct Highlighted {
+  Instance *instance = nullptr;
+  int edge = -1;
+  int text = -1;
+};
+Highlighted highlighted;
+
+// The highlights again, as an exposure needs them.
+void draw_highlights() {
+  if (draw_area_w == nullptr || !XtIsRealized(draw_area_w) || current_dag == nullptr) return;
+  Window win = XtWindow(draw_area_w);
+  Graph *g = current_dag->graph;
+  if (is_instance_of(current_dag, highlighted.instance))
+    draw_instance(win, highlighted.instance, STYLE_HIGHLIGHT, nullptr);
+  if (is_wire_of(current_dag, highlighted.edge)) {
+    // The colour that un-highlighting restores was read when the wire was
+    // highlighted; under it now is the highlight itself.
+    EdgeMark *mark = g->edges[highlighted.edge].mark;
+    uint32_t before = mark != nullptr ? mark->pixel : 0;
+    draw_ge(win, g, highlighted.edge, STYLE_HIGHLIGHT, nullptr);
+    if (mark != nullptr) mark->pixel = before;
+  }
+  if (is_text_node_of(current_dag, highlighted.text)) draw_text_node(win, g, highlighted.text, STYLE_HIGHLIGHT);
+}
+
+void highlight_shown() {
+  CanvasOverlay o;
+  o.draw = draw_highlights;
+  o.forget = forget_highlight;
+  add_overlay(o);
+}
+
+// Keep `highlighted` as the canvas shows it: style 2 highlights the item,
+// any other style drawn on it ends its highlight.
+void instance_drawn(Instance *inst, int style) {
+  if (style == STYLE_HIGHLIGHT) {
+    highlighted.instance = inst;
+    highlight_shown();
+  } else if (inst == highlighted.instance) {
+    highlighted.instance = nullptr;
+  }
+}
+void edge_drawn(int e, int style) {
+  if (style == STYLE_HIGHLIGHT) {
+    highlighted.edge = e;
+    highlight_shown();
+  } else if (e == highlighted.edge) {
+    highlighted.edge = -1;
+  }
+}
+void text_drawn(int n, int style) {
+  if (style == STYLE_HIGHLIGHT) {
+    highlighted.text = n;
+    highlight_shown();
+  } else if (n == highlighted.text) {
+    highlighted.text = -1;
+  }
+}
 
 Graph *graph_of(const TrackView &v) { return v.dag != nullptr ? v.dag->graph : nullptr; }
 
@@ -55,11 +116,22 @@ TrackView canvas_track_view(Widget w) {
   if (!XtIsRealized(w)) return v;  // nothing to draw on
   Window win = XtWindow(w);
   Graph *g = current_dag != nullptr ? current_dag->graph : nullptr;
-  v.draw_instance = [win](Instance *inst, int style) { draw_instance(win, inst, style, nullptr); };
-  v.draw_edge = [win, g](int e, int style) { draw_ge(win, g, e, style, nullptr); };
-  v.draw_text = [win, g](int n, int style) { draw_text_node(win, g, n, style); };
+  v.draw_instance = [win](Instance *inst, int style) {
+    draw_instance(win, inst, style, nullptr);
+    instance_drawn(inst, style);
+  };
+  v.draw_edge = [win, g](int e, int style) {
+    draw_ge(win, g, e, style, nullptr);
+    edge_drawn(e, style);
+  };
+  v.draw_text = [win, g](int n, int style) {
+    draw_text_node(win, g, n, style);
+    text_drawn(n, style);
+  };
   return v;
 }
+
+void forget_highlight() { highlighted = Highlighted{}; }
 
 // ---- text ----------------------------------------------------------------
 
@@ -211,6 +283,9 @@ void draw_rubber_band(Widget w) {
   Display *dpy = XtDisplay(w);
   XSetForeground(dpy, draw_gc, xor_pixel(color_white));
   XSetFunction(dpy, draw_gc, GXxor);
+  // Thin, whatever was drawn last: the band drawn again (to erase it, or
+  // after an exposure) must cover the same pixels.
+  XSetLineAttributes(dpy, draw_gc, 0, LineSolid, CapNotLast, JoinRound);
   int x = band_w < 0 ? last_px + band_w : last_px;
   int y = band_h < 0 ? last_py + band_h : last_py;
   XRectangle r = clamped_rect(x, y, std::abs(band_w), std::abs(band_h));

@@ -60,8 +60,13 @@ struct TrackView {
   std::function<void(int edge, int style)> draw_edge;
   std::function<void(int node, int style)> draw_text;
 };
-// The canvas widget's view of current_dag, drawing into its window.
+// The canvas widget's view of current_dag, drawing into its window. It
+// keeps what it shows highlighted, which an exposure draws again (an
+// overlay, ui/modes.h).
 TrackView canvas_track_view(Widget w);
+// A mode's callback has drawn the highlighted item otherwise (normally, or
+// erased it): the canvas shows no highlight of the trackers any more.
+void forget_highlight();
 
 // The trackers' steps: what the handlers do besides adding and removing the
 // Motion handler. A remembered item that no longer is one of the design's

@@ -11,6 +11,7 @@
 #include "ui/draw_items.h"
 #include "ui/draw_rules.h"
 #include "ui/graphics.h"
+#include "ui/modes.h"
 #include "ui/program.h"
 #include "ui/symbol_view.h"
 
@@ -20,7 +21,7 @@ namespace {
 // by one, each kind of shape of all of them in one go. The fills and
 // outlines go first, so that the server draws them while the labels and
 // pins are gathered. The batch keeps its memory from one redraw to the next.
-void draw_instances_normal(Drawable d, Treenode *dag) {
+void draw_instances_normal(Drawable d, Treenode *dag, bool (*left_out)(const Instance *)) {
   struct Box {
     Instance *inst;
     int x1, y1, x2, y2;
@@ -31,6 +32,7 @@ void draw_instances_normal(Drawable d, Treenode *dag) {
   shapes.clear();
   PixelMapping map = pixel_mapping(d);
   for (Instance *inst = dag->first_instance; inst != nullptr; inst = inst->next) {
+    if (left_out != nullptr && left_out(inst)) continue;
     Box b{inst, 0, 0, 0, 0};
     if (!instance_box(map, inst, &b.x1, &b.y1, &b.x2, &b.y2)) continue;
     if (b.x2 - b.x1 < 1 || b.y2 - b.y1 < 1) continue;
@@ -83,7 +85,7 @@ void draw_wires_normal(Drawable d, Graph *g, const std::vector<int> &wires) {
 
 }  // namespace
 
-void draw_schematic(Drawable d, Treenode *dag) {
+void draw_schematic(Drawable d, Treenode *dag, bool (*left_out)(const Instance *)) {
   if (dag == nullptr || dag->graph == nullptr) return;
   Graph *g = dag->graph;
   // One pass over the edges draws the frame and finds the wires.
@@ -96,9 +98,10 @@ void draw_schematic(Drawable d, Treenode *dag) {
   // The annotations go between an instance's outline and its label: with
   // any of them on, instances are drawn one by one.
   if (show_vias || show_side_equations || show_width_mismatch) {
-    for (Instance *i = dag->first_instance; i != nullptr; i = i->next) draw_instance(d, i, STYLE_NORMAL, nullptr);
+    for (Instance *i = dag->first_instance; i != nullptr; i = i->next)
+      if (left_out == nullptr || !left_out(i)) draw_instance(d, i, STYLE_NORMAL, nullptr);
   } else {
-    draw_instances_normal(d, dag);
+    draw_instances_normal(d, dag, left_out);
   }
   draw_wires_normal(d, g, wires);
   for (int n = 0; n < g->n_nodes; ++n)
@@ -108,6 +111,8 @@ void draw_schematic(Drawable d, Treenode *dag) {
 
 void redraw_schematic(Treenode *dag, int mode) {
   if (dag == nullptr) return;
+  // Drawn over (or cleared), nothing the modes drew is on the canvas now.
+  forget_overlays();
   Window canvas = XtWindow(draw_area_w);
   if (mode == REDRAW_CLEAR_3 || mode == REDRAW_CLEAR) XClearWindow(XtDisplay(draw_area_w), canvas);
   draw_schematic(canvas, dag);
@@ -124,17 +129,41 @@ void draw_area_resize_cb(Widget w, XtPointer client, XtPointer) {
 }
 
 void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call) {
-  auto *cbs = static_cast<XmDrawingAreaCallbackStruct *>(call);
-  if (cbs != nullptr && cbs->event != nullptr && cbs->event->type == Expose && cbs->event->xexpose.count != 0)
-    return;
-  // Drop the exposures of the canvas already queued: one drawing covers
-  // them all. Other events stay queued for the main loop.
+  // The parts of the canvas exposed since the last drawing: the server has
+  // cleared them, and only they are drawn again. Outside them the canvas
+  // still shows the picture with what the modes drew over it.
+  static std::vector<XRectangle> exposed;
   Display *dpy = XtDisplay(w);
   Window win = XtWindow(w);
-  XEvent ev;
-  while (XCheckTypedWindowEvent(dpy, win, Expose, &ev)) {
+  auto add = [](const XExposeEvent &e) {
+    exposed.push_back(XRectangle{static_cast<short>(e.x), static_cast<short>(e.y),
+                                 static_cast<unsigned short>(e.width), static_cast<unsigned short>(e.height)});
+  };
+  auto *cbs = static_cast<XmDrawingAreaCallbackStruct *>(call);
+  if (cbs != nullptr && cbs->event != nullptr && cbs->event->type == Expose) {
+    add(cbs->event->xexpose);
+    if (cbs->event->xexpose.count != 0) return;  // only the last event of a series acts
+  } else {
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    exposed.push_back(XRectangle{0, 0, width, height});
   }
-  draw_schematic(win, *static_cast<Treenode **>(client));
+  // Drop the exposures of the canvas already queued: one drawing covers
+  // them all. Other events stay queued for the main loop.
+  XEvent ev;
+  while (XCheckTypedWindowEvent(dpy, win, Expose, &ev)) add(ev.xexpose);
+  Region region = XCreateRegion();
+  for (XRectangle &r : exposed) XUnionRectWithRegion(&r, region, region);
+  // A mode may have drawn into an exposed part before its exposure came
+  // (an XOR erase of what was there): it starts from the background again.
+  for (const XRectangle &r : exposed)
+    if (r.width > 0 && r.height > 0) XClearArea(dpy, win, r.x, r.y, r.width, r.height, False);
+  exposed.clear();
+  XSetRegion(dpy, draw_gc, region);
+  draw_schematic(win, *static_cast<Treenode **>(client), left_out_of_picture);
+  draw_overlays();
+  XSetClipMask(dpy, draw_gc, None);
+  XDestroyRegion(region);
 }
 
 void draw_schematic_cb(Widget w, XtPointer client, XtPointer) {

@@ -6,6 +6,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+struct Instance;
 struct Treenode;
 
 // Redraw modes.
@@ -17,15 +18,20 @@ enum {
 
 // Redraws the canvas with dag, cleared first in modes 3 and 5 and drawn over
 // in any other; then the symbol view of the same dag. Nothing for no dag.
+// What the modes had drawn over the canvas is gone: they forget it
+// (forget_overlays).
 void redraw_schematic(Treenode *dag, int mode);
 // Draws the whole schematic of dag into d in the normal style: frame,
 // instances, wires, comments and equations, and the annotations that are
 // switched on. Clears nothing. Shows what drawing item by item in that order
-// shows.
-void draw_schematic(Drawable d, Treenode *dag);
+// shows. Instances for which left_out (when given) is true are not drawn.
+void draw_schematic(Drawable d, Treenode *dag, bool (*left_out)(const Instance *) = nullptr);
 // "resizeCallback" and "exposeCallback" of "draw_area"; client data is the
 // address of current_dag. The expose callback drops the canvas's queued
-// exposures and draws once.
+// exposures and draws once, into the parts exposed only: the picture of the
+// design (without the instances the modes are placing, which it does not
+// show yet), then what the modes had drawn over it (draw_overlays), so that
+// the canvas shows what it showed before the exposure.
 void draw_area_resize_cb(Widget w, XtPointer client, XtPointer call);
 void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call);
 // Toolkit callback drawing the Treenode given as client data into the

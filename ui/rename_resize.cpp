@@ -57,10 +57,21 @@ void draw_band(Widget w, int px, int py) {
   XDrawRectangle(dpy, XtWindow(w), draw_gc, r.x, r.y, r.width, r.height);
 }
 
+// The band shown drawn again after an exposure; a full redraw takes it.
+void draw_shown_band() {
+  if (band_shown && copy_edit_active() && draw_area_w != nullptr)
+    draw_band(draw_area_w, resize_last_px, resize_last_py);
+}
+void forget_band() { band_shown = false; }
+
 // The resize step begins on a copy of cur_instance; false when there is
 // nothing to resize.
 bool begin_resize() {
   if (!begin_copy_edit(true)) return false;
+  CanvasOverlay band;
+  band.draw = draw_shown_band;
+  band.forget = forget_band;
+  add_overlay(band);
   const GraphNode &nw = cur_instance->owner->graph->nodes[cur_instance->nw_node];
   last_px = resize_last_px = x_to_pixel(XtWindow(draw_area_w), nw.x);
   last_py = resize_last_py = y_to_pixel(XtWindow(draw_area_w), nw.y);
@@ -77,6 +88,7 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   Instance *inst = cur_instance;
   draw_instance(XtWindow(draw_area_w), inst, STYLE_NORMAL, nullptr);
+  forget_highlight();
   // Blanks alone are no name; an instance's name is an instance name with
   // parameter expressions.
   std::string name = without_outer_blanks(show_prompt_dialog(draw_area_w, "Enter new Cell Name"));
@@ -90,6 +102,7 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
 void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   draw_instance(XtWindow(draw_area_w), cur_instance, STYLE_NORMAL, nullptr);
+  forget_highlight();
   if (!begin_resize()) return;
   Mode m;
   m.input = resizing_input_cb;

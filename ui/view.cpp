@@ -200,6 +200,13 @@ void zoom_by_factor(void *, double factor) {
 
 namespace {
 
+// The band as an overlay: drawn again after an exposure; gone after a
+// full redraw, from where the next motion draws it anew.
+void draw_band_again() {
+  if (draw_area_w != nullptr) draw_rubber_band(draw_area_w);
+}
+void forget_band() { band_w = band_h = 0; }
+
 // Leaving the mode takes the band off the canvas, where it would stay
 // behind, and the anchor along.
 void leave_zoom_window_mode() {
@@ -221,6 +228,10 @@ void start_zoom_window_mode(Treenode *) {
   install_mode(m);
   last_px = last_py = -1;
   band_w = band_h = 0;
+  CanvasOverlay band;
+  band.draw = draw_band_again;
+  band.forget = forget_band;
+  add_overlay(band);
 }
 
 void zoom_window_input_cb(Widget w, XtPointer, XtPointer call) {

@@ -87,10 +87,25 @@ void show_overlay(Drawable d) {
   draw_preview_segments(d, shown.segments, shown.n_segments);
 }
 
-void erase_overlay(Drawable d) {
+// Marker and preview as shown, drawn once more.
+void draw_shown(Drawable d) {
   if (shown.marker) draw_pick_marker(d, &shown.marked);
   draw_preview_segments(d, shown.segments, shown.n_segments);
+}
+
+void erase_overlay(Drawable d) {
+  draw_shown(d);
   shown = Overlay{};
+}
+
+// After an exposure marker and preview are drawn there again; a full
+// redraw takes them, and the next motion shows them anew.
+void draw_shown_again() {
+  if (draw_area_w != nullptr && XtIsRealized(draw_area_w)) draw_shown(XtWindow(draw_area_w));
+}
+void forget_shown() {
+  shown = Overlay{};
+  wire_cur_pick.reset();
 }
 
 // Whether two picks are the same thing at the same point: the marker and
@@ -163,6 +178,10 @@ void draw_wire_preview(Drawable d, const Treenode *design, const PickRecord *p, 
 
 void start_enter_wire_mode(Treenode *) {
   drop_on_design_change(drop_wire_chain);
+  CanvasOverlay marker_and_preview;
+  marker_and_preview.draw = draw_shown_again;
+  marker_and_preview.forget = forget_shown;
+  add_overlay(marker_and_preview);
   Mode m;
   m.input = enter_wire_input_cb;
   m.enter = enter_wire_enter_eh;
