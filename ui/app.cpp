@@ -5,6 +5,7 @@
 #include "db/records.h"
 #include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
+#include "ui/circuit.h"
 #include "ui/current_design.h"
 #include "ui/env_panel.h"
 #include "ui/event_loop.h"
@@ -22,6 +23,7 @@
 #include <Xm/Frame.h>
 #include <Xm/MainW.h>
 #include <Xm/PanedW.h>
+#include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Text.h>
@@ -33,6 +35,11 @@
 
 
 namespace {
+
+// The window manager's close of the main window is "Circuit" > "Exit":
+// unsaved changes are asked about first, and the end goes through
+// vorna_exit like every other.
+void main_window_close_cb(Widget w, XtPointer, XtPointer) { circuit_exit(w); }
 
 // The main window's widget tree; returns the env_area that the environment
 // panel fills.
@@ -123,6 +130,9 @@ void vorna_startup(int argc, char **argv) {
   toplevel = XtVaAppInitialize(&app_context, "Vorna", nullptr, 0, &argc, argv,
                                const_cast<String *>(fallback_resources), nullptr);
   XtAddEventHandler(toplevel, 0, True, _XEditResCheckMessages, nullptr);
+  XtVaSetValues(toplevel, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+  XmAddWMProtocolCallback(toplevel, XmInternAtom(XtDisplay(toplevel), const_cast<char *>("WM_DELETE_WINDOW"), False),
+                          main_window_close_cb, nullptr);
 
   Widget env_area = build_main_window();
   XtRealizeWidget(toplevel);

@@ -200,6 +200,17 @@ std::string hierarchy_name(Widget w, const std::string &selected) {
   return answer[0] == '[' ? base + answer : base + "[" + answer + "]";
 }
 
+// The dialog stays up while the designer edits on: a load from it asks
+// about unsaved changes when it comes, not only when the dialog opened.
+// Asked before the read, so that "Yes" saves first and a read of the same
+// cell finds the saved file; a read that fails afterwards loses nothing.
+// False (Cancel, or a save that failed) leaves design and dialog as they were.
+bool ask_before_load(Widget w) {
+  if (ask_save_changes(w)) return true;
+  keep_design_params();
+  return false;
+}
+
 // Reads name as a hierarchy inside a busy period; NULL when it failed.
 Treenode *read_hierarchy(const std::string &name) {
   start_busy_indicator(draw_area_w);
@@ -316,6 +327,7 @@ void dag_dialog_load_cb(Widget w, XtPointer client, XtPointer) {
 
   Treenode *dag = nullptr;
   if (!hierarchy) {
+    if (!ask_before_load(w)) return;
     std::printf("Reading Schematic \"%s\"\n", selected.c_str());
     dag = read_dag(selected.c_str(), READ_SCHEMATIC);
     if (dag != nullptr) dissolve_crossings(dag);
@@ -325,6 +337,7 @@ void dag_dialog_load_cb(Widget w, XtPointer client, XtPointer) {
       keep_design_params();
       return;
     }
+    if (!ask_before_load(w)) return;
     dag = read_hierarchy(name);
   }
   if (dag == nullptr) {

@@ -26,7 +26,8 @@ bool circuit_save(Widget w);
 // save failed.
 bool circuit_save_as(Widget w);
 void circuit_delete(Widget w);
-// Ends the program after the question whether to save changes.
+// Ends the program after the question whether to save changes; also what
+// the window manager's close of the main window does.
 void circuit_exit(Widget w);
 
 // When the current design carries the modified mark, asks whether to save

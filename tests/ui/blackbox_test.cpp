@@ -118,12 +118,9 @@ TEST(Blackbox, MainWindowIsNineTenthsOfTheScreenWithABlackCanvas) {
   XCloseDisplay(dpy);
 }
 
-TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
+// What a window manager sends when the designer closes the window.
+void close_window(Window win) {
   Display *dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-  harness::Process editor({});
-  Window win = editor.wait_for_window();
-  ASSERT_NE(win, 0u) << "no main window";
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = win;
@@ -133,11 +130,18 @@ TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy, win, False, NoEventMask, &e);
   XSync(dpy, False);
+  XCloseDisplay(dpy);
+}
+
+TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
+  harness::Process editor({});
+  Window win = editor.wait_for_window();
+  ASSERT_NE(win, 0u) << "no main window";
+  close_window(win);
   harness::Run run = editor.finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  XCloseDisplay(dpy);
 }
 
 // Runs xdotool with these words; its status.
@@ -271,6 +275,51 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   EXPECT_EQ(copy.rfind("Version_1.20\nt\nbuf_copy\n", 0), 0u);
   EXPECT_EQ(original.rfind("Version_1.20\nt\nbuf\n", 0), 0u);
   EXPECT_EQ(after_name(copy), after_name(original));
+}
+
+// An unsaved edit is not lost to the window manager's close: the question
+// comes, "Cancel" keeps the editor running, "No" ends it with status 0.
+TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string lib = tmpl;
+  std::unique_ptr<char, void (*)(char *)> remove_library(tmpl, [](char *dir) { fs::remove_all(dir); });
+  fs::copy(VORNA_EXAMPLES_DIR "/dags", lib + "/dags");
+  fs::copy(VORNA_EXAMPLES_DIR "/cells", lib + "/cells");
+  std::string demo_top = file_text(lib + "/dags/demo_top.dag");
+
+  harness::Process editor({"-scem_load", "demo_top"}, {"DAGDIR=" + lib + "/dags", "CELLDIR=" + lib + "/cells"});
+  Window win = editor.wait_for_window();
+  ASSERT_NE(win, 0u);
+  std::string main_window = std::to_string(win);
+
+  // "Schematic Editor" > "Enter Comment", a click on the canvas, the text.
+  keys(main_window, {"alt+s", "t"});
+  ASSERT_EQ(xdotool({"mousemove", "--window", main_window, "600", "400", "click", "1"}), 0);
+  std::string prompt = window_named("prompt_dialog_popup");
+  ASSERT_FALSE(prompt.empty());
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", prompt}), 0);
+  xdotool({"type", "--delay", "30", "unsaved note"});
+  keys(prompt, {"Return"});
+
+  auto running = [&editor] { return waitpid(editor.pid(), nullptr, WNOHANG) == 0; };
+  close_window(win);
+  std::string question = window_named("yesno_dialog_popup");
+  ASSERT_FALSE(question.empty()) << "no question";
+  EXPECT_TRUE(running());
+  keys(question, {"Return"});  // the default button, "Cancel"
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(running());
+
+  close_window(win);
+  question = window_named("yesno_dialog_popup");
+  ASSERT_FALSE(question.empty()) << "no question the second time";
+  keys(question, {"Escape"});  // the dialog's cancel key: "No"
+  harness::Run run = editor.finish();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file_text(lib + "/dags/demo_top.dag"), demo_top);
 }
 
 }  // namespace

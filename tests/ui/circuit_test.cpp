@@ -14,6 +14,7 @@
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
 #include "tests/ui/sample_library.h"
+#include "ui/app.h"
 #include "ui/busy_indicator.h"
 #include "ui/callbacks.h"
 #include "ui/circuit.h"
@@ -29,9 +30,14 @@
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +53,48 @@ const TempDir &library() {
 
 std::vector<int> fired;
 void record(int list, void *) { fired.push_back(list); }
+
+// Types a comment into the current design as a designer does: "Schematic
+// Editor" > "Enter Comment" by its keys, then a press on the canvas where
+// no dialog covers it, and the text in the prompt.
+void enter_comment(const char *text) {
+  harness::focus(toplevel);
+  harness::press_key(XK_s, {XK_Alt_L});
+  harness::press_key(XK_t);
+  Window canvas = XtWindow(draw_area_w);
+  int cx = 0, cy = 0, dx = 0, dy = 0;
+  harness::root_position(draw_area_w, &cx, &cy);
+  bool dialog_up = dag_dialog_shell != nullptr && harness::is_shown(dag_dialog_shell);
+  if (dialog_up) harness::root_position(dag_dialog_shell, &dx, &dy);
+  auto covered = [&](int x, int y) {
+    return dialog_up && cx + x >= dx && cx + x < dx + harness::width(dag_dialog_shell) && cy + y >= dy &&
+           cy + y < dy + harness::height(dag_dialog_shell);
+  };
+  int x = x_to_pixel(canvas, 0.9), y = y_to_pixel(canvas, 0.9);
+  ASSERT_FALSE(covered(x, y)) << "the dag dialog covers the canvas at " << x << "," << y;
+  harness::move_pointer(draw_area_w, x - 2, y - 2);
+  std::string typed = text;
+  bool asked = false;
+  harness::press_and_answer(draw_area_w, x, y, "prompt_dialog", [typed, &asked](Widget prompt) {
+    asked = true;
+    harness::focus(prompt);
+    harness::type_text(typed);
+    harness::click_button(prompt, "OK");
+  });
+  harness::wait_until([&asked] { return asked; });
+  ASSERT_TRUE(asked) << "no comment prompt";
+  harness::settle();
+}
+
+// The comments of the current design.
+std::vector<std::string> comments() {
+  std::vector<std::string> texts;
+  const Graph *g = current_dag->graph;
+  for (int n = 0; n < g->n_nodes; n++) {
+    if (g->nodes[n].flags == GN_COMMENT) texts.emplace_back(g->nodes[n].name);
+  }
+  return texts;
+}
 
 class Circuit : public ::testing::Test {
  protected:
@@ -67,6 +115,8 @@ class Circuit : public ::testing::Test {
       ASSERT_EQ(stored, 1);
     }
     fired.clear();
+    // Nothing to ask about from a test run before in the same process.
+    dag_modified = 0;
   }
 
   static Widget menu(const char *path) { return find_menu_item(path); }
@@ -103,6 +153,18 @@ void collect_message(std::vector<std::string> *into, std::function<void()> then 
     into->push_back(harness::string_resource(dialog, XmNmessageString));
     harness::click_button(dialog, "OK");
     if (then) then();
+  });
+}
+
+// Answers the save-changes questions as they come, one button each (in
+// "yesno_dialog": "OK" is Yes, "Cancel" No, "Help" Cancel), and records
+// what they ask.
+void answer_questions(std::vector<std::string> *asked, std::vector<std::string> buttons) {
+  if (buttons.empty()) return;
+  harness::when_shown("yesno_dialog", [asked, buttons](Widget dialog) {
+    asked->push_back(harness::string_resource(dialog, XmNmessageString));
+    harness::click_button(dialog, buttons.front().c_str());
+    answer_questions(asked, std::vector<std::string>(buttons.begin() + 1, buttons.end()));
   });
 }
 
@@ -164,29 +226,208 @@ TEST_F(Circuit, ASchematicReadBecomesCurrentAndTheMenusFollowIt) {
   EXPECT_FALSE(XtIsSensitive(menu("Schematic Editor,Delete Comment")));
 }
 
+// The question comes before the read, so a read that fails afterwards
+// loses nothing: "No" keeps the edited design, "Yes" keeps it saved.
 TEST_F(Circuit, AReadThatFailsKeepsTheDesignAndTheDialog) {
   read_schematic("buf");
+  const std::string buf_file = read_file(library() / "dags/buf.dag");
   Treenode *before = current_dag;
-  mark_dag_modified();
-  fired.clear();
-  for (const char *button : {"Schematic", "Hierarchy"}) {
+  struct Case {
+    const char *button;
+    const char *answer;  // to the question before the load: "Cancel" No, "OK" Yes
+    std::string printed;
+    int mark_after;
+  };
+  const std::string refused =
+      "error in read_dag_file: integer expected in line 4\n"
+      "read_dag_file failed: broken\n"
+      "Read Dag: Cannot read Dag File broken\n";
+  const std::vector<Case> cases{
+      {"Schematic", "Cancel", "Reading Schematic \"broken\"\n" + refused, 1},
+      {"Hierarchy", "Cancel", "Reading Circuit Description of \"broken\"\nReading Dag-File: broken\n" + refused, 1},
+      {"Schematic", "OK", "Reading Schematic \"broken\"\n" + refused, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.answer);
+    mark_dag_modified();
+    fired.clear();
+    std::vector<std::string> questions;
+    // "No" when the dialog opens: not saved, go on.
+    answer_questions(&questions, {"Cancel", c.answer});
     std::string printed;
     {
       harness::Capture out;
-      harness::answer_dialog("yesno_dialog", "Cancel");  // "No": not saved, go on
       select_item(open_dag_dialog(), "broken");
-      press(button);
+      press(c.button);
       harness::settle();
       printed = out.text();
     }
-    EXPECT_EQ(current_dag, before) << button;
+    // The preview reads the cell too, whenever it is exposed: the load's
+    // own lines follow its first.
+    size_t load = printed.find(c.printed.substr(0, c.printed.find('\n')));
+    ASSERT_NE(load, std::string::npos) << printed;
+    EXPECT_EQ(printed.substr(load), c.printed);
+    // Asked when the dialog opened and again before the read.
+    EXPECT_EQ(questions, std::vector<std::string>(2, "Save Changes to buf\n"));
+    EXPECT_EQ(current_dag, before);
     EXPECT_STREQ(current_dag->name, "buf");
-    EXPECT_EQ(dag_modified, 1) << button;
-    EXPECT_TRUE(fired.empty()) << button;
-    EXPECT_TRUE(harness::is_shown(dag_dialog_shell)) << button;
-    EXPECT_EQ(printed.find("loaded"), std::string::npos) << printed;
+    EXPECT_EQ(dag_modified, c.mark_after);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_TRUE(harness::is_shown(dag_dialog_shell));
     EXPECT_EQ(busy_on, 0);
   }
+  write_file(library() / "dags/buf.dag", buf_file);
+}
+
+// The dag dialog stays up while the designer edits in the main window: a
+// load from it asks about the edit when it would replace it.
+TEST_F(Circuit, ALoadFromTheOpenDialogAsksAboutUnsavedEdits) {
+  const std::string demo_top = read_file(library() / "dags/demo_top.dag");
+  struct Case {
+    const char *button;  // of the dag dialog
+    const char *answer;  // of the question: "OK" Yes, "Cancel" No, "Help" Cancel
+    bool loaded;
+    bool saved;
+  };
+  const std::vector<Case> cases{
+      {"Schematic", "Help", false, false}, {"Schematic", "Cancel", true, false}, {"Schematic", "OK", true, true},
+      {"Hierarchy", "Help", false, false}, {"Hierarchy", "Cancel", true, false}, {"Hierarchy", "OK", true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.answer);
+    write_file(library() / "dags/demo_top.dag", demo_top);
+    dag_modified = 0;
+    read_schematic("demo_top");
+    Treenode *design = current_dag;
+    Widget list = open_dag_dialog();  // unmodified: nothing asked
+    enter_comment("unsaved note");
+    ASSERT_EQ(comments(), std::vector<std::string>{"unsaved note"});
+    ASSERT_EQ(dag_modified, 1);
+    fired.clear();
+
+    std::vector<std::string> questions;
+    answer_questions(&questions, {c.answer});
+    std::string printed;
+    {
+      harness::Capture out;
+      select_item(list, "buf");
+      press(c.button);
+      harness::settle();
+      printed = out.text();
+    }
+    EXPECT_EQ(questions, std::vector<std::string>{"Save Changes to demo_top\n"});
+    EXPECT_EQ(read_file(library() / "dags/demo_top.dag").find("unsaved note") != std::string::npos, c.saved);
+    ASSERT_NE(current_dag, nullptr);
+    if (c.loaded) {
+      EXPECT_STREQ(current_dag->name, "buf");
+      EXPECT_EQ(dag_modified, 0);
+      EXPECT_FALSE(harness::is_shown(dag_dialog_shell));
+    } else {
+      // Cancel: the design with its edit, and the dialog with its selection.
+      EXPECT_EQ(current_dag, design);
+      EXPECT_EQ(comments(), std::vector<std::string>{"unsaved note"});
+      EXPECT_EQ(dag_modified, 1);
+      EXPECT_TRUE(fired.empty());
+      EXPECT_TRUE(harness::is_shown(dag_dialog_shell));
+      EXPECT_EQ(harness::selected_list_items(list), std::vector<std::string>{"buf"});
+      EXPECT_EQ(printed.find("Reading"), std::string::npos) << printed;
+    }
+  }
+  write_file(library() / "dags/demo_top.dag", demo_top);
+}
+
+// "Yes" saves before the read: the cell read again is the one just saved.
+TEST_F(Circuit, ReadingTheEditedCellAgainAfterYesShowsTheEdit) {
+  const std::string demo_top = read_file(library() / "dags/demo_top.dag");
+  read_schematic("demo_top");
+  Widget list = open_dag_dialog();
+  enter_comment("kept note");
+  std::vector<std::string> questions;
+  answer_questions(&questions, {"OK"});
+  {
+    harness::Capture out;
+    select_item(list, "demo_top");
+    press("Schematic");
+    harness::settle();
+  }
+  EXPECT_EQ(questions, std::vector<std::string>{"Save Changes to demo_top\n"});
+  ASSERT_NE(current_dag, nullptr);
+  EXPECT_STREQ(current_dag->name, "demo_top");
+  EXPECT_EQ(comments(), std::vector<std::string>{"kept note"});
+  EXPECT_EQ(dag_modified, 0);
+  write_file(library() / "dags/demo_top.dag", demo_top);
+}
+
+// "Yes" for an unnamed design runs "Save as"; cancelled there, nothing is
+// saved and nothing is read.
+TEST_F(Circuit, ASaveThatFailsBeforeALoadStopsTheLoad) {
+  circuit_new(menu("Circuit,New"));
+  Treenode *design = current_dag;
+  Widget list = open_dag_dialog();
+  enter_comment("draft");
+  std::vector<std::string> questions;
+  std::string label;
+  harness::when_shown("yesno_dialog", [&questions, &label](Widget d) {
+    questions.push_back(harness::string_resource(d, XmNmessageString));
+    harness::click_button(d, "OK");
+    harness::when_shown("prompt_dialog", [&label](Widget prompt) {
+      label = harness::string_resource(prompt, XmNselectionLabelString);
+      harness::click_button(prompt, "Cancel");
+    });
+  });
+  std::string printed;
+  {
+    harness::Capture out;
+    select_item(list, "buf");
+    press("Schematic");
+    harness::settle();
+    printed = out.text();
+  }
+  EXPECT_EQ(questions, std::vector<std::string>{"Save Changes ?"});
+  EXPECT_EQ(label, "Enter Name for New Schematic");
+  EXPECT_EQ(current_dag, design);
+  EXPECT_EQ(comments(), std::vector<std::string>{"draft"});
+  EXPECT_EQ(dag_modified, 1);
+  EXPECT_TRUE(harness::is_shown(dag_dialog_shell));
+  EXPECT_EQ(printed.find("Reading"), std::string::npos) << printed;
+}
+
+// A load that stops before it reads anything asks nothing: no selection,
+// or no parameter values.
+TEST_F(Circuit, ALoadThatReadsNothingAsksNothing) {
+  read_schematic("buf");
+  Widget list = open_dag_dialog();
+  mark_dag_modified();
+  // A question would hold the press in its loop: a timer answers it there,
+  // as Cancel, and counts it.
+  int asked = 0;
+  auto press_and_count = [&asked](const char *button) {
+    harness::after(300, [&asked] {
+      if (yesno_dialog_w != nullptr && harness::is_shown(yesno_dialog_w)) {
+        asked++;
+        harness::click_button(yesno_dialog_w, "Help");
+      }
+    });
+    harness::Capture out;
+    press(button);
+    harness::run_for(500);
+  };
+  XmListDeselectAllItems(list);
+  for (const char *button : {"Schematic", "Hierarchy"}) press_and_count(button);
+  EXPECT_EQ(asked, 0);
+
+  select_item(list, "reg[n]");
+  bool prompted = false;
+  harness::when_shown("prompt_dialog", [&prompted](Widget d) {
+    prompted = true;
+    harness::click_button(d, "Cancel");
+  });
+  press_and_count("Hierarchy");
+  EXPECT_TRUE(prompted);
+  EXPECT_EQ(asked, 0);
+  EXPECT_STREQ(current_dag->name, "buf");
+  EXPECT_EQ(dag_modified, 1);
+  EXPECT_TRUE(harness::is_shown(dag_dialog_shell));
 }
 
 // The parameter prompt of a hierarchy read, answered in each way.
@@ -552,12 +793,112 @@ TEST_F(Circuit, TheDagDialogClosedByTheWindowManagerIsKept) {
   EXPECT_TRUE(harness::is_shown(harness::find_widget_in(shell, "dag_dialog_pane")));
 }
 
+// ---- the window manager closing the main window --------------------------------
+
+// The close ends the editor, so each case runs it in a child of the test
+// (a death test), on a library of the test's own: the child's end takes
+// nothing of the test with it. The busy indicator is a stand-in process
+// that waits to be killed.
+class CircuitDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(VORNA_EXAMPLES_DIR "/dags", lib_ / "dags");
+    fs::copy(VORNA_EXAMPLES_DIR "/cells", lib_ / "cells");
+    setenv("DAGDIR", (lib_ / "dags").c_str(), 1);
+    setenv("CELLDIR", (lib_ / "cells").c_str(), 1);
+  }
+  void TearDown() override { end_stand_in(); }
+
+  void start_stand_in() {
+    indicator_ = fork();
+    ASSERT_GE(indicator_, 0);
+    if (indicator_ == 0) {
+      pause();
+      _exit(3);
+    }
+  }
+  // Whether the stand-in was ended by SIGKILL within a second; it is gone
+  // afterwards either way.
+  bool stand_in_killed() {
+    int status = 0;
+    for (int i = 0; i < 100; i++) {
+      if (waitpid(indicator_, &status, WNOHANG) == indicator_) {
+        indicator_ = 0;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      }
+      usleep(10 * 1000);
+    }
+    end_stand_in();
+    return false;
+  }
+  void end_stand_in() {
+    if (indicator_ <= 0) return;
+    kill(indicator_, SIGTERM);
+    waitpid(indicator_, nullptr, 0);
+    indicator_ = 0;
+  }
+
+  TempDir lib_;
+  pid_t indicator_ = 0;
+};
+
+TEST_F(CircuitDeathTest, ClosingTheMainWindowIsExitAndAsksAboutUnsavedEditsFirst) {
+  const std::string demo_top = read_file(lib_ / "dags/demo_top.dag");
+  struct Case {
+    const char *name;
+    bool edited;
+    const char *answer;  // of the question: "OK" Yes, "Cancel" No, "Help" Cancel
+    int status;          // 7: still running with the edit after the question
+    bool saved;
+    bool exited;         // through vorna_exit: the busy indicator is killed
+  };
+  const std::vector<Case> cases{
+      {"unmodified", false, nullptr, 0, false, true},
+      {"No", true, "Cancel", 0, false, true},
+      {"Yes", true, "OK", 0, true, true},
+      {"Cancel", true, "Help", 7, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(lib_ / "dags/demo_top.dag", demo_top);
+    start_stand_in();
+    EXPECT_EXIT(
+        {
+          harness::start_editor({"-scem_load", "demo_top"});
+          busy_pid = indicator_;
+          if (c.edited) enter_comment("unsaved note");
+          harness::when_shown("yesno_dialog", [&c](Widget question) {
+            std::fprintf(stderr, "asked: %s", harness::string_resource(question, XmNmessageString).c_str());
+            if (c.answer == nullptr) {  // nothing to ask about
+              harness::click_button(question, "Help");
+              std::_Exit(9);
+            }
+            harness::click_button(question, c.answer);
+            // Cancel: the editor goes on, with the edit.
+            harness::after(300, [] {
+              bool kept = comments() == std::vector<std::string>{"unsaved note"} && dag_modified == 1;
+              std::_Exit(kept ? 7 : 8);
+            });
+          });
+          harness::close_from_window_manager(toplevel);
+          harness::after(10000, [] { std::_Exit(10); });
+          vorna_main_loop();
+          std::_Exit(11);
+        },
+        ::testing::ExitedWithCode(c.status), c.edited ? "asked: Save Changes to demo_top\n" : "");
+    EXPECT_EQ(read_file(lib_ / "dags/demo_top.dag").find("unsaved note") != std::string::npos, c.saved);
+    EXPECT_EQ(stand_in_killed(), c.exited);
+  }
+}
+
 // ---- the busy indicator ------------------------------------------------------
 
 class BusyIndicator : public Circuit {
  protected:
   void SetUp() override {
     Circuit::SetUp();
+    // An indicator that an earlier test started logs elsewhere.
+    end_busy_indicator();
     log_ = std::make_unique<TempDir>();
     setenv("VORNA_BUSY_LOG", (*log_ / "busy.log").c_str(), 1);
   }
@@ -590,6 +931,42 @@ TEST_F(BusyIndicator, AHierarchyReadIsFramedByTheSignalsAndASchematicReadIsNot) 
   EXPECT_TRUE(log_is(start_line() + "busy\nidle\n")) << log();
   EXPECT_EQ(busy_pid, first);  // one indicator serves every read
   EXPECT_EQ(busy_on, 0);
+}
+
+// The question before a hierarchy read comes after the parameter prompt and
+// before the read's first line and its busy period.
+TEST_F(BusyIndicator, TheQuestionBeforeAHierarchyReadComesBeforeTheBusyPeriod) {
+  read_schematic("buf");
+  Widget list = open_dag_dialog();
+  mark_dag_modified();
+  select_item(list, "reg[n]");
+  std::vector<std::string> steps;
+  std::string log_at_question, printed;
+  int busy_at_question = -1;
+  {
+    harness::Capture out;
+    harness::when_shown("prompt_dialog", [&](Widget) {
+      steps.push_back("prompt");
+      harness::when_shown("yesno_dialog", [&](Widget question) {
+        steps.push_back(harness::string_resource(question, XmNmessageString));
+        log_at_question = log();
+        busy_at_question = busy_on;
+        printed = out.text();
+        harness::click_button(question, "Cancel");  // "No"
+      });
+      harness::answer_prompt("4");
+    });
+    press("Hierarchy");
+    harness::settle();
+    std::string all = out.text();
+    EXPECT_EQ(all.substr(printed.size()).rfind("Reading Circuit Description of \"reg[4]\"\n", 0), 0u) << all;
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"prompt", "Save Changes to buf\n"}));
+  EXPECT_EQ(busy_at_question, 0);
+  EXPECT_EQ(log_at_question.find("busy"), std::string::npos) << log_at_question;
+  EXPECT_EQ(printed.find("Reading Circuit"), std::string::npos) << printed;
+  EXPECT_TRUE(log_is(start_line() + "busy\nidle\n")) << log();
+  EXPECT_STREQ(current_dag->name, "reg[4]");
 }
 
 // The first signal comes right after the start; it must not end the
