@@ -278,7 +278,8 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
 }
 
 // An unsaved edit is not lost to the window manager's close: the question
-// comes, "Cancel" keeps the editor running, "No" ends it with status 0.
+// comes, "Cancel" (or Escape) keeps the editor running, "No" ends it with
+// status 0.
 TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
   namespace fs = std::filesystem;
   char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
@@ -312,10 +313,18 @@ TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(running());
 
+  // Escape, the key one backs off with, cancels too.
   close_window(win);
   question = window_named("yesno_dialog_popup");
   ASSERT_FALSE(question.empty()) << "no question the second time";
-  keys(question, {"Escape"});  // the dialog's cancel key: "No"
+  keys(question, {"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(running());
+
+  close_window(win);
+  question = window_named("yesno_dialog_popup");
+  ASSERT_FALSE(question.empty()) << "no question the third time";
+  keys(question, {"Left", "space"});  // from "Cancel" to "No", and press it
   harness::Run run = editor.finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
