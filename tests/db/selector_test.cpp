@@ -94,6 +94,29 @@ const SelectorCase kCases[] = {
        selector_free(empty);
        return s;
      }, "", 0, 16, ""},
+    // A cut that fails says so and leaves the path as it was.
+    {"cut of the root", [] {
+       Selector *s = from_numbers({0});
+       selector_cut(s);
+       return s;
+     }, ",0", 2, 16, "warning: selector_cut failed\n"},
+    {"cut past the root", [] {
+       Selector *s = from_numbers({0, 3, 12});
+       for (int i = 0; i < 3; i++) selector_cut(s);
+       return s;
+     }, ",0", 2, 16, "warning: selector_cut failed\n"},
+    {"cut of a new selector", [] {
+       Selector *s = selector_create();
+       selector_cut(s);
+       return s;
+     }, nullptr, 0, 0, "warning: selector_cut failed\n"},
+    {"cut after a set from an empty selector", [] {
+       Selector *empty = selector_create();
+       Selector *s = selector_set(selector_create(), empty);
+       selector_free(empty);
+       selector_cut(s);
+       return s;
+     }, "", 0, 0, "warning: selector_cut failed\n"},
 };
 
 class SelectorSequence : public ::testing::TestWithParam<SelectorCase> {};

@@ -157,8 +157,19 @@ TEST(WireWidthSolver, EquationSet) {
     EXPECT_GE(b, 0);
     EXPECT_LT(b, EQUATION_BUCKETS);
   }
-  EXPECT_EQ(equation_set_hash("##0+@a=1"), equation_set_hash("##0+@a=1"));
+  // The sum of the character codes modulo 100.
+  EXPECT_EQ(equation_set_hash("##0+@a=1"), ('#' + '#' + '0' + '+' + '@' + 'a' + '=' + '1') % 100);
   EXPECT_EQ(equation_set_hash("AB"), (65 + 66) % 100);
+  // Texts of one bucket are told apart by their whole text.
+  start_run();
+  equation_set_add("AB");
+  EXPECT_EQ(equation_set_hash("BA"), (65 + 66) % 100);
+  EXPECT_EQ(equation_set_find("BA"), 0);
+  equation_set_add("BA");
+  EXPECT_EQ(equation_set_find("AB"), 1);
+  EXPECT_EQ(equation_set_find("BA"), 1);
+  EXPECT_EQ(equation_set_find("A"), 0);
+  free_ctn();
 }
 
 TEST(WireWidthSolver, GcdIsEuclids) {

@@ -52,11 +52,13 @@ TEST_F(Dialogs, ThePromptReturnsWhatWasTypedOrEmptyOnCancel) {
     EXPECT_FALSE(harness::is_shown(prompt_dialog_w));
   }
   // Each call shows its own label.
-  harness::when_shown("prompt_dialog", [](Widget dialog) {
-    EXPECT_EQ(harness::string_resource(dialog, XmNselectionLabelString), "Second Label");
+  std::string label = "(not shown)";
+  harness::when_shown("prompt_dialog", [&label](Widget dialog) {
+    label = harness::string_resource(dialog, XmNselectionLabelString);
     harness::click_button(dialog, "Cancel");
   });
-  show_prompt_dialog(draw_area_w, "Second Label");
+  EXPECT_EQ(show_prompt_dialog(draw_area_w, "Second Label"), "");
+  EXPECT_EQ(label, "Second Label");
 }
 
 TEST_F(Dialogs, TheQuestionAnswersByItsButtonsAndCancelIsTheDefault) {
@@ -188,18 +190,31 @@ TEST_F(Dialogs, ASecondCallWhileOneWaitsIsAnsweredCancel) {
   EXPECT_EQ(inner, "");
 }
 
+// Shows a message and answers it with OK; returns the message it showed.
+std::string message_shown(Widget parent, const char *message) {
+  std::string shown = "(not shown)";
+  harness::when_shown("msg_dialog", [&shown](Widget dialog) {
+    shown = harness::string_resource(dialog, XmNmessageString);
+    harness::click_button(dialog, "OK");
+  });
+  show_msg_dialog(parent, XmDIALOG_ERROR, message);
+  harness::settle();
+  EXPECT_FALSE(harness::is_shown(msg_dialog_w));
+  return shown;
+}
+
 // Modal dialogs hang on the application shell, whoever asks first.
 TEST_F(Dialogs, TheyHangOnTheApplicationShell) {
   Widget shell = XtVaCreatePopupShell("probe_shell", transientShellWidgetClass, toplevel, nullptr);
   Widget button = XtVaCreateManagedWidget("probe_button", xmPushButtonWidgetClass, shell, nullptr);
-  harness::answer_dialog("msg_dialog", "OK");
-  show_msg_dialog(button, XmDIALOG_ERROR, "parent");
+  EXPECT_EQ(message_shown(button, "parent"), "parent");
+  ASSERT_NE(msg_dialog_w, nullptr);
   EXPECT_EQ(XtParent(XtParent(msg_dialog_w)), toplevel);
+  // The shell of the first caller gone, the dialog still comes.
   XtDestroyWidget(shell);
   harness::settle();
-  harness::answer_dialog("msg_dialog", "OK");
-  show_msg_dialog(draw_area_w, XmDIALOG_ERROR, "still there");
-  EXPECT_NE(msg_dialog_w, nullptr);
+  EXPECT_EQ(message_shown(draw_area_w, "still there"), "still there");
+  EXPECT_EQ(XtParent(XtParent(msg_dialog_w)), toplevel);
 }
 
 TEST_F(Dialogs, ShellParentIsTheNearestWindowManagerShell) {

@@ -267,31 +267,49 @@ TEST_F(EditModes, DeletingTheLastWireDisarmsDeleteWire) {
   EXPECT_EQ(mode_handlers(), 0);
 }
 
+// The two kinds of text: the mnemonics that enter and delete one, the
+// entry that deletes it, its prompt and the hint of its delete mode.
+struct TextKind {
+  char enter, del;
+  uint32_t kind;
+  const char *delete_entry, *prompt, *hint;
+};
+const TextKind kComment = {'t', 'o', GN_COMMENT, "Schematic Editor,Delete Comment", "Enter Comment Text",
+                           "Select Comment for Deletion"};
+const TextKind kEquation = {'q', 'u', GN_EQUATION, "Schematic Editor,Delete Equation", "Enter New Equation",
+                            "Select Equation for Deletion"};
+
+int count_kind(const Graph *g, uint32_t kind) {
+  int n = 0;
+  for (int i = 0; i < g->n_nodes; i++) n += g->nodes[i].flags == kind;
+  return n;
+}
+
 // A comment and an equation typed at a click, saved, then deleted again.
 TEST_F(EditModes, CommentsAndEquationsAreTypedSavedAndDeleted) {
-  ASSERT_FALSE(sensitive("Schematic Editor,Delete Comment"));
-  ASSERT_FALSE(sensitive("Schematic Editor,Delete Equation"));
+  ASSERT_FALSE(sensitive(kComment.delete_entry));
+  ASSERT_FALSE(sensitive(kEquation.delete_entry));
   struct Text {
-    char enter, del;
-    uint32_t kind;
+    const TextKind &kind;
     const char *typed, *text;  // leading blanks are not kept: the file could not keep them
     double x, y;
+    int dx;  // from (x, y) to a pixel of the drawn text
   };
-  const Text texts[] = {{'t', 'o', GN_COMMENT, "  clock gating: see notes", "clock gating: see notes", 0.62, 0.88},
-                        {'q', 'u', GN_EQUATION, "n=4", "n=4", 0.12, 0.93}};
+  const Text texts[] = {{kComment, "  clock gating: see notes", "clock gating: see notes", 0.62, 0.88, 10},
+                        {kEquation, "n=4", "n=4", 0.12, 0.93, 5}};
   for (const Text &t : texts) {
-    choose_editor_entry(t.enter);
+    choose_editor_entry(t.kind.enter);
     press_for_prompt(px(t.x), py(t.y), [&t](Widget d) { type_answer(d, t.typed); });
   }
-  EXPECT_TRUE(sensitive("Schematic Editor,Delete Comment"));
-  EXPECT_TRUE(sensitive("Schematic Editor,Delete Equation"));
+  EXPECT_TRUE(sensitive(kComment.delete_entry));
+  EXPECT_TRUE(sensitive(kEquation.delete_entry));
   EXPECT_EQ(dag_modified, 1);
   save();
   {
     Saved saved("demo_top");
     ASSERT_NE(saved.tn, nullptr);
     for (const Text &t : texts) {
-      std::vector<const GraphNode *> found = saved.texts(t.kind);
+      std::vector<const GraphNode *> found = saved.texts(t.kind.kind);
       ASSERT_EQ(found.size(), 1u) << t.text;
       EXPECT_STREQ(found[0]->name, t.text);
       // Where the press was: drawn there again.
@@ -300,22 +318,27 @@ TEST_F(EditModes, CommentsAndEquationsAreTypedSavedAndDeleted) {
     }
   }
 
-  // Delete Comment: the hint in the message area, the comment clicked.
-  XmTextSetString(msg_area_w, const_cast<char *>(""));
-  choose_editor_entry('o');
-  choose_editor_entry('o');
-  char *hints = XmTextGetString(msg_area_w);
-  EXPECT_STREQ(hints, "Select Comment for DeletionSelect Comment for Deletion");
-  XtFree(hints);
-  click_at(px(0.62) + 10, py(0.88) - 4);
+  // Deleted in turn: the mode chosen twice leaves its hint twice in the
+  // message area; the text clicked goes, and with the last of its kind the
+  // mode disarms and its entry turns insensitive, the other kind's not.
+  for (const Text &t : texts) {
+    SCOPED_TRACE(t.text);
+    XmTextSetString(msg_area_w, const_cast<char *>(""));
+    choose_editor_entry(t.kind.del);
+    choose_editor_entry(t.kind.del);
+    char *hints = XmTextGetString(msg_area_w);
+    EXPECT_EQ(std::string(hints), std::string(t.kind.hint) + t.kind.hint);
+    XtFree(hints);
+    click_at(px(t.x) + t.dx, py(t.y) - 4);
+    EXPECT_EQ(count_kind(current_dag->graph, t.kind.kind), 0);
+    EXPECT_FALSE(sensitive(t.kind.delete_entry));
+    EXPECT_EQ(mode_handlers(), 0);
+    if (&t.kind == &kComment) {
+      EXPECT_TRUE(sensitive(kEquation.delete_entry));
+    }
+  }
   EXPECT_EQ(count_comments(current_dag->graph), 0);
-  EXPECT_FALSE(sensitive("Schematic Editor,Delete Comment"));
-  EXPECT_TRUE(sensitive("Schematic Editor,Delete Equation"));
-  EXPECT_EQ(mode_handlers(), 0);
-  choose_editor_entry('u');
-  click_at(px(0.12) + 5, py(0.93) - 4);
   EXPECT_EQ(count_equations(current_dag->graph), 0);
-  EXPECT_FALSE(sensitive("Schematic Editor,Delete Equation"));
   save();
   Saved saved("demo_top");
   ASSERT_NE(saved.tn, nullptr);
@@ -323,24 +346,38 @@ TEST_F(EditModes, CommentsAndEquationsAreTypedSavedAndDeleted) {
   EXPECT_TRUE(saved.texts(GN_EQUATION).empty());
 }
 
+// Each answer is a prompt of its own that adds nothing: OK on the empty
+// field, blanks alone, a text typed and then cancelled.
 TEST_F(EditModes, AnEmptyOrCancelledTextAddsNothing) {
-  int nodes_in_use = 0;
   auto in_use = [] {
     int n = 0;
     for (int i = 0; i < current_dag->graph->n_nodes; i++) n += current_dag->graph->nodes[i].flags != GN_FREE;
     return n;
   };
-  nodes_in_use = in_use();
-  choose_editor_entry('t');
-  press_for_prompt(px(0.5), py(0.95), [](Widget d) { harness::click_button(d, "OK"); });
-  press_for_prompt(px(0.5), py(0.95), [](Widget d) { type_answer(d, "   "); });
-  press_for_prompt(px(0.5), py(0.95), [](Widget d) {
-    harness::focus(d);
-    harness::type_text("typed, then cancelled");
-    harness::click_button(d, "Cancel");
-  });
-  EXPECT_EQ(in_use(), nodes_in_use);
-  EXPECT_FALSE(sensitive("Schematic Editor,Delete Comment"));
+  const std::function<void(Widget)> answers[] = {
+      [](Widget d) { harness::click_button(d, "OK"); },
+      [](Widget d) { type_answer(d, "   "); },
+      [](Widget d) {
+        harness::focus(d);
+        harness::type_text("typed, then cancelled");
+        harness::click_button(d, "Cancel");
+      },
+  };
+  for (const TextKind *k : {&kComment, &kEquation}) {
+    SCOPED_TRACE(k->prompt);
+    int nodes_in_use = in_use();
+    choose_editor_entry(k->enter);
+    std::vector<std::string> prompts;
+    for (const auto &answer : answers) {
+      press_for_prompt(px(0.5), py(0.95), [&prompts, &answer](Widget d) {
+        prompts.push_back(harness::string_resource(d, XmNselectionLabelString));
+        answer(d);
+      });
+    }
+    EXPECT_EQ(prompts, std::vector<std::string>(std::size(answers), k->prompt));
+    EXPECT_EQ(in_use(), nodes_in_use);
+    EXPECT_FALSE(sensitive(k->delete_entry));
+  }
   EXPECT_EQ(dag_modified, 0);
 }
 

@@ -149,8 +149,17 @@ TEST_F(EnvPanel, UsesTheLargestFontInWhichEveryLineFits) {
 }
 
 TEST_F(EnvPanel, ANarrowPanelUsesFixedAndAWideOneTheLargestFont) {
-  for (Widget w : labels(panel_of_width(60))) EXPECT_EQ(label_rung(w), FONT_LADDER_SIZE - 1) << label_text(w);
-  for (Widget w : labels(panel_of_width(2000))) EXPECT_EQ(label_rung(w), 0) << label_text(w);
+  struct Case {
+    int width;
+    int rung;
+  } cases[] = {{60, FONT_LADDER_SIZE - 1}, {2000, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.width);
+    // The title and the seven variables.
+    std::vector<Widget> shown = labels(panel_of_width(c.width));
+    ASSERT_EQ(shown.size(), 8u);
+    for (Widget w : shown) EXPECT_EQ(label_rung(w), c.rung) << label_text(w);
+  }
 }
 
 TEST_F(EnvPanel, FormatsOneLine) {

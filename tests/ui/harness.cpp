@@ -1,4 +1,7 @@
 // Test harness for the editor in a real X server; see harness.h and README.md.
+// GoogleTest before the X headers, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
 #include "tests/ui/harness.h"
 
 #include "ui/app.h"
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -97,23 +101,85 @@ void fake_key(KeyCode code, bool down) {
   XTestFakeKeyEvent(display(), code, down ? True : False, CurrentTime);
 }
 
+// A wait for a dialog. A job is pending from when_shown until its dialog
+// came or its time ran out; a dialog awaited that never came fails the test,
+// whether the time ran out or the test ended first.
 struct DialogJob {
   std::string dialog;
   std::function<void(Widget)> fn;
+  int timeout_ms;
   Clock::time_point deadline;
+  bool must_show;  // false: the test fails if it does come (expect_no_dialog)
+  XtIntervalId timer;
 };
+
+std::vector<DialogJob *> &pending_jobs() {
+  static std::vector<DialogJob *> jobs;
+  return jobs;
+}
+
+void forget(DialogJob *job) {
+  auto &jobs = pending_jobs();
+  jobs.erase(std::remove(jobs.begin(), jobs.end(), job), jobs.end());
+  delete job;
+}
+
+// Closes a dialog that came although the test said it must not, so that
+// the command that waits for its answer returns: its Cancel where it has
+// one, else its OK (a message), else as the window manager closes it.
+void dismiss(Widget dialog) {
+  for (const char *name : {"Cancel", "OK"}) {
+    Widget button = find_widget_in(dialog, name);
+    if (button != nullptr && XtIsManaged(button)) {
+      click_button(dialog, name);
+      return;
+    }
+  }
+  Widget shell = dialog;
+  while (!XtIsShell(shell)) shell = XtParent(shell);
+  close_from_window_manager(shell);
+}
 
 void dialog_poll(XtPointer data, XtIntervalId *) {
   auto *job = static_cast<DialogJob *>(data);
   Widget dialog = find_widget(job->dialog.c_str());
   if (dialog != nullptr && is_shown(dialog)) {
-    job->fn(dialog);
-    delete job;
+    auto fn = std::move(job->fn);
+    bool must_show = job->must_show;
+    std::string name = job->dialog;
+    forget(job);
+    if (must_show) {
+      fn(dialog);
+    } else {
+      ADD_FAILURE() << "the dialog \"" << name << "\" was shown, though it must not be";
+      dismiss(dialog);
+    }
   } else if (Clock::now() > job->deadline) {
-    delete job;
+    if (job->must_show) {
+      ADD_FAILURE() << "the dialog \"" << job->dialog << "\" awaited was not shown within "
+                    << job->timeout_ms << " ms";
+    }
+    forget(job);
   } else {
-    XtAppAddTimeOut(app_context, 50, dialog_poll, job);
+    job->timer = XtAppAddTimeOut(app_context, 50, dialog_poll, job);
   }
+}
+
+class WaitsEndWithTheTest : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo &) override { finish_waits(); }
+};
+
+void add_job(const char *dialog_name, std::function<void(Widget)> fn, int timeout_ms, bool must_show) {
+  static bool checked = false;
+  if (!checked) {
+    // Appended last, so it runs before the printer reports the test's end.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WaitsEndWithTheTest);
+    checked = true;
+  }
+  auto *job = new DialogJob{dialog_name, std::move(fn), timeout_ms,
+                            Clock::now() + std::chrono::milliseconds(timeout_ms), must_show, 0};
+  pending_jobs().push_back(job);
+  job->timer = XtAppAddTimeOut(app_context, 50, dialog_poll, job);
 }
 
 }  // namespace
@@ -181,8 +247,39 @@ void after(int ms, std::function<void()> fn) {
 }
 
 void when_shown(const char *dialog_name, std::function<void(Widget)> fn, int timeout_ms) {
-  auto *job = new DialogJob{dialog_name, std::move(fn), Clock::now() + std::chrono::milliseconds(timeout_ms)};
-  XtAppAddTimeOut(app_context, 50, dialog_poll, job);
+  add_job(dialog_name, std::move(fn), timeout_ms, true);
+}
+
+void expect_no_dialog(const char *dialog_name, int timeout_ms) {
+  add_job(dialog_name, nullptr, timeout_ms, false);
+}
+
+void cancel_waits(const char *dialog_name) {
+  auto &jobs = pending_jobs();
+  for (auto it = jobs.begin(); it != jobs.end();) {
+    if ((*it)->dialog == dialog_name) {
+      XtRemoveTimeOut((*it)->timer);
+      delete *it;
+      it = jobs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void finish_waits() {
+  // Emptied first: a wait must not reach into the next test of the process.
+  std::vector<DialogJob *> jobs;
+  jobs.swap(pending_jobs());
+  for (DialogJob *job : jobs) {
+    XtRemoveTimeOut(job->timer);
+    if (job->must_show) {
+      ADD_FAILURE() << "the dialog \"" << job->dialog << "\" awaited was not shown before the test ended";
+    } else if (is_shown(find_widget(job->dialog.c_str()))) {
+      ADD_FAILURE() << "the dialog \"" << job->dialog << "\" is shown, though it must not be";
+    }
+    delete job;
+  }
 }
 
 void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms) {
@@ -201,12 +298,17 @@ void answer_prompt(const std::string &text, int timeout_ms) {
 }
 
 void press_and_answer(Widget w, int x, int y, const char *dialog_name, std::function<void(Widget)> answer) {
-  when_shown(dialog_name, [answer](Widget dialog) {
+  auto released = std::make_shared<bool>(false);
+  when_shown(dialog_name, [answer, released](Widget dialog) {
     release_button(1);
+    *released = true;
     answer(dialog);
   });
   move_pointer(w, x, y);
   press_button(1);
+  // No dialog came (the wait fails the test): the button is still down, and
+  // the server would keep it down for the tests that follow.
+  if (!*released) release_button(1);
 }
 
 void click_button(Widget dialog, const char *name) {

@@ -31,8 +31,22 @@ bool wait_until(const std::function<bool()> &done, int timeout_ms = 5000);
 void after(int ms, std::function<void()> fn);
 // Runs `fn` with the dialog `dialog_name` as soon as that dialog is shown:
 // polls from a timer, so it acts from inside a modal dialog's nested loop.
-// Gives up after `timeout_ms`.
+// A dialog awaited is one the test needs: the test fails when it is not
+// shown within `timeout_ms`, or not before the test ends.
 void when_shown(const char *dialog_name, std::function<void(Widget dialog)> fn, int timeout_ms = 5000);
+// The opposite: the test fails when the dialog `dialog_name` is shown within
+// `timeout_ms`, or before the test ends if that is sooner (watched from a
+// timer, like when_shown). A dialog that comes all the same is closed with
+// its button "Cancel" (a message's "OK"; without either, as the window
+// manager closes it), so that the command that waits for it returns.
+void expect_no_dialog(const char *dialog_name, int timeout_ms = 1000);
+// Ends every wait of when_shown and expect_no_dialog for that dialog without
+// a verdict: for a test that has seen what it waited for by other means.
+void cancel_waits(const char *dialog_name);
+// Ends every wait, failing the test for each dialog awaited that did not
+// come (and for one that must not come and is shown). The harness calls it
+// when a test ends.
+void finish_waits();
 // Clicks `button_name` of the dialog `dialog_name` as soon as the dialog is
 // shown (when_shown).
 void answer_dialog(const char *dialog_name, const char *button_name, int timeout_ms = 5000);
@@ -41,7 +55,8 @@ void answer_prompt(const std::string &text, int timeout_ms = 5000);
 // Presses button 1 at (x, y) of w where the press itself opens the modal
 // dialog `dialog_name` (a prompt asked from a mode's input callback): the
 // dialog comes while the button is still down, so the button is let go
-// before `answer` runs with the dialog. Returns once the press is handled.
+// before `answer` runs with the dialog. Returns once the press is handled;
+// the button is let go also when no dialog came.
 void press_and_answer(Widget w, int x, int y, const char *dialog_name, std::function<void(Widget dialog)> answer);
 // Clicks a button of a dialog: `name` is the button's widget name.
 void click_button(Widget dialog, const char *name);

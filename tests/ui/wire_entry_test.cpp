@@ -153,15 +153,13 @@ TEST_F(WireEntryTest, StraightPreviewAlone) {
 }
 
 // Answers the width prompts with these texts in turn, each once the prompt
-// shows; a prompt beyond them counts as extra and is cancelled. Keeps each
-// prompt's label. The state outlives the object, as the polls may; once
-// the object is gone, they leave the prompts alone.
+// shows; a prompt beyond them fails the test (and is cancelled). Keeps each
+// prompt's label. The state outlives the object, as the polls may; the
+// object's end ends the waits for prompts.
 struct PromptAnswers {
   struct State {
     std::vector<std::string> answers;
     std::vector<std::string> labels;
-    int extra = 0;
-    bool done = false;
   };
   std::shared_ptr<State> state;
 
@@ -169,14 +167,17 @@ struct PromptAnswers {
     state->answers = std::move(answers);
     next(state);
   }
-  ~PromptAnswers() { state->done = true; }
+  ~PromptAnswers() { harness::cancel_waits("prompt_dialog"); }
   PromptAnswers(const PromptAnswers &) = delete;
   PromptAnswers &operator=(const PromptAnswers &) = delete;
   static void next(std::shared_ptr<State> st) {
+    if (st->answers.empty()) {
+      harness::expect_no_dialog("prompt_dialog", 10000);
+      return;
+    }
     harness::when_shown(
         "prompt_dialog",
         [st](Widget dialog) {
-          if (st->done) return;
           XmString label = nullptr;
           XtVaGetValues(dialog, XmNselectionLabelString, &label, nullptr);
           char *text = nullptr;
@@ -184,16 +185,13 @@ struct PromptAnswers {
           st->labels.push_back(text != nullptr ? text : "");
           XtFree(text);
           XmStringFree(label);
-          if (st->answers.empty()) {
-            st->extra++;
-            harness::click_button(dialog, "Cancel");
-            return;
-          }
           std::string answer = st->answers.front();
           st->answers.erase(st->answers.begin());
-          next(st);
           XmTextFieldSetString(XmSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>(answer.c_str()));
           harness::click_button(dialog, "OK");
+          // Once this prompt is down: the next one comes only after its
+          // loop returns, which is after this.
+          next(st);
         },
         10000);
   }
@@ -244,7 +242,6 @@ TEST_F(WireEntryTest, WidthAskedUntilAccepted) {
     EXPECT_EQ(printed, c.output);
     EXPECT_EQ(prompts.state->labels.size(), c.answers.size());
     for (const std::string &l : prompts.state->labels) EXPECT_EQ(l, "Please enter Wire Width");
-    EXPECT_EQ(prompts.state->extra, 0);
     EXPECT_TRUE(cell_intact(s.tn));
   }
 }
