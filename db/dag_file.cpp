@@ -380,14 +380,9 @@ Treenode *read_into_reader(const char *file, const char *key) {
 
 // The whole regular file at path into rd.buf; false when it cannot be read.
 bool load_file(const char *path) {
-  // O_NONBLOCK: a FIFO in a library directory must not hang the editor.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
+  int fd = open_library_file(path, &st);
+  if (fd < 0) return false;
   rd.buf.clear();
   rd.buf.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;

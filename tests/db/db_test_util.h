@@ -112,3 +112,22 @@ int with_size_limit(rlim_t limit, const std::string &log, F f) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
+
+// Runs f in a child process that is ended after `seconds` (a call that would
+// wait for ever, on a FIFO say); the child's standard output goes to log.
+// The exit status f returns, or 100 when the child did not end normally.
+template <typename F>
+int in_child_within(unsigned seconds, const std::string &log, F f) {
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (freopen(log.c_str(), "w", stdout) == nullptr) _exit(100);
+    alarm(seconds);
+    int r = f();
+    fflush(stdout);
+    _exit(r);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}

@@ -15,8 +15,10 @@
 #include <memory>
 #include <spawn.h>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -271,6 +273,65 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   EXPECT_EQ(copy.rfind("Version_1.20\nt\nbuf_copy\n", 0), 0u);
   EXPECT_EQ(original.rfind("Version_1.20\nt\nbuf\n", 0), 0u);
   EXPECT_EQ(after_name(copy), after_name(original));
+}
+
+// A copy of the sample library in a fresh directory, removed with it.
+struct SampleLibrary {
+  std::string dir;
+  SampleLibrary() {
+    char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir = tmpl;
+    std::filesystem::copy(VORNA_EXAMPLES_DIR "/dags", dir + "/dags");
+    std::filesystem::copy(VORNA_EXAMPLES_DIR "/cells", dir + "/cells");
+  }
+  ~SampleLibrary() { std::filesystem::remove_all(dir); }
+  SampleLibrary(const SampleLibrary &) = delete;
+  SampleLibrary &operator=(const SampleLibrary &) = delete;
+  std::string dags() const { return dir + "/dags"; }
+  std::string cells() const { return dir + "/cells"; }
+  std::vector<std::string> env() const { return {"DAGDIR=" + dags(), "CELLDIR=" + cells()}; }
+};
+
+// A FIFO as LIB_ID and as parcells.lst: "Enter Cell" and "Save as" read them
+// and would wait for a writer for ever. The editor says so and goes on.
+TEST(Blackbox, LibraryFilesThatAreFifosDoNotHangTheEditor) {
+  SampleLibrary lib;
+  for (const std::string &path : {lib.cells() + "/LIB_ID", lib.dags() + "/parcells.lst"}) {
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  }
+  harness::Process editor({}, lib.env());
+  Window win = editor.wait_for_window();
+  ASSERT_NE(win, 0u);
+  std::string main_window = std::to_string(win);
+  const std::string lib_id_message =
+      "Read Dag: Cannot read Library Identification in " + lib.cells() + "\n";
+
+  keys(main_window, {"alt+s", "e"});  // "Enter Cell"
+  EXPECT_FALSE(window_named("cell_dialog").empty()) << "no cell dialog";
+  EXPECT_TRUE(editor.wait_for_output(lib_id_message, 2000));
+  EXPECT_TRUE(editor.wait_for_output(
+      "Read Parcell-Lib: " + lib.dags() + "/parcells.lst is not a regular file\n", 2000));
+
+  // "Save as" checks the new name against the basic cells, reading LIB_ID again.
+  keys(main_window, {"alt+c", "a"});
+  std::string prompt = window_named("prompt_dialog_popup");
+  ASSERT_FALSE(prompt.empty());
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", prompt}), 0);
+  xdotool({"type", "--delay", "30", "fresh"});
+  keys(prompt, {"Return"});
+  std::string saved = lib.dags() + "/fresh.dag";
+  for (int i = 0; i < 100 && !std::filesystem::exists(saved); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(saved));
+
+  keys(main_window, {"alt+c", "e"});
+  harness::Run run = editor.finish();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  size_t first = run.out.find(lib_id_message);
+  EXPECT_NE(run.out.find(lib_id_message, first + 1), std::string::npos) << run.out;
 }
 
 }  // namespace
