@@ -378,7 +378,17 @@ Treenode *read_into_reader(const char *file, const char *key) {
   return tn;
 }
 
-// The whole regular file at path into rd.buf; false when it cannot be read.
+// read(), again after an interruption.
+ssize_t read_retrying(int fd, char *dst, size_t len) {
+  ssize_t n;
+  do {
+    n = read(fd, dst, len);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// The whole regular file at path into rd.buf, one buffer of the file's size;
+// false when it cannot be read.
 bool load_file(const char *path) {
   struct stat st;
   int fd = open_library_file(path, &st);
@@ -386,20 +396,17 @@ bool load_file(const char *path) {
   rd.buf.clear();
   rd.buf.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
-  for (;;) {
-    if (got == rd.buf.size()) rd.buf.resize(got + 65536);  // the file may have grown
-    ssize_t n = read(fd, rd.buf.data() + got, rd.buf.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
+  ssize_t n = 1;
+  while (got < rd.buf.size() &&
+         (n = read_retrying(fd, rd.buf.data() + got, rd.buf.size() - got)) > 0)
     got += static_cast<size_t>(n);
-  }
+  rd.buf.resize(got);  // a file that shrank meanwhile ends early
+  // One that grew meanwhile is read on to its end.
+  char more[4096];
+  while (n > 0 && (n = read_retrying(fd, more, sizeof more)) > 0)
+    rd.buf.append(more, static_cast<size_t>(n));
   close(fd);
-  rd.buf.resize(got);
-  return true;
+  return n == 0;
 }
 
 }  // namespace

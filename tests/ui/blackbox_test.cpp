@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -293,6 +294,26 @@ struct SampleLibrary {
   std::vector<std::string> env() const { return {"DAGDIR=" + dags(), "CELLDIR=" + cells()}; }
 };
 
+// A resource limit for the processes this test starts while it lives: they
+// inherit it from the moment they are forked. This process writes and
+// allocates nothing of note meanwhile.
+class ChildLimit {
+ public:
+  ChildLimit(int resource, rlim_t value) : resource_(resource) {
+    getrlimit(resource_, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = value;
+    setrlimit(resource_, &lowered);
+  }
+  ~ChildLimit() { setrlimit(resource_, &saved_); }
+  ChildLimit(const ChildLimit &) = delete;
+  ChildLimit &operator=(const ChildLimit &) = delete;
+
+ private:
+  int resource_;
+  rlimit saved_{};
+};
+
 // A FIFO as LIB_ID and as parcells.lst: "Enter Cell" and "Save as" read them
 // and would wait for a writer for ever. The editor says so and goes on.
 TEST(Blackbox, LibraryFilesThatAreFifosDoNotHangTheEditor) {
@@ -332,6 +353,46 @@ TEST(Blackbox, LibraryFilesThatAreFifosDoNotHangTheEditor) {
   EXPECT_EQ(run.status, 0);
   size_t first = run.out.find(lib_id_message);
   EXPECT_NE(run.out.find(lib_id_message, first + 1), std::string::npos) << run.out;
+}
+
+// A large cell read with the address space limited: it takes one buffer of
+// its size, so a 60 MB cell is read within 150 MB; with less, the editor
+// ends by the program's one out-of-memory rule, not by an uncaught
+// exception.
+TEST(Blackbox, ALargeCellUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#else
+  SampleLibrary lib;
+  {
+    std::string text = file_text(lib.dags() + "/buf.dag");
+    text.replace(text.find("\nbuf\n"), 5, "\nbig\n");
+    std::ofstream out(lib.dags() + "/big.dag");
+    out << text;
+    const std::string blanks = std::string(999, ' ') + "\n";
+    for (size_t n = text.size(); n < (60u << 20); n += blanks.size()) out << blanks;
+  }
+  // The stray word after the load ends the editor with the usage text.
+  const std::vector<std::string> words = {"-scem_load", "big", "stray"};
+  auto run_within = [&](rlim_t bytes) {
+    std::unique_ptr<harness::Process> editor;
+    {
+      ChildLimit limit(RLIMIT_AS, bytes);
+      editor = std::make_unique<harness::Process>(words, lib.env());
+    }
+    return editor->finish(60000);
+  };
+  harness::Run fits = run_within(150u << 20);
+  EXPECT_EQ(fits.signal, 0);
+  EXPECT_EQ(fits.status, 1) << fits.err;
+  EXPECT_EQ(fits.out, usage);  // read without a word
+  EXPECT_EQ(fits.err, "");
+  harness::Run short_of_memory = run_within(60u << 20);
+  EXPECT_EQ(short_of_memory.signal, 0);
+  EXPECT_EQ(short_of_memory.status, 2);
+  EXPECT_EQ(short_of_memory.err.rfind("fatal error - out of memory in ", 0), 0u)
+      << short_of_memory.err;
+#endif
 }
 
 }  // namespace
