@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -588,6 +589,27 @@ void finish_file() {
   wr.renumber.clear();
 }
 
+// Under a file-size limit ("ulimit -f") the first write past it raises
+// SIGXFSZ, which would end the program with the design unsaved and the
+// temporary file left behind. While the writer runs the signal is ignored,
+// so that such a write fails with EFBIG like one on a full disk; the
+// disposition the program had is restored after.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &saved_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
+  FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
 }  // namespace
 
 bool legal_cell_name(const char *name) {
@@ -704,6 +726,7 @@ int write_graph(Treenode *tn) {
 
 int write_dag(Treenode *root, int mode) {
   if (root == nullptr) return -1;
+  FileSizeSignalIgnored limit_reported_as_error;
   wr.mode = mode;
   wr.failed = false;
   const char *order = mode == 0 || mode == 7 ? "T(I)T" : "T(I)T(R)";

@@ -480,6 +480,27 @@ TEST_F(DagFileTest, FailedWriteLeavesTheOldFileByteIdentical) {
   free_treenode(tn);
 }
 
+// Under "ulimit -f" the first write past the limit raises SIGXFSZ, which
+// would end the program with the design unsaved and a temporary file left
+// behind. The writer fails as on a full disk instead, whatever program it
+// runs in, and hands the signal back as it found it.
+TEST_F(DagFileTest, FileSizeLimitFailsTheWriteAndTheProgramGoesOn) {
+  TempDir logs;
+  write_file(dir / "cell.dag", fresh_file());
+  Treenode *tn = big_cell("cell");
+  int status = with_size_limit(8192, logs / "out", [&] {
+    if (write_dag(tn, 0) != -1) return 1;
+    struct sigaction now {};
+    sigaction(SIGXFSZ, nullptr, &now);
+    return now.sa_handler == SIG_DFL ? 0 : 2;
+  }, false);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
+  EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});
+  EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dir / "cell.dag") + "\n");
+  free_treenode(tn);
+}
+
 TEST_F(DagFileTest, NewFileGetsTheUsualModeAndALinkStaysALink) {
   TempDir other;
   Treenode *tn = create_schematic("cell");

@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -313,6 +314,46 @@ class ChildLimit {
   int resource_;
   rlimit saved_{};
 };
+
+std::vector<std::string> dir_names(const std::string &dir) {
+  std::vector<std::string> v;
+  for (const auto &e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Save under "ulimit -f" smaller than the cell: the write past the limit
+// raises SIGXFSZ. The editor fails the save as on a full disk and goes on:
+// the cell file as it was, no temporary file left, the failure shown.
+TEST(Blackbox, SaveBeyondTheFileSizeLimitFailsAndTheEditorGoesOn) {
+  SampleLibrary lib;
+  std::string cell = lib.dags() + "/demo_top.dag";
+  const std::string old_text = file_text(cell);
+  ASSERT_GT(old_text.size(), 2048u);
+  const std::vector<std::string> old_names = dir_names(lib.dags());
+
+  std::unique_ptr<harness::Process> editor;
+  {
+    ChildLimit limit(RLIMIT_FSIZE, 2048);
+    editor = std::make_unique<harness::Process>(std::vector<std::string>{"-scem_load", "demo_top"},
+                                                lib.env());
+  }
+  Window win = editor->wait_for_window();
+  ASSERT_NE(win, 0u);
+  std::string main_window = std::to_string(win);
+  keys(main_window, {"alt+c", "s"});
+  std::string message = window_named("msg_dialog_popup");
+  EXPECT_FALSE(message.empty()) << "no message of the failed save";
+  if (!message.empty()) keys(message, {"Return"});
+  keys(main_window, {"alt+c", "e"});
+  harness::Run run = editor->finish();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("cannot write file " + cell + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(file_text(cell), old_text);
+  EXPECT_EQ(dir_names(lib.dags()), old_names);
+}
 
 // A FIFO as LIB_ID and as parcells.lst: "Enter Cell" and "Save as" read them
 // and would wait for a writer for ever. The editor says so and goes on.
