@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -378,33 +379,35 @@ Treenode *read_into_reader(const char *file, const char *key) {
   return tn;
 }
 
-// The whole regular file at path into rd.buf; false when it cannot be read.
+// read(), again after an interruption.
+ssize_t read_retrying(int fd, char *dst, size_t len) {
+  ssize_t n;
+  do {
+    n = read(fd, dst, len);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// The whole regular file at path into rd.buf, one buffer of the file's size;
+// false when it cannot be read.
 bool load_file(const char *path) {
-  // O_NONBLOCK: a FIFO in a library directory must not hang the editor.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
+  int fd = open_library_file(path, &st);
+  if (fd < 0) return false;
   rd.buf.clear();
   rd.buf.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
-  for (;;) {
-    if (got == rd.buf.size()) rd.buf.resize(got + 65536);  // the file may have grown
-    ssize_t n = read(fd, rd.buf.data() + got, rd.buf.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
+  ssize_t n = 1;
+  while (got < rd.buf.size() &&
+         (n = read_retrying(fd, rd.buf.data() + got, rd.buf.size() - got)) > 0)
     got += static_cast<size_t>(n);
-  }
+  rd.buf.resize(got);  // a file that shrank meanwhile ends early
+  // One that grew meanwhile is read on to its end.
+  char more[4096];
+  while (n > 0 && (n = read_retrying(fd, more, sizeof more)) > 0)
+    rd.buf.append(more, static_cast<size_t>(n));
   close(fd);
-  rd.buf.resize(got);
-  return true;
+  return n == 0;
 }
 
 }  // namespace
@@ -586,6 +589,27 @@ void finish_file() {
   wr.renumber.clear();
 }
 
+// Under a file-size limit ("ulimit -f") the first write past it raises
+// SIGXFSZ, which would end the program with the design unsaved and the
+// temporary file left behind. While the writer runs the signal is ignored,
+// so that such a write fails with EFBIG like one on a full disk; the
+// disposition the program had is restored after.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &saved_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
+  FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
 }  // namespace
 
 bool legal_cell_name(const char *name) {
@@ -702,6 +726,7 @@ int write_graph(Treenode *tn) {
 
 int write_dag(Treenode *root, int mode) {
   if (root == nullptr) return -1;
+  FileSizeSignalIgnored limit_reported_as_error;
   wr.mode = mode;
   wr.failed = false;
   const char *order = mode == 0 || mode == 7 ? "T(I)T" : "T(I)T(R)";

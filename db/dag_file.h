@@ -35,6 +35,8 @@ int set_index_entry(int index, int value);
 // below it once; basic cells only in mode 2) into the directory of the mode
 // (2 CELLDIR, 3 PWRDIR, 7 SPEZDIR, else DAGDIR). 0 when every file was
 // written to its library; -1 when any was not (its old file is unchanged).
+// A file-size limit fails a write as a full disk does, instead of ending the
+// program by its signal.
 int write_dag(Treenode *root, int mode);
 
 // Whether the writer accepts name as a cell's file name in a library

@@ -5,6 +5,7 @@
 #include "db/records.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,28 @@ const char *accessible_library_dir(int type) {
   }
   closedir(d);
   return dir;
+}
+
+int open_library_file(const char *path, struct stat *st) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat own;
+  if (st == nullptr) st = &own;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// A library file opened with open_library_file as a stream; NULL with errno.
+static FILE *fopen_library_file(const char *path) {
+  int fd = open_library_file(path);
+  if (fd < 0) return nullptr;
+  FILE *f = fdopen(fd, "r");
+  if (f == nullptr) close(fd);
+  return f;
 }
 
 int name_bucket(const char *name) {
@@ -235,7 +258,7 @@ int read_basic_lib() {
   const char *dir = accessible_library_dir(LIB_CELL);
   if (dir == nullptr) return 0;
   std::string path = std::string(dir) + "/LIB_ID";
-  FILE *f = fopen(path.c_str(), "r");
+  FILE *f = fopen_library_file(path.c_str());
   if (f == nullptr) {
     printf("Read Dag: Cannot read Library Identification in %s\n", dir);
     return 0;
@@ -296,7 +319,8 @@ int read_parcell_lib() {
   std::string path = std::string(dir) + "/parcells.lst";
   free_name_list(parcell_list);
   parcell_list = nullptr;
-  if (FILE *f = fopen(path.c_str(), "r")) {
+  FILE *f = fopen_library_file(path.c_str());
+  if (f != nullptr) {
     std::string word;
     while (read_word(f, word)) {
       word = word.substr(0, word.find('.'));
@@ -308,6 +332,9 @@ int read_parcell_lib() {
       parcell_list = new_entry(word.c_str(), parcell_list);
     }
     fclose(f);
+  } else if (errno == EINVAL) {
+    // Not missing: a list written later could not be created there.
+    printf("Read Parcell-Lib: %s is not a regular file\n", path.c_str());
   } else {
     printf("INFO: Parcell - Library <%s> is created\n", path.c_str());
   }
@@ -351,7 +378,8 @@ void add_dag_name(const char *name) {
 }
 
 time_t get_file_mtime(const char *path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // A FIFO has its time too; opening it must not wait for a writer.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     printf("cannot open file %s\n", path);
     return 0;

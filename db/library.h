@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <sys/stat.h>
 
 enum {
   NAME_ENTRY_LEN = 256,  // a NameEntry holds up to 255 characters
@@ -46,6 +47,13 @@ const char *required_library_dir(int type);
 // required_library_dir, also NULL after "Read Dag: Cannot access <library>
 // Directory <dir>" when the directory cannot be opened.
 const char *accessible_library_dir(int type);
+
+// Opens a file of a library directory for reading without ever waiting: a
+// FIFO or a device there would block the program in open or read for ever,
+// so only a regular file is opened. The descriptor, with the file's status
+// in *st when st is given; -1 with errno from open, or EINVAL for anything
+// but a regular file.
+int open_library_file(const char *path, struct stat *st = nullptr);
 
 // Bucket of a name: sum of its characters before the first "[" as signed
 // bytes, modulo HASH_BUCKETS.

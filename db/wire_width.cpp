@@ -574,6 +574,24 @@ void print_matrix(int rows, int cols, int c) {
   printf("========================\n");
 }
 
+void round_matrix_row(int cols, int row, double divisor) {
+  CtnMatrix *m = ctn_matrix;
+  if (m == nullptr || row < 0 || row >= static_cast<int>(m->row_at.size()) || divisor == 0) return;
+  int id = m->row_at[static_cast<size_t>(row)];
+  std::vector<MatrixEntry> &entries = m->rows[static_cast<size_t>(id)];
+  std::vector<MatrixEntry> kept;
+  for (const MatrixEntry &x : entries) {
+    double v = x.value;
+    if (x.col < cols) {
+      v /= divisor;
+      v = std::trunc(v * 100000.0 + (v < 0 ? -0.5 : 0.5)) / 100000.0;
+    }
+    if (v != 0) kept.push_back({x.col, v});
+  }
+  entries.swap(kept);
+  mark_changed(id);
+}
+
 void print_solution() {
   for (int k = 1; k < ctn_coef_count; k++) {
     if (ctn_var_names == nullptr || ctn_var_names[k] == nullptr) continue;

@@ -106,3 +106,7 @@ void equation_set_free();
 // Tracing: the matrix (column c in brackets) and the values read.
 void print_matrix(int rows, int cols, int c);
 void print_solution();
+// Divides the entries of columns 0 to cols - 1 of the row (a position) by
+// divisor and brings each to five decimal places, halves away from zero; an
+// entry that becomes 0 leaves the row. A divisor of 0 leaves the row as it is.
+void round_matrix_row(int cols, int row, double divisor);

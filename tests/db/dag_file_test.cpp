@@ -326,6 +326,44 @@ TEST_F(DagFileTest, MissingFileAndUnsetVariable) {
             "Read Dag: Environment Variable PWRDIR undefined\n");
 }
 
+// The cell file at path followed by blank lines up to `size` bytes or more:
+// a large file that reads as a small cell. Written in pieces, so that this
+// process holds no copy of it.
+void write_padded_cell(const std::string &path, size_t size) {
+  write_file(path, fresh_file());
+  FILE *f = fopen(path.c_str(), "a");
+  ASSERT_NE(f, nullptr);
+  const std::string blanks = std::string(999, ' ') + "\n";
+  for (size_t n = fresh_file().size(); n < size; n += blanks.size()) fputs(blanks.c_str(), f);
+  fclose(f);
+}
+
+void limit_address_space(rlim_t bytes) {
+  struct rlimit rl = {bytes, bytes};
+  setrlimit(RLIMIT_AS, &rl);
+}
+
+using DagFileDeathTest = DagFileTest;
+
+// A cell is read into one buffer of its file's size: a 60 MB file reads
+// within 150 MB of address space. Where memory runs out all the same, the
+// program ends by its one rule for that, not by an uncaught exception.
+TEST_F(DagFileDeathTest, ReadingTakesOneBufferOfTheFileSizeAndRunningOutEndsWithStatus2) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#endif
+  write_padded_cell(dir / "cell.dag", 60u << 20);
+  auto read_within = [](rlim_t bytes) {
+    limit_address_space(bytes);
+    Treenode *tn = read_dag_file("cell", "cell", 2);
+    fprintf(stderr, "read: %s\n", tn != nullptr && cell_intact(tn) ? "intact" : "failed");
+    exit(0);
+  };
+  EXPECT_EXIT(read_within(150u << 20), testing::ExitedWithCode(0), "^read: intact\n$");
+  EXPECT_EXIT(read_within(40u << 20), testing::ExitedWithCode(2),
+              "^fatal error - out of memory in ");
+}
+
 TEST_F(DagFileTest, BasicCellIsWrittenOnlyToTheCellLibrary) {
   Treenode *tn = create_schematic("inv");
   tn->type = TN_BASIC;
@@ -439,6 +477,27 @@ TEST_F(DagFileTest, FailedWriteLeavesTheOldFileByteIdentical) {
   stat((dir / "cell.dag").c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});
+  free_treenode(tn);
+}
+
+// Under "ulimit -f" the first write past the limit raises SIGXFSZ, which
+// would end the program with the design unsaved and a temporary file left
+// behind. The writer fails as on a full disk instead, whatever program it
+// runs in, and hands the signal back as it found it.
+TEST_F(DagFileTest, FileSizeLimitFailsTheWriteAndTheProgramGoesOn) {
+  TempDir logs;
+  write_file(dir / "cell.dag", fresh_file());
+  Treenode *tn = big_cell("cell");
+  int status = with_size_limit(8192, logs / "out", [&] {
+    if (write_dag(tn, 0) != -1) return 1;
+    struct sigaction now {};
+    sigaction(SIGXFSZ, nullptr, &now);
+    return now.sa_handler == SIG_DFL ? 0 : 2;
+  }, false);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
+  EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});
+  EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dir / "cell.dag") + "\n");
   free_treenode(tn);
 }
 

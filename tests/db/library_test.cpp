@@ -193,6 +193,34 @@ TEST_F(LibraryTest, UnsetAndInaccessibleLibraries) {
   }
 }
 
+// A FIFO or a directory where LIB_ID or parcells.lst should be: opening a
+// FIFO for reading would wait for a writer for ever. The readers refuse them
+// with a message at once, and the lists are as without the file.
+TEST_F(LibraryTest, LibraryFilesThatAreNoRegularFilesAreRefusedAtOnce) {
+  TempDir cells, dags, logs;
+  EnvVar c("CELLDIR", cells.path()), g("DAGDIR", dags.path());
+  write_file(cells / "inv.dag", "x");
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "directory");
+    for (const std::string &path : {cells / "LIB_ID", dags / "parcells.lst"}) {
+      remove(path.c_str());
+      ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755), 0);
+    }
+    EXPECT_EQ(in_child_within(10, logs / "basic", [] { return read_basic_lib() == 0 ? 0 : 1; }), 0);
+    EXPECT_EQ(read_file(logs / "basic"),
+              "Read Dag: Cannot read Library Identification in " + cells.path() + "\n");
+    EXPECT_EQ(in_child_within(10, logs / "parcells", [] {
+                return read_parcell_lib() == 1 && parcell_list != nullptr &&
+                               parcell_list->next == nullptr &&
+                               std::string(parcell_list->name) == "--- New Cell ---"
+                           ? 0
+                           : 1;
+              }), 0);
+    EXPECT_EQ(read_file(logs / "parcells"),
+              "Read Parcell-Lib: " + (dags / "parcells.lst") + " is not a regular file\n");
+  }
+}
+
 TEST_F(LibraryTest, DagListWithoutCellFiles) {
   TempDir d;
   EnvVar g("DAGDIR", d.path());
@@ -211,6 +239,13 @@ TEST_F(LibraryTest, FileTimes) {
   struct timespec times[2] = {{1000000, 0}, {1234567, 0}};
   utimensat(AT_FDCWD, (d / "x.dag").c_str(), times, 0);
   EXPECT_EQ(get_dag_file_mtime("x", LIB_DAG), 1234567);
+  // A FIFO has a time too, and asking for it does not wait for a writer.
+  TempDir logs;
+  mkfifo((d / "f.dag").c_str(), 0644);
+  utimensat(AT_FDCWD, (d / "f.dag").c_str(), times, 0);
+  EXPECT_EQ(in_child_within(10, logs / "out",
+                            [] { return get_dag_file_mtime("f", LIB_DAG) == 1234567 ? 0 : 1; }),
+            0);
 }
 
 }  // namespace

@@ -141,17 +141,23 @@ TEST_F(StoreTest, StoredCellReadsBackAsEdited) {
   destroy_test_cell(back);
 }
 
-// A store that cannot write its file leaves the old one as it was and says so.
+// A store that cannot write its file leaves the old one as it was and says
+// so: on a full disk, and under "ulimit -f", whose signal would otherwise end
+// the program.
 TEST_F(StoreTest, FailedStoreLeavesTheOldFileAndIsReported) {
   TempDir logs;
   Edited c(dags);
   for (int i = 0; i < 2000; i++) add_node(c.top->graph, 0.5, 0.5, GN_COMMENT, "a comment taking room");
   write_file(dags / "top.dag", "the old cell\n");
-  int status = with_size_limit(4096, logs / "out", [&] { return store_dag(c.top) == 0 ? 0 : 1; });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(read_file(dags / "top.dag"), "the old cell\n");
-  EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dags / "top.dag") + "\n");
-  EXPECT_EQ(LookupHashTbl("top", LIB_DAG), nullptr);
+  for (bool signal_ignored : {true, false}) {
+    SCOPED_TRACE(signal_ignored ? "full disk" : "file-size limit");
+    int status = with_size_limit(4096, logs / "out", [&] { return store_dag(c.top) == 0 ? 0 : 1; },
+                                 signal_ignored);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(dags / "top.dag"), "the old cell\n");
+    EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dags / "top.dag") + "\n");
+    EXPECT_EQ(LookupHashTbl("top", LIB_DAG), nullptr);
+  }
 }
 
 // Without DAGDIR the cell is kept in /tmp, reported, and not entered in the

@@ -212,6 +212,48 @@ TEST(WireWidthSolver, Tracing) {
             "@b = 3\n");
 }
 
+// Each entry of a row divided and brought to five decimal places, halves
+// away from zero; the other rows stay as they were.
+TEST(WireWidthSolver, RoundMatrixRow) {
+  start_run();
+  add_equation("##0+@a=2*@b-3*@c+7");  // [1, -2, 3 | 7]
+  add_equation("##0+@a=@b-3*@c");      // [1, -1, 3 | 0]
+  add_equation("##0+@a+@b=8");         // [1, 1, 0 | 8]
+  stdout_of([] { convert_matrix(); });
+  ASSERT_EQ(ctn_coef_count, 4);
+  ASSERT_EQ(current_matrix(), (Rows{{1, -2, 3, 7}, {1, -1, 3, 0}, {1, 1, 0, 8}}));
+  struct Case {
+    int row;
+    double divisor;
+    std::vector<double> expected;  // the row afterwards
+  };
+  const Case cases[] = {
+      {0, 3, {0.33333, -0.66667, 1, 2.33333}},
+      {1, 200000, {0.00001, -0.00001, 0.00002, 0}},  // exact halves of the fifth place
+      {2, 400000, {0, 0, 0, 0.00002}},                // 0.0000025 becomes 0
+      {2, 0, {0, 0, 0, 0.00002}},                     // no division by 0
+      {3, 2, {}},                                     // no such row
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " / " << c.divisor);
+    Rows before = current_matrix();
+    round_matrix_row(ctn_coef_count, c.row, c.divisor);
+    Rows after = current_matrix();
+    for (int i = 0; i < ctn_rows; i++) {
+      if (i != c.row) {
+        EXPECT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << i;
+        continue;
+      }
+      for (size_t j = 0; j < c.expected.size(); j++)
+        EXPECT_DOUBLE_EQ(after[static_cast<size_t>(i)][j], c.expected[j]) << j;
+    }
+  }
+  // Only the columns named are touched.
+  round_matrix_row(2, 0, -10);
+  EXPECT_EQ(current_matrix()[0], (std::vector<double>{-0.03333, 0.06667, 1, 2.33333}));
+  free_ctn();
+}
+
 // ---------------------------------------------------------------------------
 // The sparse solver against the plain dense elimination
 

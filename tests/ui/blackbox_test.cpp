@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,8 +16,11 @@
 #include <memory>
 #include <spawn.h>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -329,6 +333,165 @@ TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(file_text(lib + "/dags/demo_top.dag"), demo_top);
+}
+
+// A copy of the sample library in a fresh directory, removed with it.
+struct SampleLibrary {
+  std::string dir;
+  SampleLibrary() {
+    char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir = tmpl;
+    std::filesystem::copy(VORNA_EXAMPLES_DIR "/dags", dir + "/dags");
+    std::filesystem::copy(VORNA_EXAMPLES_DIR "/cells", dir + "/cells");
+  }
+  ~SampleLibrary() { std::filesystem::remove_all(dir); }
+  SampleLibrary(const SampleLibrary &) = delete;
+  SampleLibrary &operator=(const SampleLibrary &) = delete;
+  std::string dags() const { return dir + "/dags"; }
+  std::string cells() const { return dir + "/cells"; }
+  std::vector<std::string> env() const { return {"DAGDIR=" + dags(), "CELLDIR=" + cells()}; }
+};
+
+// A resource limit for the processes this test starts while it lives: they
+// inherit it from the moment they are forked. This process writes and
+// allocates nothing of note meanwhile.
+class ChildLimit {
+ public:
+  ChildLimit(int resource, rlim_t value) : resource_(resource) {
+    getrlimit(resource_, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = value;
+    setrlimit(resource_, &lowered);
+  }
+  ~ChildLimit() { setrlimit(resource_, &saved_); }
+  ChildLimit(const ChildLimit &) = delete;
+  ChildLimit &operator=(const ChildLimit &) = delete;
+
+ private:
+  int resource_;
+  rlimit saved_{};
+};
+
+std::vector<std::string> dir_names(const std::string &dir) {
+  std::vector<std::string> v;
+  for (const auto &e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Save under "ulimit -f" smaller than the cell: the write past the limit
+// raises SIGXFSZ. The editor fails the save as on a full disk and goes on:
+// the cell file as it was, no temporary file left, the failure shown.
+TEST(Blackbox, SaveBeyondTheFileSizeLimitFailsAndTheEditorGoesOn) {
+  SampleLibrary lib;
+  std::string cell = lib.dags() + "/demo_top.dag";
+  const std::string old_text = file_text(cell);
+  ASSERT_GT(old_text.size(), 2048u);
+  const std::vector<std::string> old_names = dir_names(lib.dags());
+
+  std::unique_ptr<harness::Process> editor;
+  {
+    ChildLimit limit(RLIMIT_FSIZE, 2048);
+    editor = std::make_unique<harness::Process>(std::vector<std::string>{"-scem_load", "demo_top"},
+                                                lib.env());
+  }
+  Window win = editor->wait_for_window();
+  ASSERT_NE(win, 0u);
+  std::string main_window = std::to_string(win);
+  keys(main_window, {"alt+c", "s"});
+  std::string message = window_named("msg_dialog_popup");
+  EXPECT_FALSE(message.empty()) << "no message of the failed save";
+  if (!message.empty()) keys(message, {"Return"});
+  keys(main_window, {"alt+c", "e"});
+  harness::Run run = editor->finish();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("cannot write file " + cell + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(file_text(cell), old_text);
+  EXPECT_EQ(dir_names(lib.dags()), old_names);
+}
+
+// A FIFO as LIB_ID and as parcells.lst: "Enter Cell" and "Save as" read them
+// and would wait for a writer for ever. The editor says so and goes on.
+TEST(Blackbox, LibraryFilesThatAreFifosDoNotHangTheEditor) {
+  SampleLibrary lib;
+  for (const std::string &path : {lib.cells() + "/LIB_ID", lib.dags() + "/parcells.lst"}) {
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  }
+  harness::Process editor({}, lib.env());
+  Window win = editor.wait_for_window();
+  ASSERT_NE(win, 0u);
+  std::string main_window = std::to_string(win);
+  const std::string lib_id_message =
+      "Read Dag: Cannot read Library Identification in " + lib.cells() + "\n";
+
+  keys(main_window, {"alt+s", "e"});  // "Enter Cell"
+  EXPECT_FALSE(window_named("cell_dialog").empty()) << "no cell dialog";
+  EXPECT_TRUE(editor.wait_for_output(lib_id_message, 2000));
+  EXPECT_TRUE(editor.wait_for_output(
+      "Read Parcell-Lib: " + lib.dags() + "/parcells.lst is not a regular file\n", 2000));
+
+  // "Save as" checks the new name against the basic cells, reading LIB_ID again.
+  keys(main_window, {"alt+c", "a"});
+  std::string prompt = window_named("prompt_dialog_popup");
+  ASSERT_FALSE(prompt.empty());
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", prompt}), 0);
+  xdotool({"type", "--delay", "30", "fresh"});
+  keys(prompt, {"Return"});
+  std::string saved = lib.dags() + "/fresh.dag";
+  for (int i = 0; i < 100 && !std::filesystem::exists(saved); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(saved));
+
+  keys(main_window, {"alt+c", "e"});
+  harness::Run run = editor.finish();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  size_t first = run.out.find(lib_id_message);
+  EXPECT_NE(run.out.find(lib_id_message, first + 1), std::string::npos) << run.out;
+}
+
+// A large cell read with the address space limited: it takes one buffer of
+// its size, so a 60 MB cell is read within 150 MB; with less, the editor
+// ends by the program's one out-of-memory rule, not by an uncaught
+// exception.
+TEST(Blackbox, ALargeCellUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#else
+  SampleLibrary lib;
+  {
+    std::string text = file_text(lib.dags() + "/buf.dag");
+    text.replace(text.find("\nbuf\n"), 5, "\nbig\n");
+    std::ofstream out(lib.dags() + "/big.dag");
+    out << text;
+    const std::string blanks = std::string(999, ' ') + "\n";
+    for (size_t n = text.size(); n < (60u << 20); n += blanks.size()) out << blanks;
+  }
+  // The stray word after the load ends the editor with the usage text.
+  const std::vector<std::string> words = {"-scem_load", "big", "stray"};
+  auto run_within = [&](rlim_t bytes) {
+    std::unique_ptr<harness::Process> editor;
+    {
+      ChildLimit limit(RLIMIT_AS, bytes);
+      editor = std::make_unique<harness::Process>(words, lib.env());
+    }
+    return editor->finish(60000);
+  };
+  harness::Run fits = run_within(150u << 20);
+  EXPECT_EQ(fits.signal, 0);
+  EXPECT_EQ(fits.status, 1) << fits.err;
+  EXPECT_EQ(fits.out, usage);  // read without a word
+  EXPECT_EQ(fits.err, "");
+  harness::Run short_of_memory = run_within(60u << 20);
+  EXPECT_EQ(short_of_memory.signal, 0);
+  EXPECT_EQ(short_of_memory.status, 2);
+  EXPECT_EQ(short_of_memory.err.rfind("fatal error - out of memory in ", 0), 0u)
+      << short_of_memory.err;
+#endif
 }
 
 }  // namespace
