@@ -270,6 +270,29 @@ bool is_shown(Widget w) {
   return attr.map_state == IsViewable;
 }
 
+bool on_screen(Widget w, std::string *where) {
+  int x = 0, y = 0;
+  Window win = window_of(w, &x, &y);
+  Display *dpy = display();
+  Screen *screen = XtScreenOfObject(w);
+  Window root = RootWindowOfScreen(screen), child = 0;
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(dpy, win, root, x, y, &rx, &ry, &child);
+  int wd = width(w), ht = height(w);
+  if (XtIsWidget(w)) {
+    XWindowAttributes attr;
+    XGetWindowAttributes(dpy, win, &attr);
+    wd = attr.width + 2 * attr.border_width;
+    ht = attr.height + 2 * attr.border_width;
+  }
+  bool inside = rx >= 0 && ry >= 0 && rx + wd <= WidthOfScreen(screen) && ry + ht <= HeightOfScreen(screen);
+  if (where != nullptr) {
+    *where = std::string(XtName(w)) + " at " + std::to_string(rx) + "," + std::to_string(ry) + " size " +
+             std::to_string(wd) + "x" + std::to_string(ht);
+  }
+  return inside;
+}
+
 // ---- pixels -------------------------------------------------------------------
 
 Rgb pixel_rgb(Window win, int x, int y) {
