@@ -142,8 +142,8 @@ Widget create_dag_list(Widget form) {
   return list;
 }
 
-// What a dialog's list leaves of the room across the screen for the rest of
-// its row: the list's scroll bar and frame, and the widgets beside it.
+// Beside a dag dialog's list in the room across the screen: its scroll bar
+// and frame, and in the dag dialog the preview.
 const long LIST_FRAME = 60;
 const long PREVIEW_WIDTH = 500;
 
