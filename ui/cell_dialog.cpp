@@ -16,6 +16,7 @@
 #include <Xm/Separator.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <string>
 
 Widget cell_dialog_shell = nullptr;
@@ -23,6 +24,28 @@ int cell_kind = 0;
 Widget cell_list_w = nullptr;
 
 namespace {
+
+// Keeps a column no wider than its share of the screen: a list whose names
+// are wider than that is made as wide as the share and scrolls them
+// sideways, and the column keeps that width. The row-column gives its
+// children the width they ask for, so it is the column that is held.
+void limit_column_width(Widget column, Widget list) {
+  const long column_frame = 60;  // the list's scroll bar, frame and margins
+  const long room = (dialog_text_room(column) - 3 * column_frame) / 3;
+  XtWidgetGeometry list_wants{};
+  XtQueryGeometry(list, nullptr, &list_wants);
+  if (list_wants.width <= room) return;
+  // Held once already: the column keeps its width.
+  Boolean resizes = True;
+  XtVaGetValues(column, XmNresizeWidth, &resizes, nullptr);
+  if (resizes) {
+    XtWidgetGeometry column_wants{};
+    XtQueryGeometry(column, nullptr, &column_wants);
+    long frame = std::max(0L, static_cast<long>(column_wants.width) - list_wants.width);
+    XtVaSetValues(column, XmNresizeWidth, False, XmNwidth, static_cast<Dimension>(frame + room), nullptr);
+  }
+  XtVaSetValues(list, XmNwidth, static_cast<Dimension>(room), nullptr);
+}
 
 // One column: a row-column "<name>" with the label and the scrolled list
 // of the names; the list calls cell_list_select_cb with the kind.
@@ -33,17 +56,19 @@ Widget create_cell_column(Widget form, const char *name, const char *label_name,
   set_string_resource(title, XmNlabelString, label);
   int count = 0;
   XmString *items = make_xmstring_table(names, &count);
-  Arg args[3];
+  Arg args[4];
   Cardinal n = 0;
   XtSetArg(args[n], XmNitems, items), n++;
   XtSetArg(args[n], XmNitemCount, count), n++;
   XtSetArg(args[n], XmNvisibleItemCount, 10), n++;
+  XtSetArg(args[n], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE), n++;  // see limit_column_width
   Widget list = XmCreateScrolledList(column, const_cast<char *>(list_name), args, n);
   free_xmstring_table(items, count);
   for (const char *reason : {XmNsingleSelectionCallback, XmNdefaultActionCallback, XmNbrowseSelectionCallback}) {
     XtAddCallback(list, reason, cell_list_select_cb, int_to_client(kind));
   }
   XtManageChild(list);
+  limit_column_width(column, list);
   XtManageChild(column);
   return column;
 }
@@ -106,7 +131,10 @@ void cell_list_select_cb(Widget w, XtPointer client, XtPointer) {
   // end; the callbacks are not called again. Left on "--- New Cell ---",
   // the selection would name no cell to place.
   XmString item = XmStringCreateLocalized(const_cast<char *>(name.c_str()));
-  if (!XmListItemExists(w, item)) XmListAddItemUnselected(w, item, 0);
+  if (!XmListItemExists(w, item)) {
+    XmListAddItemUnselected(w, item, 0);
+    limit_column_width(XtParent(XtParent(w)), w);
+  }
   XmListSelectItem(w, item, False);
   XmStringFree(item);
 }

@@ -131,26 +131,33 @@ Widget create_dag_list(Widget form) {
   int count = 0;
   XmString *items = make_xmstring_table(names, &count);
   free_name_list(names);
-  Arg args[3];
+  Arg args[4];
   Cardinal n = 0;
   XtSetArg(args[n], XmNitems, items), n++;
   XtSetArg(args[n], XmNitemCount, count), n++;
   XtSetArg(args[n], XmNvisibleItemCount, 20), n++;
+  XtSetArg(args[n], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE), n++;  // see limit_list_width
   Widget list = XmCreateScrolledList(form, const_cast<char *>("dag_list"), args, n);
   free_xmstring_table(items, count);
   return list;
 }
 
+// Beside a dag dialog's list in the room across the screen: its scroll bar
+// and frame, and in the dag dialog the preview.
+const long LIST_FRAME = 60;
+const long PREVIEW_WIDTH = 500;
+
 void build_dag_dialog(Widget w) {
   DialogLayout d = create_dialog_layout(w, "dag_dialog", "dag_dialog_label", ("Dags in " + dag_dir_text()).c_str());
   Widget list = create_dag_list(d.form);
+  limit_list_width(list, dialog_text_room(w) - LIST_FRAME - PREVIEW_WIDTH);
   XtVaSetValues(XtParent(list), XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
                 XmNbottomAttachment, XmATTACH_FORM, nullptr);
   Widget frame = XtVaCreateManagedWidget(
       "dag_frame", xmFrameWidgetClass, d.form, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
       XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget,
       XtParent(list), XmNshadowType, XmSHADOW_IN, nullptr);
-  Widget preview = XtVaCreateManagedWidget("dag_preview", xmDrawingAreaWidgetClass, frame, XmNwidth, 500,
+  Widget preview = XtVaCreateManagedWidget("dag_preview", xmDrawingAreaWidgetClass, frame, XmNwidth, PREVIEW_WIDTH,
                                            XmNheight, 300, XmNbackground, color_black.pixel, nullptr);
   XtAddCallback(preview, XmNexposeCallback, dag_preview_expose_cb, list);
   for (const char *reason : {XmNbrowseSelectionCallback, XmNdefaultActionCallback, XmNsingleSelectionCallback}) {
@@ -170,6 +177,7 @@ void build_dag_delete_dialog(Widget w) {
   DialogLayout d =
       create_dialog_layout(w, "dag_dialog", "dag_dialog_label", ("--- Dags in " + dag_dir_text() + " ---").c_str());
   Widget list = create_dag_list(d.form);
+  limit_list_width(list, dialog_text_room(w) - LIST_FRAME);
   XtVaSetValues(XtParent(list), XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
                 XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
   XtManageChild(list);

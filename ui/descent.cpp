@@ -7,6 +7,7 @@
 #include "ui/callbacks.h"
 #include "ui/current_design.h"
 #include "ui/dialog_layout.h"
+#include "ui/dialogs.h"
 #include "ui/draw_items.h"
 #include "ui/event_handlers.h"
 #include "ui/graphics.h"
@@ -213,11 +214,12 @@ void show_trace_dialog(Widget w) {
 void reset_hierarchy_path() {
   int old_depth = trace_depth;
   if (trace_panel != nullptr) {
-    set_string_resource(trace_label_w, XmNlabelString,
-                        format("--- Hierarchy Path in %s ---", cell_name(current_dag)).c_str());
+    set_dialog_text(trace_label_w, XmNlabelString,
+                    format("--- Hierarchy Path in %s ---", cell_name(current_dag)).c_str(), trace_label_w);
     Widget top = create_level_entry(0, current_dag, nullptr);
     for (int level = 0; level <= old_depth; ++level) destroy_level_entry(level);
     trace_level_widgets[0] = top;
+    keep_on_screen(trace_panel);  // the new title may have widened it
   }
   for (int level = 0; level < old_depth; ++level) trace_stack[level] = nullptr;
   trace_depth = 0;

@@ -2,7 +2,6 @@
 #include "ui/dialog_layout.h"
 
 #include "ui/dialogs.h"
-#include "ui/x_helpers.h"
 
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
@@ -19,7 +18,7 @@ DialogLayout create_dialog_pane(Widget w, const char *name, const char *title_na
   d.pane = XtVaCreateWidget((std::string(name) + "_pane").c_str(), xmPanedWindowWidgetClass, d.shell,
                             XmNsashWidth, 1, XmNsashHeight, 1, nullptr);
   d.title = XtVaCreateManagedWidget(title_name, xmLabelWidgetClass, d.pane, nullptr);
-  set_string_resource(d.title, XmNlabelString, title);
+  set_dialog_text(d.title, XmNlabelString, title, d.title);
   return d;
 }
 
@@ -36,6 +35,7 @@ void show_dialog(Widget shell) {
   for (Cardinal i = 0; i < count; i++)
     if (!XtIsManaged(children[i])) XtManageChild(children[i]);
   XtPopup(shell, XtGrabNone);
+  keep_on_screen(shell);
 }
 
 Widget create_dialog_action_form(Widget pane, std::initializer_list<DialogButton> buttons) {

@@ -16,7 +16,8 @@ struct DialogLayout {
 };
 
 // Builds the shell `name` under the window-manager shell of w, its pane,
-// the managed title label `title_name` showing `title`, and the content form
+// the managed title label `title_name` showing `title` (its middle left out
+// when it is wider than the screen allows), and the content form
 // (left unmanaged for the caller to fill). Closing the dialog through the
 // window manager hides it, as its Cancel does: the dialog is kept for its
 // next use and no pointer to it dangles.
@@ -25,7 +26,8 @@ DialogLayout create_dialog_layout(Widget w, const char *name, const char *title_
 // holds other content.
 DialogLayout create_dialog_pane(Widget w, const char *name, const char *title_name, const char *title);
 
-// Shows the dialog of this layout whose shell is given, without a grab.
+// Shows the dialog of this layout whose shell is given, without a grab,
+// within the screen.
 // Closing it through the window manager unmanaged its pane (what "unmap"
 // does to a dialog shell's child): the pane is managed again first, so
 // that the dialog comes back whole.

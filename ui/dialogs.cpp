@@ -2,6 +2,7 @@
 #include "ui/dialogs.h"
 
 #include "base/format.h"
+#include "base/shorten.h"
 #include "db/library.h"
 #include "db/records.h"
 #include "lang/parse.h"
@@ -13,6 +14,7 @@
 #include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
 
+#include <algorithm>
 #include <cstring>
 
 Widget prompt_dialog_w = nullptr;
@@ -103,10 +105,11 @@ std::string show_prompt_dialog(Widget w, const char *label) {
     XtAddCallback(prompt_dialog_w, XmNdestroyCallback, forget_dialog_cb, &prompt_dialog_w);
   }
   Widget dialog = prompt_dialog_w;
-  set_string_resource(dialog, XmNselectionLabelString, label);
+  set_dialog_text(dialog, XmNselectionLabelString, label, XmSelectionBoxGetChild(dialog, XmDIALOG_SELECTION_LABEL));
   set_string_resource(dialog, XmNtextString, "");
   XtManageChild(dialog);
   XtPopup(XtParent(dialog), XtGrabNone);
+  keep_on_screen(XtParent(dialog));
 
   prompt_result.clear();
   // Only X events and timers are served while the prompt waits.
@@ -146,9 +149,10 @@ int show_yesno_dialog(Widget w, const char *question) {
     XtAddCallback(yesno_dialog_w, XmNdestroyCallback, forget_dialog_cb, &yesno_dialog_w);
   }
   Widget dialog = yesno_dialog_w;
-  set_string_resource(dialog, XmNmessageString, question);
+  set_dialog_text(dialog, XmNmessageString, question, XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL));
   XtVaSetValues(dialog, XmNdefaultButtonType, XmDIALOG_HELP_BUTTON, nullptr);
   XtManageChild(dialog);
+  keep_on_screen(XtParent(dialog));
   int answer = wait_once(&yesno_waiting, dialog, &yesno_answer, ANSWER_CANCEL, XtIMAll);
   if (yesno_dialog_w != nullptr) XtUnmanageChild(yesno_dialog_w);
   return answer;
@@ -184,9 +188,10 @@ void show_msg_dialog(Widget w, unsigned char type, const char *text) {
   }
   Widget dialog = msg_dialog_w;
   XtVaSetValues(dialog, XmNdialogType, type, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
-  set_string_resource(dialog, XmNmessageString, text);
+  set_dialog_text(dialog, XmNmessageString, text, XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL));
   XtManageChild(dialog);
   XtPopup(XtParent(dialog), XtGrabNone);
+  keep_on_screen(XtParent(dialog));
   wait_once(&msg_waiting, dialog, &msg_done, 1, XtIMAll);
   if (msg_dialog_w != nullptr) {
     XtPopdown(XtParent(msg_dialog_w));
@@ -197,6 +202,41 @@ void show_msg_dialog(Widget w, unsigned char type, const char *text) {
 Widget get_shell_parent(Widget w) {
   while (w != nullptr && !XtIsWMShell(w)) w = XtParent(w);
   return w;
+}
+
+long dialog_text_room(Widget w) {
+  // An eighth of the screen is left for the rest of a dialog's width.
+  long screen_width = WidthOfScreen(XtScreenOfObject(w));
+  return screen_width - screen_width / 8;
+}
+
+std::string fit_dialog_text(Widget font_widget, const std::string &text) {
+  return shorten_text_to_width(text, dialog_text_room(font_widget),
+                               [font_widget](const std::string &line) { return xm_text_width(font_widget, line); });
+}
+
+void set_dialog_text(Widget w, const char *resource, const char *text, Widget font_widget) {
+  set_string_resource(w, resource, fit_dialog_text(font_widget, text).c_str());
+}
+
+void limit_list_width(Widget list, long max_width) {
+  Dimension width = 0;
+  XtVaGetValues(list, XmNwidth, &width, nullptr);
+  if (width > max_width) XtVaSetValues(list, XmNwidth, static_cast<Dimension>(std::max(max_width, 1L)), nullptr);
+}
+
+void keep_on_screen(Widget shell) {
+  Position x = 0, y = 0;
+  Dimension width = 0, height = 0, border = 0;
+  XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, XmNborderWidth, &border, nullptr);
+  const int screen_width = WidthOfScreen(XtScreen(shell)), screen_height = HeightOfScreen(XtScreen(shell));
+  const int frame = 2 * border;
+  int new_width = std::min<int>(width, screen_width - frame), new_height = std::min<int>(height, screen_height - frame);
+  int new_x = std::clamp<int>(x, 0, screen_width - frame - new_width);
+  int new_y = std::clamp<int>(y, 0, screen_height - frame - new_height);
+  if (new_x != x || new_y != y) XtVaSetValues(shell, XmNx, new_x, XmNy, new_y, nullptr);
+  if (new_width != width || new_height != height)
+    XtVaSetValues(shell, XmNwidth, new_width, XmNheight, new_height, nullptr);
 }
 
 XmString *make_xmstring_table(const NameEntry *head, int *count) {

@@ -55,6 +55,26 @@ bool refuse_typed_name(Widget w, const char *name, int kind);
 // NULL when there is none.
 Widget get_shell_parent(Widget w);
 
+// Every dialog fits on the screen, whatever its texts: a line of a message,
+// a prompt's label or a dialog's title that would be wider than the room
+// for it is shown with its middle left out (shorten_text_to_width).
+//
+// The room in pixels for one line of a dialog's text on w's screen: its
+// width less what a dialog's frame, margins and symbol may take.
+long dialog_text_room(Widget w);
+// text with each line shortened to dialog_text_room in the fonts of
+// font_widget (the label that shows it); lines that fit stay as they are.
+std::string fit_dialog_text(Widget font_widget, const std::string &text);
+// Sets a compound-string resource of w from text fitted (fit_dialog_text)
+// in the fonts of font_widget.
+void set_dialog_text(Widget w, const char *resource, const char *text, Widget font_widget);
+// A scrolled list made with XmNlistSizePolicy XmRESIZE_IF_POSSIBLE is made
+// at most max_width pixels wide: a wider item scrolls sideways, whole.
+void limit_list_width(Widget list, long max_width);
+// Moves a shown dialog's shell, and narrows it if need be, so that it lies
+// within its screen, where the designer can answer it.
+void keep_on_screen(Widget shell);
+
 // A table, allocated with XtMalloc, of one compound string per entry of the
 // list, in list order; *count is the number of entries (NULL and 0 for an
 // empty list). Free it with free_xmstring_table.

@@ -42,6 +42,22 @@ void set_string_resource(Widget w, const char *resource, const char *text) {
   XmStringFree(s);
 }
 
+long xm_text_width(Widget w, const std::string &text) {
+  XmRenderTable fonts = nullptr;
+  XtVaGetValues(w, XmNrenderTable, &fonts, nullptr);
+  if (fonts == nullptr) return 0;
+  // XmStringWidth counts in 16 bits: a long text is measured in pieces that
+  // stay far below that (core fonts have no kerning across them).
+  const size_t piece = 256;
+  long width = 0;
+  for (size_t start = 0; start < text.size(); start += piece) {
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text.substr(start, piece).c_str()));
+    width += XmStringWidth(fonts, s);
+    XmStringFree(s);
+  }
+  return width;
+}
+
 std::string xmstring_text(XmString s) {
   std::string text;
   _XmStringContext context = nullptr;

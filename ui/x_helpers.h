@@ -56,6 +56,10 @@ std::string first_selected_item(Widget list);
 // from a text.
 void set_string_resource(Widget w, const char *resource, const char *text);
 
+// The width in pixels of a one-line text in the fonts of w (a label, a
+// gadget: its render table), however long the text.
+long xm_text_width(Widget w, const std::string &text);
+
 // Appends text at the end of a scrolled text (no line break added), puts
 // its insertion cursor there and scrolls it into view.
 void append_text_and_show(Widget text_w, const char *text);

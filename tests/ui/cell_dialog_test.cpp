@@ -20,6 +20,7 @@
 
 #include <Xm/Xm.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,55 @@ TEST_F(CellDialog, CloseEndsEnterCellAndReopensAsItWas) {
   EXPECT_TRUE(harness::is_shown(shell));
   EXPECT_EQ(harness::selected_list_items(list("macro_list")), Items{"buf"});
   EXPECT_EQ(cell_list_w, list("macro_list"));
+}
+
+// Names far wider than a third of the screen in each of the three lists
+// keep the dialog on the screen: each list holds its names whole and
+// scrolls them sideways, also a long name added through the prompt, and
+// "Close" answers.
+TEST(CellDialogLongNames, TheDialogStaysOnTheScreen) {
+  TempDir lib;
+  std::filesystem::copy(VORNA_EXAMPLES_DIR "/dags", lib / "dags");
+  std::filesystem::copy(VORNA_EXAMPLES_DIR "/cells", lib / "cells");
+  const std::string basic(200, 'b'), macro(200, 'm'), parcell(std::string(76, 'p') + "[n]"),
+      added(std::string(76, 'W') + "[n]");
+  write_file(lib / ("cells/" + basic + ".dag"), read_file(lib / "cells/inv.dag"));
+  write_file(lib / ("dags/" + macro + ".dag"), read_file(lib / "dags/buf.dag"));
+  write_file(lib / "dags/parcells.lst", parcell + "\nreg[n]\n");
+  setenv("DAGDIR", (lib / "dags").c_str(), 1);
+  setenv("CELLDIR", (lib / "cells").c_str(), 1);
+  harness::start_editor();
+  {
+    harness::Capture out;
+    show_cell_dialog(draw_area_w);
+    harness::settle();
+  }
+  Widget shell = cell_dialog_shell;
+  auto on_screen = [shell](const char *name) {
+    Widget w = name != nullptr ? harness::find_widget_in(shell, name) : shell;
+    std::string where;
+    EXPECT_TRUE(harness::on_screen(w, &where)) << where;
+  };
+  auto check = [&] {
+    for (const char *name : {static_cast<const char *>(nullptr), "Close", "Help", "basic_list", "macro_list",
+                             "parcl_list"})
+      on_screen(name);
+  };
+  check();
+  EXPECT_EQ(harness::list_items(harness::find_widget_in(shell, "basic_list")),
+            (Items{basic, "dff", "inv", "nand2"}));
+  EXPECT_EQ(harness::list_items(harness::find_widget_in(shell, "macro_list")),
+            (Items{"and2", "buf", "demo_top", macro, "typed_top"}));
+  Widget parcells = harness::find_widget_in(shell, "parcl_list");
+  EXPECT_EQ(harness::list_items(parcells), (Items{"--- New Cell ---", "reg[n]", parcell}));
+  harness::answer_prompt(added);
+  ASSERT_TRUE(harness::click_list_item(parcells, "--- New Cell ---"));
+  harness::settle();
+  EXPECT_EQ(harness::list_items(parcells).back(), added);
+  check();
+  Widget close = harness::find_widget_in(shell, "Close");
+  harness::click(close, harness::width(close) / 2, harness::height(close) / 2);
+  EXPECT_FALSE(harness::is_shown(shell));
 }
 
 TEST_F(CellDialog, ClosedByTheWindowManagerItIsKeptAndTheModeEnds) {

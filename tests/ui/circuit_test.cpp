@@ -28,6 +28,7 @@
 
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
+#include <Xm/ScrolledW.h>
 #include <Xm/Xm.h>
 
 #include <csignal>
@@ -578,7 +579,8 @@ TEST_F(Circuit, SaveAsRefusesCharactersThatNoNameHolds) {
       saved = circuit_save_as(menu("Circuit,Save as"));
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(harness::shows_text(messages[0], c.message)) << messages[0];
     EXPECT_STREQ(current_dag->name, "");
     EXPECT_EQ(dag_modified, 1);
     EXPECT_EQ(dag_files(), files_before);
@@ -629,6 +631,107 @@ TEST_F(Circuit, SaveAsTakesTheNameWithoutBlanksAtItsEnds) {
   files.insert("newcell[n].dag");
   EXPECT_EQ(dag_files(), files);
   fs::remove(library() / "dags/newcell[n].dag");
+}
+
+// Whether the designer can see the whole of w; a failure names where it is.
+void expect_on_screen(Widget w) {
+  std::string where;
+  EXPECT_TRUE(harness::on_screen(w, &where)) << where;
+}
+
+// A refused name of any length is reported in a message that lies on the
+// screen, its middle left out, and that OK answers.
+TEST_F(Circuit, SaveAsRefusesAnOverlongNameInAMessageOnTheScreen) {
+  set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+  const std::string name(8000, 'n');
+  std::string shown;
+  bool asked_again = false;
+  harness::answer_prompt(name);
+  harness::when_shown("msg_dialog", [&](Widget dialog) {
+    shown = harness::string_resource(dialog, XmNmessageString);
+    std::string where;
+    bool seen = harness::on_screen(XtParent(dialog), &where) &&
+                harness::on_screen(harness::find_widget_in(dialog, "OK"), &where);
+    if (seen) {
+      harness::click_button(dialog, "OK");
+    } else {
+      ADD_FAILURE() << "off the screen: " << where;
+      harness::close_from_window_manager(XtParent(dialog));
+    }
+    harness::when_shown("prompt_dialog", [&asked_again](Widget d) {
+      asked_again = true;
+      harness::click_button(d, "Cancel");
+    });
+  });
+  {
+    harness::Capture out;
+    EXPECT_FALSE(circuit_save_as(menu("Circuit,Save as")));
+  }
+  EXPECT_TRUE(asked_again);
+  const std::string head = "New Name \"nnnn", tail = "nnnn\" is too long (at most 79 Characters)\n";
+  ASSERT_GT(shown.size(), head.size() + tail.size());
+  EXPECT_LT(shown.size(), 300u);
+  EXPECT_EQ(shown.substr(0, head.size()), head);
+  EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
+  EXPECT_NE(shown.find("n...n"), std::string::npos);
+}
+
+// With a DAGDIR of 200 characters and a cell of a 240-character name, the
+// dag dialog and the delete dialog lie on the screen: their titles show the
+// directory with its middle left out, the list holds the whole name, and
+// "Cancel" closes them.
+TEST_F(Circuit, TheDagDialogsFitTheScreenWithALongDirectoryAndName) {
+  fs::path dir = library() / "long";
+  dir /= std::string(200 - dir.string().size() - 1, 'd');
+  ASSERT_EQ(dir.string().size(), 200u);
+  fs::create_directories(dir);
+  const std::string cell(240, 'q');
+  write_file(dir / (cell + ".dag"), "");
+  setenv("DAGDIR", dir.c_str(), 1);
+
+  struct Case {
+    const char *command;
+    Widget *shell;
+    std::string title_head, title_tail;
+    std::vector<const char *> buttons;
+  };
+  const std::string dir_head = dir.string().substr(0, 10), dir_tail = "dddd";
+  const std::vector<Case> cases{
+      {"Circuit,Read", &dag_dialog_shell, "Dags in " + dir_head, dir_tail, {"Schematic", "Hierarchy", "Cancel", "Help"}},
+      {"Circuit,Delete", &dag_delete_dialog_shell, "--- Dags in " + dir_head, dir_tail + " ---", {"Ok", "Cancel", "Help"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    {
+      harness::Capture out;
+      XtCallCallbacks(menu(c.command), XmNactivateCallback, nullptr);
+      ASSERT_TRUE(harness::wait_until([&c] { return harness::is_shown(*c.shell); }));
+      harness::settle();
+    }
+    Widget shell = *c.shell;
+    std::string title = harness::string_resource(harness::find_widget_in(shell, "dag_dialog_label"), XmNlabelString);
+    EXPECT_EQ(title.substr(0, c.title_head.size()), c.title_head);
+    ASSERT_GE(title.size(), c.title_tail.size());
+    EXPECT_EQ(title.substr(title.size() - c.title_tail.size()), c.title_tail);
+    EXPECT_NE(title.find("d...d"), std::string::npos) << title;
+    Widget list = harness::find_widget_in(shell, "dag_list");
+    EXPECT_EQ(harness::list_items(list), std::vector<std::string>{cell});
+    expect_on_screen(shell);
+    for (const char *button : c.buttons) expect_on_screen(harness::find_widget_in(shell, button));
+    // The name scrolls sideways in the list, beside the whole preview.
+    expect_on_screen(list);
+    Widget scroll_bar = harness::resource<Widget>(XtParent(list), XmNhorizontalScrollBar);
+    ASSERT_NE(scroll_bar, nullptr);
+    EXPECT_TRUE(harness::is_shown(scroll_bar));
+    if (Widget preview = harness::find_widget_in(shell, "dag_preview")) {
+      expect_on_screen(preview);
+      EXPECT_GE(harness::width(preview), 500);
+    }
+    Widget cancel = harness::find_widget_in(shell, "Cancel");
+    harness::click(cancel, harness::width(cancel) / 2, harness::height(cancel) / 2);
+    EXPECT_TRUE(harness::wait_until([shell] { return !harness::is_shown(shell); }, 2000));
+    XtPopdown(shell);
+  }
 }
 
 TEST_F(Circuit, SaveAsAsksBeforeReplacingAnotherCellsFile) {

@@ -249,6 +249,33 @@ TEST_F(Descent, ALoadWhileDescendedResetsThePathAndThePanel) {
   EXPECT_EQ(panel_entries().size(), 2u);
 }
 
+// Names as long as a cell name can be keep the panel on the screen: its
+// title shows them with their middle left out, before and after a load.
+TEST_F(Descent, ThePanelWithLongNamesStaysOnTheScreen) {
+  const std::string first(79, 'W'), second(79, 'M');
+  set_current_design(create_schematic(first.c_str()), LOADED_HIERARCHY, CB_HIERARCHY_READ);
+  show_trace_dialog(toplevel);
+  Widget shell = harness::find_widget("trace_dialog");
+  ASSERT_TRUE(harness::wait_until([shell] { return harness::is_shown(shell); }));
+  Widget title = harness::find_widget("trace_label");
+  struct Case {
+    const char *load;  // NULL: as first shown
+    std::string head, tail;
+  };
+  for (const Case &step : {Case{nullptr, "Hierarchy Path in WWW", "WWW"},
+                        Case{second.c_str(), "--- Hierarchy Path in MMM", "MMM ---"}}) {
+    if (step.load != nullptr) set_current_design(create_schematic(step.load), LOADED_HIERARCHY, CB_HIERARCHY_READ);
+    harness::settle();
+    std::string shown = harness::string_resource(title, XmNlabelString);
+    EXPECT_EQ(shown.substr(0, step.head.size()), step.head);
+    ASSERT_GE(shown.size(), step.tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - step.tail.size()), step.tail);
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    std::string where;
+    EXPECT_TRUE(harness::on_screen(shell, &where)) << where;
+  }
+}
+
 // Closed through the window manager, the panel hides and comes back as it
 // was.
 TEST_F(Descent, ThePanelClosedByTheWindowManagerComesBack) {

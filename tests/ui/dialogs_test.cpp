@@ -105,6 +105,62 @@ TEST_F(Dialogs, TheMessageShowsOnlyOkAndHelpAndHidesOnOk) {
   EXPECT_FALSE(harness::is_shown(msg_dialog_w));
 }
 
+// What the designer must see of a dialog to answer it: the whole shell and
+// each of its buttons on the screen. A dialog off the screen is closed as a
+// window manager would, so that the test goes on.
+bool answerable(Widget dialog, const std::vector<const char *> &buttons) {
+  std::vector<Widget> parts{XtParent(dialog)};
+  for (const char *name : buttons) parts.push_back(harness::find_widget_in(dialog, name));
+  bool ok = true;
+  for (Widget w : parts) {
+    std::string where;
+    if (!harness::on_screen(w, &where)) {
+      ADD_FAILURE() << "off the screen: " << where;
+      ok = false;
+    }
+  }
+  if (!ok) harness::close_from_window_manager(XtParent(dialog));
+  return ok;
+}
+
+// A text far wider than the screen is shown with its middle left out, line
+// by line, so that each dialog lies on the screen and its buttons answer it.
+TEST_F(Dialogs, LongTextsAreShortenedSoThatTheDialogsFitTheScreen) {
+  const std::string head = "New Name \"xxxx", tail = "xxxx\" is too long (at most 79 Characters)\nshort\n";
+  const std::string text = "New Name \"" + std::string(8000, 'x') + "\" is too long (at most 79 Characters)\nshort\n";
+  auto shortened = [&](Widget dialog, const char *resource) {
+    std::string shown = harness::string_resource(dialog, resource);
+    EXPECT_EQ(shown.substr(0, head.size()), head);
+    EXPECT_GE(shown.size(), tail.size());
+    if (shown.size() >= tail.size()) {
+      EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
+    }
+    EXPECT_NE(shown.find("x...x"), std::string::npos) << shown.size();
+    EXPECT_LT(shown.size(), 300u);
+  };
+
+  bool seen = false;
+  harness::when_shown("msg_dialog", [&](Widget dialog) {
+    seen = true;
+    shortened(dialog, XmNmessageString);
+    if (answerable(dialog, {"OK", "Help"})) harness::click_button(dialog, "OK");
+  });
+  show_msg_dialog(draw_area_w, XmDIALOG_ERROR, text.c_str());
+  EXPECT_TRUE(seen);
+
+  harness::when_shown("yesno_dialog", [&](Widget dialog) {
+    shortened(dialog, XmNmessageString);
+    if (answerable(dialog, {"OK", "Cancel", "Help"})) harness::click_button(dialog, "OK");
+  });
+  EXPECT_EQ(show_yesno_dialog(draw_area_w, text.c_str()), ANSWER_YES);
+
+  harness::when_shown("prompt_dialog", [&](Widget dialog) {
+    shortened(dialog, XmNselectionLabelString);
+    if (answerable(dialog, {"OK", "Cancel"})) harness::answer_prompt("typed");
+  });
+  EXPECT_EQ(show_prompt_dialog(draw_area_w, text.c_str()), "typed");
+}
+
 // Closed through the window manager, each dialog answers as its Cancel,
 // stays hidden and works on the next call.
 TEST_F(Dialogs, ClosedByTheWindowManagerTheyAnswerCancelAndWorkAgain) {

@@ -4,6 +4,8 @@
 
 #include "tests/ui/harness.h"
 
+#include "base/shorten.h"
+
 #include "ui/app.h"
 #include "ui/program.h"
 #include "ui/x_helpers.h"
@@ -370,6 +372,39 @@ bool is_shown(Widget w) {
   XWindowAttributes attr;
   if (XGetWindowAttributes(display(), window_of(w, &x, &y), &attr) == 0) return false;
   return attr.map_state == IsViewable;
+}
+
+bool shows_text(const std::string &shown, const std::string &full) {
+  if (shown == full) return true;
+  const std::string mark = SHORTENED_MARK;
+  size_t at = shown.find(mark);
+  if (at == std::string::npos || shown.find(mark, at + 1) != std::string::npos) return false;
+  std::string head = shown.substr(0, at), tail = shown.substr(at + mark.size());
+  return head.size() + tail.size() < full.size() && full.compare(0, head.size(), head) == 0 &&
+         full.compare(full.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool on_screen(Widget w, std::string *where) {
+  int x = 0, y = 0;
+  Window win = window_of(w, &x, &y);
+  Display *dpy = display();
+  Screen *screen = XtScreenOfObject(w);
+  Window root = RootWindowOfScreen(screen), child = 0;
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(dpy, win, root, x, y, &rx, &ry, &child);
+  int wd = width(w), ht = height(w);
+  if (XtIsWidget(w)) {
+    XWindowAttributes attr;
+    XGetWindowAttributes(dpy, win, &attr);
+    wd = attr.width + 2 * attr.border_width;
+    ht = attr.height + 2 * attr.border_width;
+  }
+  bool inside = rx >= 0 && ry >= 0 && rx + wd <= WidthOfScreen(screen) && ry + ht <= HeightOfScreen(screen);
+  if (where != nullptr) {
+    *where = std::string(XtName(w)) + " at " + std::to_string(rx) + "," + std::to_string(ry) + " size " +
+             std::to_string(wd) + "x" + std::to_string(ht);
+  }
+  return inside;
 }
 
 // ---- pixels -------------------------------------------------------------------

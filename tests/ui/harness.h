@@ -88,6 +88,14 @@ Dimension height(Widget w);
 // Position of the widget's top-left corner on the root window.
 void root_position(Widget w, int *x, int *y);
 bool is_shown(Widget w);  // realized, managed and its window viewable
+// Whether the whole of w (a shell, a widget, a gadget) lies on its screen, as
+// the server places its window; otherwise *where says where it lies.
+bool on_screen(Widget w, std::string *where = nullptr);
+// Whether a dialog shows `full`: the text itself, or, where a line was too
+// wide for the screen, that line with its middle given way to "..." (its
+// start and end as in `full`). For the messages the editor words, whose
+// names may be long.
+bool shows_text(const std::string &shown, const std::string &full);
 
 // ---- pixels -------------------------------------------------------------------
 

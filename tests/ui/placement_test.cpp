@@ -634,7 +634,7 @@ TEST_F(Placement, RenameGivesTheInstanceANameWithinTheModelsBound) {
     harness::settle();
     EXPECT_STREQ(current_dag->first_instance->name, c.name);
     EXPECT_EQ(dag_modified, c.modified ? 1 : 0);
-    EXPECT_EQ(shown, c.message);
+    EXPECT_TRUE(harness::shows_text(shown, c.message)) << shown;
   }
   Saved saved;
   EXPECT_STREQ(saved.instances()[0]->name, "nand2");
