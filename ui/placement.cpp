@@ -103,6 +103,25 @@ void track_outline() {
   add_overlay(o);
 }
 
+// cur_instance, following the pointer, goes where the event found it (a
+// motion, the pointer coming in, a press) and its outline with it.
+void follow_pointer_to(Widget w, const XEvent *event) {
+  if (cur_instance == nullptr || event == nullptr) return;
+  int px = 0, py = 0;
+  switch (event->type) {
+    case MotionNotify: px = event->xmotion.x, py = event->xmotion.y; break;
+    case EnterNotify: px = event->xcrossing.x, py = event->xcrossing.y; break;
+    case ButtonPress: px = event->xbutton.x, py = event->xbutton.y; break;
+    default: return;
+  }
+  if (px == last_px && py == last_py && outline_shown) return;
+  erase_outline();
+  move_instance(cur_instance, pixel_to_x(w, px), pixel_to_y(w, py));
+  last_px = px;
+  last_py = py;
+  show_outline();
+}
+
 // cur_instance starts to follow the pointer from its anchor; no outline is
 // on the screen yet.
 void start_following() {
@@ -327,7 +346,7 @@ void start_enter_cell_mode(Treenode *dag) {
   show_cell_dialog(draw_area_w);
 }
 
-void enter_cell_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
+void enter_cell_enter_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
   if (entering_instance != nullptr) return;  // one follows already
   std::string name = selected_cell_name();
   // "--- New Cell ---" names no cell: the dialog asks for the name.
@@ -336,6 +355,7 @@ void enter_cell_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   if (inst == nullptr) return;
   entering_instance = cur_instance = inst;
   start_following();
+  follow_pointer_to(w, event);  // where the pointer came in
   set_mode_input(enter_cell_input_cb, nullptr);
   remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
   add_event_handler(w, PointerMotionMask, False, positioning_motion_eh, nullptr);
@@ -350,8 +370,11 @@ void enter_cell_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
 void enter_cell_input_cb(Widget w, XtPointer, XtPointer call) {
   const XEvent *event = mode_event(call);
   if (cur_instance == nullptr || cur_instance != entering_instance || event == nullptr ||
-      event->type != ButtonPress || !is_instance_place_free(cur_instance))
+      event->type != ButtonPress)
     return;
+  // Put down where the pointer is, also when no motion came before.
+  if (event->xbutton.button == Button1) follow_pointer_to(w, event);
+  if (!is_instance_place_free(cur_instance)) return;
   if (event->xbutton.button == Button1) {
     // Put down where it is; the next one follows at once.
     entering_instance = cur_instance = nullptr;
@@ -380,14 +403,7 @@ void enter_selected_cell() {
 // ---- following the pointer -------------------------------------------------------
 
 void positioning_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
-  if (cur_instance == nullptr || event->type != MotionNotify) return;
-  int px = event->xmotion.x, py = event->xmotion.y;
-  if (px == last_px && py == last_py) return;
-  erase_outline();
-  move_instance(cur_instance, pixel_to_x(w, px), pixel_to_y(w, py));
-  last_px = px;
-  last_py = py;
-  show_outline();
+  if (event->type == MotionNotify) follow_pointer_to(w, event);
 }
 
 // ---- Move, Copy, Rotate ----------------------------------------------------------
@@ -424,9 +440,10 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   install_mode_step(m);
 }
 
-void positioning_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
+void positioning_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
   int drag = client_to_int(client);
   if (!begin_drag(drag)) return;
+  follow_pointer_to(w, event);  // where the pointer came in
   set_mode_input(positioning_input_cb, client);
   remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
   add_event_handler(w, PointerMotionMask, False, positioning_motion_eh, client);
@@ -439,11 +456,12 @@ void positioning_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   redraw();
 }
 
-void positioning_input_cb(Widget, XtPointer client, XtPointer call) {
+void positioning_input_cb(Widget w, XtPointer client, XtPointer call) {
   const XEvent *event = mode_event(call);
-  if (!copy_edit_active() || event == nullptr || event->type != ButtonPress ||
-      !is_instance_place_free(cur_instance))
-    return;
+  if (!copy_edit_active() || event == nullptr || event->type != ButtonPress) return;
+  // Put down where the pointer is, also when no motion came before.
+  if (event->xbutton.button == Button1) follow_pointer_to(w, event);
+  if (!is_instance_place_free(cur_instance)) return;
   int drag = client_to_int(client);
   if (event->xbutton.button == Button1) {
     finish_copy_edit();

@@ -553,6 +553,41 @@ TEST_F(EnterCell, TheDialogsApplyDragsTheSelectedCellIn) {
   EXPECT_NEAR(saved.nw(inst[2]).x, wx(px(0.25)), 1e-9);
 }
 
+// A hand that comes into the canvas in one quick move and presses at once
+// sends no motion between: what follows the pointer is put down where the
+// pointer is, never where it waited before it was shown (outside the
+// frame, where the file would lose it).
+TEST_F(EnterCell, APressRightAfterComingInPutsDownWhereThePointerIs) {
+  enum Way { ENTER_CELL, APPLY, MOVE };
+  for (Way way : {ENTER_CELL, APPLY, MOVE}) {
+    SCOPED_TRACE(way == ENTER_CELL ? "Enter Cell" : way == APPLY ? "the dialog's Apply" : "Move Cell");
+    write_fixture();  // the last case saved over it
+    load_fixture();
+    if (way == MOVE) {
+      choose("Move Cell");
+      press_on_a();
+    } else {
+      choose_enter_cell();
+      choose_cell("basic_list", "inv");
+      if (way == APPLY) cell_dialog_button_cb(nullptr, reinterpret_cast<XtPointer>(CELL_DIALOG_APPLY), nullptr);
+    }
+    pointer_outside();
+    harness::move_pointer(draw_area_w, px(0.6), py(0.3));  // in one move
+    harness::press_button(1);
+    harness::release_button(1);
+    pointer_outside();
+    Saved saved;
+    auto inst = saved.instances();
+    leave_editing_mode();
+    // The file holds the instance there (one out of the frame is lost).
+    EXPECT_EQ(inst.size(), way == MOVE ? 2u : 3u);
+    int at_pointer = 0;
+    for (const Instance *i : inst)
+      if (std::abs(saved.nw(i).x - wx(px(0.6))) < 1e-9 && std::abs(saved.nw(i).y - wy(py(0.3))) < 1e-9) at_pointer++;
+    EXPECT_EQ(at_pointer, 1);
+  }
+}
+
 // Saved by the keys of "Circuit" > "Save" in the middle of a drag, the
 // pointer still over the canvas: the menu takes the pointer, so the copy
 // goes as when the pointer leaves, and the file holds the design without
