@@ -92,21 +92,16 @@ std::string stdout_of(F f) {
   return testing::internal::GetCapturedStdout();
 }
 
-// Runs f in a child process whose files may not grow past limit bytes; the
-// child's standard output goes to log. With signal_ignored the child ignores
-// SIGXFSZ, so that a write past the limit fails with EFBIG (a full disk, as a
-// writer meets it); without, the limit is the one "ulimit -f" sets, whose
-// signal ends a program that does not ignore it itself. The exit status f
-// returns, or 100 when the child did not end normally.
-template <typename F>
-int with_size_limit(rlim_t limit, const std::string &log, F f, bool signal_ignored = true) {
+// Runs f in a child process, after `prepare` (limits, signals) there; the
+// child's standard output goes to log. The exit status f returns, or 100
+// when the child did not end normally.
+template <typename P, typename F>
+int in_child(const std::string &log, P prepare, F f) {
   fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
     if (freopen(log.c_str(), "w", stdout) == nullptr) _exit(100);
-    signal(SIGXFSZ, signal_ignored ? SIG_IGN : SIG_DFL);
-    struct rlimit rl = {limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
+    prepare();
     int r = f();
     fflush(stdout);
     _exit(r);
@@ -116,21 +111,23 @@ int with_size_limit(rlim_t limit, const std::string &log, F f, bool signal_ignor
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-// Runs f in a child process that is ended after `seconds` (a call that would
-// wait for ever, on a FIFO say); the child's standard output goes to log.
-// The exit status f returns, or 100 when the child did not end normally.
+// in_child with files that may not grow past limit bytes. With
+// signal_ignored the child ignores SIGXFSZ, so that a write past the limit
+// fails with EFBIG (a full disk, as a writer meets it); without, the limit
+// is the one "ulimit -f" sets, whose signal ends a program that does not
+// ignore it itself.
+template <typename F>
+int with_size_limit(rlim_t limit, const std::string &log, F f, bool signal_ignored = true) {
+  return in_child(log, [limit, signal_ignored] {
+    signal(SIGXFSZ, signal_ignored ? SIG_IGN : SIG_DFL);
+    struct rlimit rl = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+  }, f);
+}
+
+// in_child, ended after `seconds` (a call that would wait for ever, on a
+// FIFO say).
 template <typename F>
 int in_child_within(unsigned seconds, const std::string &log, F f) {
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (freopen(log.c_str(), "w", stdout) == nullptr) _exit(100);
-    alarm(seconds);
-    int r = f();
-    fflush(stdout);
-    _exit(r);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  return in_child(log, [seconds] { alarm(seconds); }, f);
 }

@@ -208,19 +208,31 @@ std::string file_text(const std::string &path) {
   return s.str();
 }
 
+// A copy of the sample library in a fresh directory, removed with it.
+struct SampleLibrary {
+  std::string dir;
+  SampleLibrary() {
+    char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir = tmpl;
+    std::filesystem::copy(VORNA_EXAMPLES_DIR "/dags", dir + "/dags");
+    std::filesystem::copy(VORNA_EXAMPLES_DIR "/cells", dir + "/cells");
+  }
+  ~SampleLibrary() { std::filesystem::remove_all(dir); }
+  SampleLibrary(const SampleLibrary &) = delete;
+  SampleLibrary &operator=(const SampleLibrary &) = delete;
+  std::string dags() const { return dir + "/dags"; }
+  std::string cells() const { return dir + "/cells"; }
+  std::vector<std::string> env() const { return {"DAGDIR=" + dags(), "CELLDIR=" + cells()}; }
+};
+
 // The designer's day through the keyboard: read the sample's top cell as a
 // hierarchy, read a schematic, save it under a new name, exit.
 TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
-  namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string lib = tmpl;
-  // The library goes with the test, however it ends.
-  std::unique_ptr<char, void (*)(char *)> remove_library(tmpl, [](char *dir) { fs::remove_all(dir); });
-  fs::copy(VORNA_EXAMPLES_DIR "/dags", lib + "/dags");
-  fs::copy(VORNA_EXAMPLES_DIR "/cells", lib + "/cells");
+  SampleLibrary library;  // goes with the test, however it ends
+  const std::string &lib = library.dir;
 
-  harness::Process editor({}, {"DAGDIR=" + lib + "/dags", "CELLDIR=" + lib + "/cells"});
+  harness::Process editor({}, library.env());
   Window win = editor.wait_for_window();
   ASSERT_NE(win, 0u);
   std::string main_window = std::to_string(win);
@@ -247,7 +259,7 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   xdotool({"type", "--delay", "30", "buf_copy"});
   keys(prompt, {"Return"});
   std::string saved = lib + "/dags/buf_copy.dag";
-  for (int i = 0; i < 100 && !fs::exists(saved); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 100 && !std::filesystem::exists(saved); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   keys(main_window, {"alt+c", "e"});
   harness::Run run = editor.finish();
@@ -285,16 +297,11 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
 // comes, "Cancel" (or Escape) keeps the editor running, "No" ends it with
 // status 0.
 TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
-  namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string lib = tmpl;
-  std::unique_ptr<char, void (*)(char *)> remove_library(tmpl, [](char *dir) { fs::remove_all(dir); });
-  fs::copy(VORNA_EXAMPLES_DIR "/dags", lib + "/dags");
-  fs::copy(VORNA_EXAMPLES_DIR "/cells", lib + "/cells");
+  SampleLibrary library;
+  const std::string &lib = library.dir;
   std::string demo_top = file_text(lib + "/dags/demo_top.dag");
 
-  harness::Process editor({"-scem_load", "demo_top"}, {"DAGDIR=" + lib + "/dags", "CELLDIR=" + lib + "/cells"});
+  harness::Process editor({"-scem_load", "demo_top"}, library.env());
   Window win = editor.wait_for_window();
   ASSERT_NE(win, 0u);
   std::string main_window = std::to_string(win);
@@ -335,23 +342,6 @@ TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
   EXPECT_EQ(file_text(lib + "/dags/demo_top.dag"), demo_top);
 }
 
-// A copy of the sample library in a fresh directory, removed with it.
-struct SampleLibrary {
-  std::string dir;
-  SampleLibrary() {
-    char tmpl[] = "/tmp/vorna_blackbox.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir = tmpl;
-    std::filesystem::copy(VORNA_EXAMPLES_DIR "/dags", dir + "/dags");
-    std::filesystem::copy(VORNA_EXAMPLES_DIR "/cells", dir + "/cells");
-  }
-  ~SampleLibrary() { std::filesystem::remove_all(dir); }
-  SampleLibrary(const SampleLibrary &) = delete;
-  SampleLibrary &operator=(const SampleLibrary &) = delete;
-  std::string dags() const { return dir + "/dags"; }
-  std::string cells() const { return dir + "/cells"; }
-  std::vector<std::string> env() const { return {"DAGDIR=" + dags(), "CELLDIR=" + cells()}; }
-};
 
 // A resource limit for the processes this test starts while it lives: they
 // inherit it from the moment they are forked. This process writes and
