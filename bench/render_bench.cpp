@@ -23,11 +23,11 @@
 #include "db/navigation.h"
 #include "db/records.h"
 #include "tests/support/graph_builder.h"
-#include "ui/app.h"
-#include "ui/graphics.h"
-#include "ui/program.h"
-#include "ui/draw_items.h"
-#include "ui/redraw.h"
+#include "ui/app/startup.h"
+#include "ui/draw/graphics.h"
+#include "ui/program/program.h"
+#include "ui/draw/draw_items.h"
+#include "ui/draw/redraw.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "db/records.h"
 #include "tests/ui/harness.h"
-#include "ui/modes.h"
-#include "ui/program.h"
-#include "ui/x_helpers.h"
+#include "ui/modes/modes.h"
+#include "ui/program/program.h"
+#include "ui/xm/x_helpers.h"
 
 namespace soak {
 

@@ -2,7 +2,7 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "ui/callbacks.h"
+#include "ui/xm/callbacks.h"
 #include "tests/ui/harness.h"
 
 

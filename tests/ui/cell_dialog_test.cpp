@@ -10,13 +10,13 @@
 #include "tests/db/db_test_util.h"
 #include "tests/ui/harness.h"
 #include "tests/ui/sample_library.h"
-#include "ui/cell_dialog.h"
-#include "ui/current_design.h"
-#include "ui/dialogs.h"
-#include "ui/event_handlers.h"
-#include "ui/modes.h"
-#include "ui/placement.h"
-#include "ui/program.h"
+#include "ui/dialogs/cell_dialog.h"
+#include "ui/program/current_design.h"
+#include "ui/xm/dialogs.h"
+#include "ui/xm/event_handlers.h"
+#include "ui/modes/modes.h"
+#include "ui/modes/placement.h"
+#include "ui/program/program.h"
 
 #include <Xm/Xm.h>
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/harness.h"
-#include "ui/console_capture.h"
-#include "ui/program.h"
+#include "ui/program/console_capture.h"
+#include "ui/program/program.h"
 
 #include <Xm/Text.h>
 #include <Xm/Xm.h>

@@ -3,7 +3,7 @@
 // never asks a server.
 #include <gtest/gtest.h>
 
-#include "ui/graphics.h"
+#include "ui/draw/graphics.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "db/records.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
-#include "ui/callbacks.h"
-#include "ui/current_design.h"
-#include "ui/descent.h"
-#include "ui/program.h"
-#include "ui/x_helpers.h"
+#include "ui/xm/callbacks.h"
+#include "ui/program/current_design.h"
+#include "ui/modes/descent.h"
+#include "ui/program/program.h"
+#include "ui/xm/x_helpers.h"
 
 #include <Xm/Xm.h>
 

@@ -6,7 +6,7 @@
 
 #include "db/records.h"
 #include "tests/db/graph_check.h"
-#include "ui/current_design.h"
+#include "ui/program/current_design.h"
 
 struct CurrentSchematic {
   Treenode *tn;

@@ -9,13 +9,13 @@
 #include "db/selector.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
-#include "ui/callbacks.h"
-#include "ui/current_design.h"
-#include "ui/descent.h"
-#include "ui/graphics.h"
-#include "ui/modes.h"
-#include "ui/program.h"
-#include "ui/redraw.h"
+#include "ui/xm/callbacks.h"
+#include "ui/program/current_design.h"
+#include "ui/modes/descent.h"
+#include "ui/draw/graphics.h"
+#include "ui/modes/modes.h"
+#include "ui/program/program.h"
+#include "ui/draw/redraw.h"
 
 #include <Xm/Xm.h>
 

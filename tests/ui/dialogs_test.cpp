@@ -5,9 +5,9 @@
 
 #include "db/library.h"
 #include "tests/ui/harness.h"
-#include "ui/dialogs.h"
-#include "ui/program.h"
-#include "ui/x_helpers.h"
+#include "ui/xm/dialogs.h"
+#include "ui/program/program.h"
+#include "ui/xm/x_helpers.h"
 
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>

@@ -24,14 +24,14 @@
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
 #include "tests/ui/sample_library.h"
-#include "ui/callbacks.h"
-#include "ui/current_design.h"
-#include "ui/event_handlers.h"
-#include "ui/graphics.h"
-#include "ui/menu_items.h"
-#include "ui/modes.h"
-#include "ui/program.h"
-#include "ui/redraw.h"
+#include "ui/xm/callbacks.h"
+#include "ui/program/current_design.h"
+#include "ui/xm/event_handlers.h"
+#include "ui/draw/graphics.h"
+#include "ui/xm/menu_items.h"
+#include "ui/modes/modes.h"
+#include "ui/program/program.h"
+#include "ui/draw/redraw.h"
 
 namespace {
 

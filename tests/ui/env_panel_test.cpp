@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/harness.h"
-#include "ui/env_panel.h"
-#include "ui/graphics.h"
-#include "ui/program.h"
+#include "ui/dialogs/env_panel.h"
+#include "ui/draw/graphics.h"
+#include "ui/program/program.h"
 
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/harness.h"
-#include "ui/app.h"
-#include "ui/event_loop.h"
-#include "ui/program.h"
+#include "ui/app/startup.h"
+#include "ui/xm/event_loop.h"
+#include "ui/program/program.h"
 
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>

@@ -13,12 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ui/program.h"
+#include "ui/program/program.h"
 #include "tests/support/graph_builder.h"
-#include "ui/graphics.h"
+#include "ui/draw/graphics.h"
 #include "tests/ui/harness.h"
 #include "db/records.h"
-#include "ui/draw_items.h"
+#include "ui/draw/draw_items.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "base/shorten.h"
 
-#include "ui/app.h"
-#include "ui/program.h"
-#include "ui/x_helpers.h"
+#include "ui/app/startup.h"
+#include "ui/program/program.h"
+#include "ui/xm/x_helpers.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>

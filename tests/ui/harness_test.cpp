@@ -5,8 +5,8 @@
 #include <gtest/gtest-spi.h>
 
 #include "tests/ui/harness.h"
-#include "ui/dialogs.h"
-#include "ui/program.h"
+#include "ui/xm/dialogs.h"
+#include "ui/program/program.h"
 
 #include <string>
 

@@ -12,10 +12,10 @@
 #include "db/wire_edits.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/current_schematic.h"
-#include "ui/draw_items.h"
-#include "ui/hit_finding.h"
-#include "ui/modes.h"
-#include "ui/pointer_tracking.h"
+#include "ui/draw/draw_items.h"
+#include "ui/modes/hit_finding.h"
+#include "ui/modes/modes.h"
+#include "ui/modes/pointer_tracking.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/records.h"
-#include "ui/draw_rules.h"
+#include "ui/draw/draw_rules.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "db/records.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
-#include "ui/callbacks.h"
-#include "ui/circuit.h"
-#include "ui/current_design.h"
-#include "ui/dialogs.h"
-#include "ui/menu_items.h"
-#include "ui/menus.h"
-#include "ui/program.h"
-#include "ui/x_helpers.h"
+#include "ui/xm/callbacks.h"
+#include "ui/dialogs/circuit.h"
+#include "ui/program/current_design.h"
+#include "ui/xm/dialogs.h"
+#include "ui/xm/menu_items.h"
+#include "ui/app/menus.h"
+#include "ui/program/program.h"
+#include "ui/xm/x_helpers.h"
 
 #include <Xm/CascadeB.h>
 #include <Xm/CascadeBG.h>

@@ -8,7 +8,7 @@
 #include "db/wire_edits.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/current_schematic.h"
-#include "ui/point_picking.h"
+#include "ui/modes/point_picking.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "ui/program.h"
-#include "ui/event_handlers.h"
+#include "ui/program/program.h"
+#include "ui/xm/event_handlers.h"
 #include "tests/ui/harness.h"
-#include "ui/menu_items.h"
+#include "ui/xm/menu_items.h"
 
 #include <Xm/CascadeBG.h>
 #include <Xm/DrawingA.h>

@@ -13,18 +13,18 @@
 #include <vector>
 #include <string>
 
-#include "ui/current_design.h"
+#include "ui/program/current_design.h"
 #include "tests/support/graph_builder.h"
-#include "ui/graphics.h"
+#include "ui/draw/graphics.h"
 #include "tests/ui/harness.h"
 #include "db/loader.h"
 #include "db/records.h"
-#include "ui/pixel_readback.h"
-#include "ui/program.h"
-#include "ui/annotations.h"
-#include "ui/draw_items.h"
-#include "ui/draw_rules.h"
-#include "ui/redraw.h"
+#include "ui/draw/pixel_readback.h"
+#include "ui/program/program.h"
+#include "ui/draw/annotations.h"
+#include "ui/draw/draw_items.h"
+#include "ui/draw/draw_rules.h"
+#include "ui/draw/redraw.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "ui/app.h"
-#include "ui/current_design.h"
-#include "ui/fallback_resources.h"
-#include "ui/program.h"
-#include "ui/event_handlers.h"
+#include "ui/app/startup.h"
+#include "ui/program/current_design.h"
+#include "ui/app/fallback_resources.h"
+#include "ui/program/program.h"
+#include "ui/xm/event_handlers.h"
 #include "tests/ui/harness.h"
-#include "ui/busy_indicator.h"
+#include "ui/xm/busy_indicator.h"
 #include "db/records.h"
 
 #include <Xm/DrawingA.h>

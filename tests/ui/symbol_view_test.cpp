@@ -7,11 +7,11 @@
 #include "db/records.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
-#include "ui/current_design.h"
-#include "ui/graphics.h"
-#include "ui/program.h"
-#include "ui/redraw.h"
-#include "ui/symbol_view.h"
+#include "ui/program/current_design.h"
+#include "ui/draw/graphics.h"
+#include "ui/program/program.h"
+#include "ui/draw/redraw.h"
+#include "ui/draw/symbol_view.h"
 
 #include <string>
 

@@ -18,13 +18,13 @@
 #include "tests/ui/current_schematic.h"
 #include "tests/ui/harness.h"
 #include "lang/parse.h"
-#include "ui/current_design.h"
-#include "ui/graphics.h"
-#include "ui/point_picking.h"
-#include "ui/program.h"
-#include "ui/redraw.h"
-#include "ui/wire_entry.h"
-#include "ui/wire_route.h"
+#include "ui/program/current_design.h"
+#include "ui/draw/graphics.h"
+#include "ui/modes/point_picking.h"
+#include "ui/program/program.h"
+#include "ui/draw/redraw.h"
+#include "ui/modes/wire_entry.h"
+#include "ui/modes/wire_route.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
 #include "tests/ui/sample_library.h"
-#include "ui/circuit.h"
-#include "ui/current_design.h"
-#include "ui/event_handlers.h"
-#include "ui/graphics.h"
-#include "ui/menu_items.h"
-#include "ui/program.h"
-#include "ui/wire_entry.h"
-#include "ui/wire_route.h"
+#include "ui/dialogs/circuit.h"
+#include "ui/program/current_design.h"
+#include "ui/xm/event_handlers.h"
+#include "ui/draw/graphics.h"
+#include "ui/xm/menu_items.h"
+#include "ui/program/program.h"
+#include "ui/modes/wire_entry.h"
+#include "ui/modes/wire_route.h"
 
 #include <Xm/List.h>
 #include <Xm/Xm.h>

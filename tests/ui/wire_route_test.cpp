@@ -9,10 +9,10 @@
 #include "db/wire_edits.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/current_schematic.h"
-#include "ui/point_picking.h"
-#include "ui/current_design.h"
-#include "ui/wire_entry.h"
-#include "ui/wire_route.h"
+#include "ui/modes/point_picking.h"
+#include "ui/program/current_design.h"
+#include "ui/modes/wire_entry.h"
+#include "ui/modes/wire_route.h"
 
 namespace {
 

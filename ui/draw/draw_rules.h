@@ -1,0 +1,166 @@
+// The drawing rules of a schematic, each written once: the shapes of an
+// instance (fill, outline, label, pins with their dots, direction triangles
+// and labels) and of a wire (line, junction dots, connector triangles, width
+// slash and label, name, end markers). A rule adds its shapes to a batch;
+// drawing a batch sends each kind of shape in one request per colour (texts:
+// one per font and baseline). The item routines (ui/draw_items.h) draw a
+// batch of one item; the full redraw (ui/redraw.h) gathers every item of a
+// schematic into one batch, so both show the same pixels.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/draw/graphics.h"
+
+struct Graph;
+struct GraphEdge;
+struct GraphNode;
+struct Instance;
+
+// Drawing record a wire carries once it has been highlighted. Allocated
+// zero-filled with calloc, owned by the edge and freed with its graph.
+struct EdgeMark {
+  uint8_t hidden;  // when set, normal drawing skips the edge
+  uint32_t pixel;  // the wire's colour before it was highlighted
+};
+
+// The XOR colour c, drawn with GXxor: on the black canvas the shape shows in
+// colour c, and a second identical drawing erases it. For rubber bands,
+// drag outlines and previews.
+unsigned long xor_pixel(const XColor &c);
+
+// X coordinates are 16-bit: a point of a deeply zoomed canvas beyond that
+// range would wrap around. Clamped, an axis-parallel line keeps its visible
+// part exactly.
+short clamp_coord(int v);
+// Whether a small shape around (x, y) can be drawn without wrapping.
+bool in_coord_range(int x, int y);
+// A rectangle with its corners clamped to the coordinate range.
+XRectangle clamped_rect(int x, int y, int w, int h);
+
+// Drawing switches of the annotations, 0 at start; the wire names belong to
+// the wire rule, the others to ui/annotations.h.
+extern int show_vias;
+extern int show_wire_names;
+extern int show_side_equations;
+extern int show_width_mismatch;
+
+// Texts of one colour and one font, by baseline.
+class TextBatch {
+ public:
+  // A text with its baseline starting at (x, y); nothing outside the
+  // coordinate range.
+  void add(int x, int y, std::string text);
+  bool empty() const { return texts_.empty(); }
+  // Forgets the texts and keeps the memory.
+  void clear() { texts_.clear(); }
+  // Draws every text in font with the GC's colour and function, one text
+  // request per baseline; leaves font set in the GC.
+  void draw(Display *dpy, Drawable d, XFontStruct *font) const;
+
+ private:
+  struct Placed {
+    int y, x;
+    std::string text;
+  };
+  std::vector<Placed> texts_;
+};
+
+// ---- shapes of instances --------------------------------------------------------
+
+// A batch keeps its memory when cleared: the full redraw reuses one.
+struct InstanceShapes {
+  void clear();
+  std::vector<XRectangle> fills;
+  std::vector<XRectangle> outlines;
+  TextBatch labels[FONT_LADDER_SIZE];  // by rung of the font ladder
+  int last_rung = FONT_LADDER_SIZE - 1;  // the rung chosen for the last label
+  std::vector<XRectangle> green_dots, blue_dots, triangles;
+  TextBatch pin_labels;
+};
+
+// The pixels of an instance's box; false when it cannot be drawn.
+bool instance_box(const PixelMapping &map, const Instance *inst, int *x1, int *y1, int *x2, int *y2);
+// The fill of the box (x1, y1)-(x2, y2): its inside within the double
+// outline, or all of it when it is too small for that.
+void add_instance_fill(InstanceShapes *out, int x1, int y1, int x2, int y2);
+// The double outline of the box (a single one when it is too small).
+void add_instance_outline(InstanceShapes *out, int x1, int y1, int x2, int y2);
+// The label of inst, in the largest font of the ladder that fits its box,
+// and, with pins, its pins: a dot and direction triangles at each, and the
+// labels of those that carry one. True when the ring of pins was walked.
+bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, bool pins,
+                        InstanceShapes *out);
+// Fills in fill_pixel, then outlines in outline_pixel, each under its GC
+// function (GXcopy or GXxor); line attributes width 0.
+void draw_instance_bodies(Display *dpy, Drawable d, const InstanceShapes &s, unsigned long fill_pixel,
+                          int fill_function, unsigned long outline_pixel, int outline_function);
+// Labels in label_pixel, then the pins' dots, triangles and labels, all under
+// the GC function already set.
+void draw_labels_and_pins(Display *dpy, Drawable d, const InstanceShapes &s, unsigned long label_pixel);
+
+// A direction triangle, as draw_pin_direction draws it: grey, 8 pixels across
+// the side at (x, y), between 4 and 12 pixels inside it, pointing inward
+// (input) or outward (output); nothing for a side outside 0-3.
+void add_direction_triangle(std::vector<XRectangle> *out, int x, int y, int side, bool output);
+// The direction triangles of node n at (x, y) on a side: one for its pin
+// kind and one for its connector kind, when they have a direction.
+void add_node_direction(std::vector<XRectangle> *out, const GraphNode &n, int x, int y, int side);
+// A junction or pin dot: the filled circle in the 7 x 7 box 4 pixels left
+// of and above (x, y).
+void add_dot(std::vector<XRectangle> *out, int x, int y);
+
+// ---- shapes of wires ---------------------------------------------------------------
+
+struct WireShapes {
+  void clear();
+  std::vector<XSegment> lines;  // the wires and their width slashes
+  std::vector<XRectangle> dots;
+  std::vector<XRectangle> triangles;
+  TextBatch width_labels;
+  struct Extra {  // a wire with its name or end markers to draw
+    int edge;
+    int x1, y1, x2, y2;
+  };
+  std::vector<Extra> extras;
+};
+
+// Whether draw_ge and the full redraw draw edge e at all in normal drawing.
+bool edge_drawn(const Graph *g, int e);
+// The line of an edge from (x1, y1) to (x2, y2).
+void add_edge_line(WireShapes *out, int x1, int y1, int x2, int y2);
+// What a wire carries beside its line: junction dots at free ends
+// (`dotted`, when given, marks the nodes that have theirs already), the
+// direction triangles of connectors at its ends, the slash and label of its
+// width, and the note that it has a name or end markers to draw.
+void add_wire_decorations(const Graph *g, int e, int x1, int y1, int x2, int y2,
+                          WireShapes *out, std::vector<char> *dotted = nullptr);
+// Lines in pixel with the given line width, dots and width labels in pixel,
+// triangles in grey, under GXcopy; then the names and end markers of the
+// extras. Leaves the line attributes at width 0.
+void draw_wire_shapes(Display *dpy, Drawable d, const Graph *g, const WireShapes &s, unsigned long pixel,
+                      unsigned line_width);
+
+// ---- texts ----------------------------------------------------------------------
+
+int text_width(XFontStruct *font, const std::string &text);
+// A text with its baseline starting at (x, y), in the GC's font, colour and
+// function (XDrawString), or on the background colour too
+// (XDrawImageString); nothing outside the coordinate range.
+void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text);
+void draw_image_text(Display *dpy, Drawable d, int x, int y, const std::string &text);
+// Whether n is a node index of g, e an edge index.
+bool valid_node(const Graph *g, int n);
+bool valid_edge(const Graph *g, int e);
+
+// The mark of an orientation, " (90->)" and so on; "" for 0 or any other value.
+const char *orientation_mark(int orientation);
+// An instance's label: its name followed by the mark of its orientation.
+std::string instance_label(const Instance *inst);
+// A pin's label: the name split at its first ":" into front and rest, the
+// front cut at its first "["; rest + ":" + front, or front without a rest.
+std::string pin_label(const char *pin_name);

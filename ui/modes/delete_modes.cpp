@@ -1,0 +1,133 @@
+// The delete modes.
+#include "ui/modes/delete_modes.h"
+
+#include <cstdint>
+
+#include "db/instance_edits.h"
+#include "db/navigation.h"
+#include "db/records.h"
+#include "db/wire_edits.h"
+#include "ui/program/current_design.h"
+#include "ui/draw/draw_items.h"
+#include "ui/draw/graphics.h"
+#include "ui/xm/menu_items.h"
+#include "ui/modes/modes.h"
+#include "ui/modes/pointer_tracking.h"
+#include "ui/program/program.h"
+#include "ui/draw/redraw.h"
+#include "ui/xm/x_helpers.h"
+
+namespace {
+
+
+// The menu entries of what acts on instances, made insensitive in this
+// order when the last instance goes.
+const char *const INSTANCE_ENTRIES[] = {
+    "Schematic Editor,Delete Cell", "Schematic Editor,Rotate Cell", "Schematic Editor,Move Cell",
+    "Schematic Editor,Copy Cell",   "Schematic Editor,Resize Cell", "Schematic Editor,Rename Cell"};
+
+}  // namespace
+
+// ---- Delete Cell --------------------------------------------------------------
+
+void start_delete_cell_mode(Treenode *) {
+  Mode m = instance_tracking_mode(delete_cell_input_cb);
+  m.cursor = cursor_pirate;
+  install_mode(m);
+}
+
+// Any event drops the highlight (drawn normally again); a button-1 press
+// deletes the instance.
+void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
+  if (cur_instance == nullptr) return;
+  Instance *inst = cur_instance;
+  cur_instance = nullptr;
+  if (!is_instance_of(current_dag, inst)) return;  // not one of the design's: never touched
+  Window win = XtWindow(w);
+  draw_instance(win, inst, STYLE_NORMAL, nullptr);
+  forget_highlight();
+  if (!is_button_press(mode_event(call), Button1)) return;
+
+  draw_instance(win, inst, STYLE_ERASE, nullptr);
+  Treenode *owner = inst->owner;
+  delete_instance(owner, inst);
+  mark_dag_modified();
+  redraw_schematic(owner, REDRAW_CLEAR);
+  if (owner->first_instance == nullptr) {
+    for (const char *path : INSTANCE_ENTRIES) set_menu_sensitive(path, False);
+    disarm_mode();
+  }
+}
+
+// ---- Delete Wire ----------------------------------------------------------------
+
+void start_delete_wire_mode(Treenode *) {
+  Mode m = wire_tracking_mode(delete_wire_input_cb);
+  m.cursor = cursor_pirate;
+  install_mode(m);
+}
+
+// Any event drops the highlight; a button-1 press deletes the wire.
+void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
+  if (cur_edge < 0) return;
+  int e = cur_edge;
+  cur_edge = -1;
+  if (!is_wire_of(current_dag, e)) return;
+  Window win = XtWindow(w);
+  Graph *g = current_dag->graph;
+  forget_highlight();
+  if (!is_button_press(mode_event(call), Button1)) {
+    draw_ge(win, g, e, STYLE_UNHIGHLIGHT, nullptr);
+    return;
+  }
+  draw_ge(win, g, e, STYLE_NORMAL, nullptr);
+  draw_ge(win, g, e, STYLE_ERASE, nullptr);
+  delete_wire(current_dag, e);
+  mark_dag_modified();
+  redraw_schematic(current_dag, REDRAW_OVER);
+  if (count_wires(g) == 0) {
+    set_menu_sensitive("Schematic Editor,Delete Wire", False);
+    disarm_mode();
+  }
+}
+
+// ---- Delete Comment, Delete Equation ------------------------------------------------
+
+void start_delete_text_mode(Treenode *, int flag) {
+  append_text_and_show(msg_area_w,
+                       flag == GN_COMMENT ? "Select Comment for Deletion" : "Select Equation for Deletion");
+  Mode m;
+  m.input = delete_text_input_cb;
+  m.input_client = int_to_client(flag);
+  m.enter = track_text_enter_eh;
+  m.leave = track_text_leave_eh;
+  m.client = int_to_client(flag);
+  m.cursor = cursor_pirate;
+  install_mode(m);
+}
+
+// Any event drops the highlight; a button-1 press deletes the text. Then
+// the mode disarms when no text of its kind is left.
+void delete_text_input_cb(Widget w, XtPointer client, XtPointer call) {
+  if (cur_text_node < 0) return;
+  int n = cur_text_node;
+  cur_text_node = -1;
+  if (!is_text_node_of(current_dag, n)) return;
+  Window win = XtWindow(w);
+  Graph *g = current_dag->graph;
+  draw_text_node(win, g, n, STYLE_NORMAL);
+  forget_highlight();
+  if (is_button_press(mode_event(call), Button1)) {
+    draw_text_node(win, g, n, STYLE_ERASE);
+    delete_gn(g, n);
+    mark_dag_modified();
+    redraw_schematic(current_dag, REDRAW_OVER);  // what the erased text covered
+  }
+  int flag = client_to_int(client);
+  bool none_left = flag == GN_COMMENT ? count_comments(g) == 0 : count_equations(g) == 0;
+  if (none_left) {
+    set_menu_sensitive(flag == GN_COMMENT ? "Schematic Editor,Delete Comment" : "Schematic Editor,Delete Equation",
+                       False);
+    disarm_mode();
+  }
+}

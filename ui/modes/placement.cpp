@@ -1,0 +1,478 @@
+// The instance placement modes.
+#include "ui/modes/placement.h"
+
+#include "db/collision.h"
+#include "db/dag_file.h"
+#include "db/evaluation.h"
+#include "db/hierarchy.h"
+#include "db/instance_edits.h"
+#include "db/library.h"
+#include "db/records.h"
+#include "ui/dialogs/cell_dialog.h"
+#include "ui/program/current_design.h"
+#include "ui/xm/dialogs.h"
+#include "ui/draw/draw_items.h"
+#include "ui/draw/draw_rules.h"
+#include "ui/xm/event_handlers.h"
+#include "ui/draw/graphics.h"
+#include "ui/xm/menu_items.h"
+#include "ui/modes/modes.h"
+#include "ui/modes/pointer_tracking.h"
+#include "ui/program/program.h"
+#include "ui/draw/redraw.h"
+#include "ui/dialogs/turn_dialog.h"
+#include "ui/modes/view.h"
+#include "ui/xm/x_helpers.h"
+
+#include <Xm/Xm.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+Instance *orig_instance = nullptr;
+Instance *entering_instance = nullptr;
+Instance *turn_dialog_instance = nullptr;
+
+namespace {
+
+// Whether Enter Cell (or the drag of the dialog's OK and Apply) is the
+// installed mode, so that the dialog's "Close" ends only that.
+bool enter_cell_installed = false;
+// The copy being edited hid its source.
+bool source_hidden = false;
+// Whether the XOR outline of cur_instance is on the screen now, and in
+// which style it was drawn.
+bool outline_shown = false;
+int outline_style = STYLE_DRAG_ALLOWED;
+
+
+// A hidden instance's number is complemented: the overlap tests skip
+// negative numbers, so a copy does not collide with its own source.
+void set_hidden(Instance *inst, bool hidden) {
+  if ((inst->number < 0) != hidden) inst->number = ~inst->number;
+}
+
+void delete_from_design(Instance *inst) {
+  if (is_instance_of(current_dag, inst)) delete_instance(current_dag, inst);
+}
+
+Window canvas_window() { return XtWindow(draw_area_w); }
+
+void redraw() { redraw_schematic(current_dag, REDRAW_CLEAR); }
+
+// The pixel of the instance's anchor, its north-west corner.
+void anchor_pixel(const Instance *inst, int *px, int *py) {
+  const GraphNode &nw = inst->owner->graph->nodes[inst->nw_node];
+  *px = x_to_pixel(canvas_window(), nw.x);
+  *py = y_to_pixel(canvas_window(), nw.y);
+}
+
+// The XOR outline of cur_instance where it is: allowed or blocked style by
+// its place.
+void show_outline() {
+  outline_style = is_instance_place_free(cur_instance) ? STYLE_DRAG_ALLOWED : STYLE_DRAG_BLOCKED;
+  draw_instance(canvas_window(), cur_instance, outline_style, nullptr);
+  outline_shown = true;
+}
+
+// The outline shown drawn once more: erased, or after an exposure there
+// again.
+void draw_shown_outline() {
+  if (outline_shown && is_instance_of(current_dag, cur_instance))
+    draw_instance(canvas_window(), cur_instance, outline_style, nullptr);
+}
+void erase_outline() {
+  draw_shown_outline();
+  outline_shown = false;
+}
+void forget_outline() { outline_shown = false; }
+
+// The instance being placed, or the copy being edited (moved, turned,
+// resized), is not part of the picture on the canvas until it is put
+// down: only its outline shows it, if anything does.
+bool placing(const Instance *inst) {
+  return inst != nullptr && (inst == entering_instance || (copy_edit_active() && inst == cur_instance));
+}
+
+void track_outline() {
+  CanvasOverlay o;
+  o.draw = draw_shown_outline;
+  o.forget = forget_outline;
+  o.left_out = placing;
+  add_overlay(o);
+}
+
+// cur_instance, following the pointer, goes where the event found it (a
+// motion, the pointer coming in, a press) and its outline with it.
+void follow_pointer_to(Widget w, const XEvent *event) {
+  if (cur_instance == nullptr || event == nullptr) return;
+  int px = 0, py = 0;
+  switch (event->type) {
+    case MotionNotify: px = event->xmotion.x, py = event->xmotion.y; break;
+    case EnterNotify: px = event->xcrossing.x, py = event->xcrossing.y; break;
+    case ButtonPress: px = event->xbutton.x, py = event->xbutton.y; break;
+    default: return;
+  }
+  if (px == last_px && py == last_py && outline_shown) return;
+  erase_outline();
+  move_instance(cur_instance, pixel_to_x(w, px), pixel_to_y(w, py));
+  last_px = px;
+  last_py = py;
+  show_outline();
+}
+
+// cur_instance starts to follow the pointer from its anchor; no outline is
+// on the screen yet.
+void start_following() {
+  anchor_pixel(cur_instance, &last_px, &last_py);
+  outline_shown = false;
+  track_outline();
+}
+
+// ---- Enter Cell ------------------------------------------------------------------
+
+// Where a new instance waits, left of the frame and so out of sight, until
+// the pointer moves it.
+constexpr double PARKING_X = -0.5, PARKING_Y = 0.5;
+
+// The cell of that name and kind, read or made, sized for the canvas: its
+// width and height count as pixels at the present zoom. NULL, after a line
+// on standard output, when it cannot be had.
+Treenode *cell_to_place(int kind, const std::string &name) {
+  Treenode *cell = nullptr;
+  if (kind == CELL_KIND_BASIC || kind == CELL_KIND_MACRO) {
+    cell = read_dag_file(name.c_str(), name.c_str(), kind == CELL_KIND_BASIC ? LIB_CELL : LIB_DAG);
+    if (cell == nullptr || cell->graph == nullptr) {
+      std::printf("Enter Cell: Cell \"%s\" cannot be read; nothing is placed\n", name.c_str());
+      if (cell != nullptr) free_treenode(cell);
+      clear_treenode_table();
+      return nullptr;
+    }
+    Graph *g = cell->graph;
+    for (int n = 0; n < g->n_nodes; n++) {
+      if (g->nodes[n].flags != GN_FREE && (g->nodes[n].flags & (GN_PIN_KIND | GN_BORDER_KIND)))
+        eval_gn_name(g, n);
+    }
+  } else if (kind == CELL_KIND_PARCELL) {
+    cell = create_schematic(name.c_str());
+    if (cell == nullptr) {
+      std::printf("Enter Cell: no Cell \"%s\" can be made; nothing is placed\n", name.c_str());
+      return nullptr;
+    }
+    // Room for the name, which the box shows.
+    int name_width = text_width(font_times14, name);
+    cell->width = name_width <= 99 ? 200.0 : 2.0 * name_width;
+    cell->height = 100.0;
+  } else {
+    return nullptr;
+  }
+  // A basic cell at its full size, any other at half of it.
+  double scale = cell->type == TN_BASIC ? 1.0 : 0.5;
+  cell->width = pixel_to_x_2(draw_area_w, static_cast<int>(cell->width)) * scale;
+  cell->height = pixel_to_y_2(draw_area_w, static_cast<int>(cell->height)) * scale;
+  cell->type = kind;
+  return cell;
+}
+
+// A new instance of the cell, waiting at the parking place; NULL when none
+// can be made. The cell itself is not kept: the instance keeps its name,
+// orientation 0 and the pins made from its connectors.
+Instance *place_new_instance(int kind, const std::string &name) {
+  if (current_dag == nullptr || current_dag->graph == nullptr) return nullptr;
+  // A cell left in the name table by another read would be handed back
+  // instead of read, and freed below although it is not ours.
+  clear_treenode_table();
+  Treenode *cell = cell_to_place(kind, name);
+  if (cell == nullptr) return nullptr;
+  Instance *inst = place_instance(current_dag->graph, cell, PARKING_X, PARKING_Y);
+  if (inst == nullptr) std::printf("Enter Cell: Cell \"%s\" cannot be placed\n", name.c_str());
+  free_treenode(cell);
+  clear_treenode_table();
+  if (inst != nullptr) inst->descriptor = nullptr;
+  return inst;
+}
+
+// The name of the cell selected in the cell dialog; "" when none is.
+std::string selected_cell_name() {
+  if (cell_list_w == nullptr) return "";
+  return first_selected_item(cell_list_w);
+}
+
+// The six entries that act on instances, made sensitive in this order.
+void enable_instance_entries() {
+  for (const char *path : {"Schematic Editor,Delete Cell", "Schematic Editor,Rotate Cell", "Schematic Editor,Move Cell",
+                           "Schematic Editor,Copy Cell", "Schematic Editor,Resize Cell", "Schematic Editor,Rename Cell"})
+    set_menu_sensitive(path, True);
+}
+
+// Deletes the instance that follows the pointer, if any; true when one went.
+bool drop_entering_instance() {
+  Instance *inst = entering_instance;
+  entering_instance = nullptr;
+  if (inst == nullptr) return false;
+  if (cur_instance == inst) cur_instance = nullptr;
+  delete_from_design(inst);
+  return true;
+}
+
+// ---- drags -------------------------------------------------------------------------
+
+// The input callback of the mode a drag belongs to.
+XtCallbackProc mode_input_of(int drag) {
+  switch (drag) {
+    case DRAG_MOVE: return move_cell_input_cb;
+    case DRAG_COPY: return copy_cell_input_cb;
+    case DRAG_ROTATE: return rotate_cell_input_cb;
+    default: return nullptr;
+  }
+}
+
+// A mode with the instance trackers and that input callback.
+Mode instance_mode(XtCallbackProc input) {
+  Mode m = instance_tracking_mode(input);
+  m.on_leave = abandon_instance_edit;
+  return m;
+}
+
+// The drag of a copy of cur_instance begins: the copy is made (turned for a
+// rotation) and follows the pointer. False when there is nothing to drag.
+bool begin_drag(int drag) {
+  // The new instance of the dialog's OK and Apply waits outside the frame:
+  // it goes once its copy is dropped, as a moved source does.
+  if (!begin_copy_edit(drag != DRAG_COPY)) return false;
+  if (drag == DRAG_ROTATE) {
+    for (int k = 0; k < 7 && cur_instance->orientation != chosen_orientation; k++) turn_instance(cur_instance);
+  }
+  start_following();
+  return true;
+}
+
+// The Mode of a drag step.
+Mode drag_step(int drag) {
+  Mode m;
+  m.input = positioning_input_cb;
+  m.input_client = int_to_client(drag);
+  m.enter = positioning_enter_eh;
+  m.leave = positioning_leave_eh;
+  m.client = int_to_client(drag);
+  m.on_leave = abandon_instance_edit;
+  return m;
+}
+
+// Move Cell and Copy Cell: button 1 on the highlighted instance.
+void start_drag_on_press(XtPointer call, int drag) {
+  if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
+  draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
+  forget_highlight();
+  if (!begin_drag(drag)) return;
+  Mode m = drag_step(drag);
+  m.motion = positioning_motion_eh;
+  install_mode_step(m);
+}
+
+void turn_dialog_popdown() {
+  if (turn_dialog_shell != nullptr) XtPopdown(turn_dialog_shell);
+}
+
+}  // namespace
+
+// ---- what the modes on instances share ---------------------------------------
+
+void install_instance_mode(XtCallbackProc input) { install_mode(instance_mode(input)); }
+
+void resume_instance_tracking(XtCallbackProc input) {
+  Mode m = instance_mode(input);
+  m.motion = track_instance_motion_eh;
+  install_mode_step(m);
+}
+
+bool begin_copy_edit(bool hide_source) {
+  if (copy_edit_active() || !is_instance_of(current_dag, cur_instance)) return false;
+  track_outline();  // the copy is not part of the picture
+  Instance *copy = copy_instance(current_dag, cur_instance);
+  if (copy == nullptr) return false;
+  orig_instance = cur_instance;
+  cur_instance = copy;
+  source_hidden = hide_source;
+  if (hide_source) set_hidden(orig_instance, true);
+  return true;
+}
+
+bool copy_edit_active() { return orig_instance != nullptr; }
+
+void finish_copy_edit() {
+  if (source_hidden) {
+    if (orig_instance == entering_instance) entering_instance = nullptr;
+    if (orig_instance == turn_dialog_instance) turn_dialog_instance = nullptr;
+    delete_from_design(orig_instance);
+  }
+  orig_instance = nullptr;
+  source_hidden = false;
+  cur_instance = nullptr;
+  mark_dag_modified();
+}
+
+void cancel_copy_edit() {
+  if (!copy_edit_active()) return;
+  delete_from_design(cur_instance);
+  cur_instance = orig_instance;
+  if (source_hidden && is_instance_of(current_dag, orig_instance)) set_hidden(orig_instance, false);
+  orig_instance = nullptr;
+  source_hidden = false;
+}
+
+void abandon_instance_edit() {
+  bool changed = copy_edit_active();
+  cancel_copy_edit();
+  changed = drop_entering_instance() || changed;
+  cur_instance = nullptr;
+  enter_cell_installed = false;
+  turn_dialog_instance = nullptr;
+  turn_dialog_popdown();
+  if (changed) redraw();
+}
+
+// ---- Enter Cell ------------------------------------------------------------------
+
+void start_enter_cell_mode(Treenode *dag) {
+  if (dag == nullptr) return;
+  Mode m;
+  m.enter = enter_cell_enter_eh;
+  m.leave = enter_cell_leave_eh;
+  m.on_leave = abandon_instance_edit;
+  install_mode(m);
+  enter_cell_installed = true;
+  show_cell_dialog(draw_area_w);
+}
+
+void enter_cell_enter_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
+  if (entering_instance != nullptr) return;  // one follows already
+  std::string name = selected_cell_name();
+  // "--- New Cell ---" names no cell: the dialog asks for the name.
+  if (name.empty() || (cell_kind == CELL_KIND_PARCELL && name == NEW_CELL_ENTRY)) return;
+  Instance *inst = place_new_instance(cell_kind, name);
+  if (inst == nullptr) return;
+  entering_instance = cur_instance = inst;
+  start_following();
+  follow_pointer_to(w, event);  // where the pointer came in
+  set_mode_input(enter_cell_input_cb, nullptr);
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  add_event_handler(w, PointerMotionMask, False, positioning_motion_eh, nullptr);
+}
+
+void enter_cell_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
+  if (!drop_entering_instance()) return;
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  redraw();
+}
+
+void enter_cell_input_cb(Widget w, XtPointer, XtPointer call) {
+  const XEvent *event = mode_event(call);
+  if (cur_instance == nullptr || cur_instance != entering_instance || event == nullptr ||
+      event->type != ButtonPress)
+    return;
+  // Put down where the pointer is, also when no motion came before.
+  if (event->xbutton.button == Button1) follow_pointer_to(w, event);
+  if (!is_instance_place_free(cur_instance)) return;
+  if (event->xbutton.button == Button1) {
+    // Put down where it is; the next one follows at once.
+    entering_instance = cur_instance = nullptr;
+    mark_dag_modified();
+    enter_cell_enter_eh(w, nullptr, nullptr, nullptr);
+    enable_instance_entries();
+  }
+  redraw();
+  outline_shown = false;
+}
+
+void end_enter_cell_mode() {
+  if (enter_cell_installed) leave_editing_mode();
+}
+
+void enter_selected_cell() {
+  if (current_dag == nullptr) return;
+  std::string name = selected_cell_name();
+  if (cell_kind == CELL_KIND_PARCELL && name == NEW_CELL_ENTRY) name = ask_new_parcell_name(draw_area_w);
+  if (name.empty()) return;
+  install_mode(drag_step(DRAG_PLACE));
+  enter_cell_installed = true;
+  entering_instance = cur_instance = place_new_instance(cell_kind, name);
+}
+
+// ---- following the pointer -------------------------------------------------------
+
+void positioning_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
+  if (event->type == MotionNotify) follow_pointer_to(w, event);
+}
+
+// ---- Move, Copy, Rotate ----------------------------------------------------------
+
+void start_move_cell_mode(Treenode *) { install_instance_mode(move_cell_input_cb); }
+void start_copy_cell_mode(Treenode *) { install_instance_mode(copy_cell_input_cb); }
+void start_rotate_cell_mode(Treenode *) { install_instance_mode(rotate_cell_input_cb); }
+
+void move_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press(call, DRAG_MOVE); }
+void copy_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press(call, DRAG_COPY); }
+
+void rotate_cell_input_cb(Widget, XtPointer, XtPointer call) {
+  if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
+  draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
+  forget_highlight();
+  turn_dialog_instance = cur_instance;
+  show_turn_dialog(draw_area_w, turn_dialog_button_cb);
+  set_turn_dialog_orientation(cur_instance->orientation);
+}
+
+void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
+  turn_dialog_popdown();
+  Instance *inst = turn_dialog_instance;
+  // The dialog outlives its mode: only an instance of the design shown,
+  // chosen in the Rotate Cell installed now, is turned.
+  if (client_to_int(client) != TURN_DIALOG_OK || !is_instance_of(current_dag, inst) || copy_edit_active()) return;
+  cur_instance = inst;
+  draw_instance(canvas_window(), inst, STYLE_NORMAL, nullptr);
+  forget_highlight();
+  // The turned copy is made when the pointer enters the canvas.
+  Mode m = drag_step(DRAG_ROTATE);
+  m.input = rotate_cell_input_cb;
+  m.input_client = nullptr;
+  install_mode_step(m);
+}
+
+void positioning_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
+  int drag = client_to_int(client);
+  if (!begin_drag(drag)) return;
+  follow_pointer_to(w, event);  // where the pointer came in
+  set_mode_input(positioning_input_cb, client);
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  add_event_handler(w, PointerMotionMask, False, positioning_motion_eh, client);
+}
+
+void positioning_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
+  if (!copy_edit_active()) return;
+  cancel_copy_edit();
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  redraw();
+}
+
+void positioning_input_cb(Widget w, XtPointer client, XtPointer call) {
+  const XEvent *event = mode_event(call);
+  if (!copy_edit_active() || event == nullptr || event->type != ButtonPress) return;
+  // Put down where the pointer is, also when no motion came before.
+  if (event->xbutton.button == Button1) follow_pointer_to(w, event);
+  if (!is_instance_place_free(cur_instance)) return;
+  int drag = client_to_int(client);
+  if (event->xbutton.button == Button1) {
+    finish_copy_edit();
+  } else if (event->xbutton.button == Button3) {
+    cancel_copy_edit();
+    // Nothing placed from the dialog: the waiting instance goes too.
+    if (drag == DRAG_PLACE) drop_entering_instance();
+    cur_instance = nullptr;
+  } else {
+    return;
+  }
+  resume_instance_tracking(mode_input_of(drag));
+  redraw();
+}
