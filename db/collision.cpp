@@ -101,15 +101,21 @@ int find_segment_wire_overlap(const Treenode *tn, double x1, double y1, double x
   return -1;
 }
 
-int find_segment_frame_line(const Treenode *tn, double x1, double y1, double x2, double y2) {
-  const Graph *g = tn ? tn->graph : nullptr;
-  if (!g || !g->edges || g->n_edges < 4) return -1;
-  double line[4];  // north y, west x, south y, east x
+// The frame lines of g (north y, west x, south y, east x), from its frame
+// edges 0 to 3; false when they are not there.
+bool frame_lines(const Graph *g, double line[4]) {
+  if (!g || !g->edges || g->n_edges < 4) return false;
   for (int e = 0; e < 4; e++) {
     int from = g->edges[e].from;
-    if (!node_ok(g, from)) return -1;
+    if (!node_ok(g, from)) return false;
     line[e] = (e == 0 || e == 2) ? g->nodes[from].y : g->nodes[from].x;
   }
+  return true;
+}
+
+int find_segment_frame_line(const Treenode *tn, double x1, double y1, double x2, double y2) {
+  double line[4];  // north y, west x, south y, east x
+  if (!frame_lines(tn ? tn->graph : nullptr, line)) return -1;
   if (x1 == x2) {
     if (std::fabs(x1 - line[3]) <= COORD_TOLERANCE) return 3;
     if (std::fabs(x1 - line[1]) <= COORD_TOLERANCE) return 1;
@@ -161,4 +167,11 @@ int is_area_free(const Treenode *tn, const Instance *excluded, double x1, double
     if (instance_box(inst, &b) && Overlap(area, b).touches()) return 0;
   }
   return first_edge_touching(tn->graph, GE_WIRE | GE_FRAME, area) >= 0 ? 0 : 1;
+}
+
+int is_instance_inside_frame(const Instance *inst) {
+  Box a;
+  double line[4];
+  if (!inst || !inst->owner || !instance_box(inst, &a) || !frame_lines(inst->owner->graph, line)) return 0;
+  return a.x0 > line[1] && a.x1 < line[3] && a.y0 > line[0] && a.y1 < line[2] ? 1 : 0;
 }

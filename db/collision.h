@@ -23,6 +23,10 @@ int find_segment_frame_line(const Treenode *tn, double x1, double y1, double x2,
 
 // 1 when the instance's box touches no other instance box, wire or frame edge.
 int is_instance_place_free(const Instance *inst);
+// 1 when the instance's box lies inside the frame, touching no frame line.
+// An instance outside it is no part of the cell: storing the cell drops it
+// (clip_to_frame).
+int is_instance_inside_frame(const Instance *inst);
 Instance *find_box_instance_overlap(const Instance *inst);
 int find_box_wire_overlap(const Instance *inst);
 int find_box_frame_overlap(const Instance *inst);

@@ -146,16 +146,20 @@ TEST(InstanceBox, AgainstWiresAndFrame) {
     const char *what;
     double x0, y0, x1, y1;  // the box
     int wire, frame;        // expected finds: 1 the wire, 0 none; frame edge or -1
+    int inside;             // is_instance_inside_frame
   };
   // One vertical wire at x = 0.5 from y 0.1 to 0.3.
   const Case cases[] = {
-      {"clear", 0.3, 0.4, 0.7, 0.6, 0, -1},
-      {"wire ends on its north side", 0.3, 0.3, 0.7, 0.6, 1, -1},
-      {"crossed by the wire", 0.3, 0.2, 0.7, 0.25, 1, -1},
-      {"touches the west frame", 0, 0.4, 0.2, 0.6, 0, 1},
-      {"touches the north frame", 0.6, 0, 0.7, 0.1, 0, 0},
-      {"touches the east frame", 0.8, 0.4, 1, 0.6, 0, 3},
-      {"sticks out through the south frame", 0.3, 0.9, 0.4, 1.2, 0, 2},
+      {"clear", 0.3, 0.4, 0.7, 0.6, 0, -1, 1},
+      {"wire ends on its north side", 0.3, 0.3, 0.7, 0.6, 1, -1, 1},
+      {"crossed by the wire", 0.3, 0.2, 0.7, 0.25, 1, -1, 1},
+      {"touches the west frame", 0, 0.4, 0.2, 0.6, 0, 1, 0},
+      {"touches the north frame", 0.6, 0, 0.7, 0.1, 0, 0, 0},
+      {"touches the east frame", 0.8, 0.4, 1, 0.6, 0, 3, 0},
+      {"sticks out through the south frame", 0.3, 0.9, 0.4, 1.2, 0, 2, 0},
+      // Free by the collision tests, yet no part of the cell.
+      {"wholly east of the frame", 1.004, 0.1, 1.2, 0.4, 0, -1, 0},
+      {"wholly north of the frame", 0.3, -0.3, 0.4, -0.1, 0, -1, 0},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
@@ -166,6 +170,7 @@ TEST(InstanceBox, AgainstWiresAndFrame) {
     EXPECT_EQ(find_box_frame_overlap(a), k.frame);
     EXPECT_EQ(is_instance_place_free(a), (k.wire || k.frame >= 0) ? 0 : 1);
     EXPECT_EQ(is_area_free(tn, a, k.x0, k.y0, k.x1, k.y1), (k.wire || k.frame >= 0) ? 0 : 1);
+    EXPECT_EQ(is_instance_inside_frame(a), k.inside);
     destroy_test_cell(tn);
   }
 }

@@ -207,6 +207,29 @@ TEST_F(Placement, AMovedInstanceLandsWhereItIsDroppedAndItsWiresStay) {
   EXPECT_EQ(saved.wire_nodes_at(A_X + 0.05, A_Y + A_SIZE), 1);
 }
 
+// The canvas shows a margin around the frame: a copy whose corner is there
+// lies wholly outside the cell, which keeps nothing outside its frame (the
+// next save would drop it). It is shown blocked and a press leaves it
+// following; inside again, it is put down.
+TEST_F(Placement, NothingIsPutDownOutsideTheFrame) {
+  choose("Move Cell");
+  press_on_a();
+  const int right = px(1.005), below = py(1.005);
+  for (auto [x, y] : {std::pair{right, py(0.3)}, std::pair{px(0.3), below}}) {
+    move_to(x, y);
+    EXPECT_EQ(north_edge(x, y), rgb("light grey"));  // blocked
+    press_at(x, y);
+    EXPECT_TRUE(copy_edit_active());
+    EXPECT_EQ(dag_modified, 0);
+  }
+  click_at(0.25, 0.5);
+  EXPECT_FALSE(copy_edit_active());
+  Saved saved;
+  auto inst = saved.instances();
+  ASSERT_EQ(inst.size(), 2u);
+  EXPECT_NEAR(saved.nw(inst[1]).x, wx(px(0.25)), 1e-9);
+}
+
 TEST_F(Placement, MoveCellGoesOnAfterADrop) {
   choose("Move Cell");
   press_on_a();

@@ -68,10 +68,15 @@ void anchor_pixel(const Instance *inst, int *px, int *py) {
   *py = y_to_pixel(canvas_window(), nw.y);
 }
 
+// Whether inst may be put down where it is: clear of everything, and inside
+// the frame, since a cell keeps nothing outside it (the next save would
+// drop it from under the mode).
+bool may_put_down(const Instance *inst) { return is_instance_place_free(inst) && is_instance_inside_frame(inst); }
+
 // The XOR outline of cur_instance where it is: allowed or blocked style by
 // its place.
 void show_outline() {
-  outline_style = is_instance_place_free(cur_instance) ? STYLE_DRAG_ALLOWED : STYLE_DRAG_BLOCKED;
+  outline_style = may_put_down(cur_instance) ? STYLE_DRAG_ALLOWED : STYLE_DRAG_BLOCKED;
   draw_instance(canvas_window(), cur_instance, outline_style, nullptr);
   outline_shown = true;
 }
@@ -374,7 +379,7 @@ void enter_cell_input_cb(Widget w, XtPointer, XtPointer call) {
     return;
   // Put down where the pointer is, also when no motion came before.
   if (event->xbutton.button == Button1) follow_pointer_to(w, event);
-  if (!is_instance_place_free(cur_instance)) return;
+  if (!may_put_down(cur_instance)) return;
   if (event->xbutton.button == Button1) {
     // Put down where it is; the next one follows at once.
     entering_instance = cur_instance = nullptr;
@@ -461,7 +466,7 @@ void positioning_input_cb(Widget w, XtPointer client, XtPointer call) {
   if (!copy_edit_active() || event == nullptr || event->type != ButtonPress) return;
   // Put down where the pointer is, also when no motion came before.
   if (event->xbutton.button == Button1) follow_pointer_to(w, event);
-  if (!is_instance_place_free(cur_instance)) return;
+  if (!may_put_down(cur_instance)) return;
   int drag = client_to_int(client);
   if (event->xbutton.button == Button1) {
     finish_copy_edit();
