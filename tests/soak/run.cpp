@@ -2,7 +2,9 @@
 #include "tests/soak/run.h"
 
 #include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
 #include <X11/extensions/XTest.h>
+#include <Xm/BulletinB.h>
 #include <Xm/MenuShell.h>
 #include <Xm/Xm.h>
 
@@ -137,6 +139,18 @@ std::vector<Widget> shown_dialogs() {
     found.push_back(shell);
   }
   return found;
+}
+
+bool is_modal(Widget shell) {
+  auto *cw = reinterpret_cast<CompositeWidget>(shell);
+  for (Cardinal i = 0; i < cw->composite.num_children; i++) {
+    Widget child = cw->composite.children[i];
+    if (!XmIsBulletinBoard(child)) continue;
+    unsigned char style = XmDIALOG_MODELESS;
+    XtVaGetValues(child, XmNdialogStyle, &style, nullptr);
+    if (style == XmDIALOG_FULL_APPLICATION_MODAL || style == XmDIALOG_PRIMARY_APPLICATION_MODAL) return true;
+  }
+  return false;
 }
 
 Widget shown_dialog(const char *name) {

@@ -52,6 +52,9 @@ int height_of(Widget w);
 // The dialog shells up now: every shown pop-up shell of the top-level shell
 // but the menus.
 std::vector<Widget> shown_dialogs();
+// Whether the dialog of that shell is modal: it takes the input while it
+// waits.
+bool is_modal(Widget shell);
 // The dialog shell of that name if it is up, else NULL.
 Widget shown_dialog(const char *name);
 

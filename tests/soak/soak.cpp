@@ -591,9 +591,13 @@ bool wind_down() {
   }
   std::vector<Widget> dialogs = shown_dialogs();
   if (dialogs.empty()) return true;
+  // A modal dialog takes every press while it waits: it goes first.
+  Widget dialog = dialogs.back();
+  for (Widget d : dialogs)
+    if (is_modal(d)) dialog = d;
   key(XK_Escape);
   std::vector<Widget> parts;
-  usable_parts(dialogs.back(), &parts);
+  usable_parts(dialog, &parts);
   Widget choice = nullptr;
   for (const char *name : {"Cancel", "OK", "Ok", "Close"}) {
     for (Widget w : parts) {
@@ -602,7 +606,7 @@ bool wind_down() {
     }
   }
   if (choice == nullptr) {
-    XtPopdown(dialogs.back());
+    XtPopdown(dialog);
     return false;
   }
   motion_to(choice, width_of(choice) / 2, height_of(choice) / 2);
