@@ -7,6 +7,8 @@
 #include "ui/xm/dialogs.h"
 #include "ui/modes/placement.h"
 #include "ui/xm/x_helpers.h"
+#include "ui/dialogs/name_refusal.h"
+#include "edit/typed_names.h"
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -109,7 +111,7 @@ void build_cell_dialog(Widget w) {
 std::string ask_new_parcell_name(Widget w) {
   std::string name = without_outer_blanks(show_prompt_dialog(w, "Enter New Name for Parameterized Cell"));
   if (name.empty()) return "";
-  return refuse_typed_name(w, name.c_str(), PARSE_SCHEMATIC_PARAMS) ? "" : name;
+  return refuse_typed_name(w, name, PARSE_SCHEMATIC_PARAMS) ? "" : name;
 }
 
 void show_cell_dialog(Widget w) {

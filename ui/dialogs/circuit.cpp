@@ -19,6 +19,8 @@
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
 #include "ui/xm/x_helpers.h"
+#include "ui/dialogs/name_refusal.h"
+#include "edit/typed_names.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>

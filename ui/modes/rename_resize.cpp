@@ -17,6 +17,8 @@
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
 #include "ui/modes/view.h"
+#include "ui/dialogs/name_refusal.h"
+#include "edit/typed_names.h"
 
 #include <Xm/Xm.h>
 
@@ -94,7 +96,7 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   std::string name = without_outer_blanks(show_prompt_dialog(draw_area_w, "Enter new Cell Name"));
   // The prompt waited in an event loop: the instance must still be there.
   if (name.empty() || !is_instance_of(current_dag, inst) ||
-      refuse_typed_name(draw_area_w, name.c_str(), PARSE_INSTANCE_NAME))
+      refuse_typed_name(draw_area_w, name, PARSE_INSTANCE_NAME))
     return;
   if (copy_record_name(inst->name, name.c_str()) == 0) mark_dag_modified();
 }

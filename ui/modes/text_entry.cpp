@@ -13,6 +13,7 @@
 #include "ui/xm/menu_items.h"
 #include "ui/modes/modes.h"
 #include "ui/xm/x_helpers.h"
+#include "edit/typed_names.h"
 
 void start_enter_text_mode(Treenode *, int flag) {
   Mode m;

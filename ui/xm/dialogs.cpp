@@ -5,7 +5,6 @@
 #include "base/shorten.h"
 #include "db/library.h"
 #include "db/records.h"
-#include "lang/parse.h"
 #include "ui/xm/event_loop.h"
 #include "ui/xm/x_helpers.h"
 
@@ -123,17 +122,6 @@ std::string show_prompt_dialog(Widget w, const char *label) {
   return answer;
 }
 
-std::string without_leading_blanks(const std::string &text) {
-  size_t start = text.find_first_not_of(" \t");
-  return start == std::string::npos ? "" : text.substr(start);
-}
-
-std::string without_outer_blanks(const std::string &text) {
-  size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
 int show_yesno_dialog(Widget w, const char *question) {
   if (yesno_waiting) return ANSWER_CANCEL;
   if (yesno_dialog_w == nullptr) {
@@ -156,25 +144,6 @@ int show_yesno_dialog(Widget w, const char *question) {
   int answer = wait_once(&yesno_waiting, dialog, &yesno_answer, ANSWER_CANCEL, XtIMAll);
   if (yesno_dialog_w != nullptr) XtUnmanageChild(yesno_dialog_w);
   return answer;
-}
-
-bool refuse_overlong_name(Widget w, const char *name) {
-  if (std::strlen(name) < NAME_LEN) return false;
-  show_msg_dialog(w, XmDIALOG_ERROR,
-                  format("New Name \"%s\" is too long (at most %d Characters)\n", name, NAME_LEN - 1).c_str());
-  return true;
-}
-
-bool refuse_typed_name(Widget w, const char *name, int kind) {
-  // The character first, so that no control character reaches a message.
-  int c = parse_foreign_char(name, kind);
-  if (c == 0) return refuse_overlong_name(w, name);
-  std::string shown = visible_text(std::string(1, static_cast<char>(c)));
-  show_msg_dialog(w, XmDIALOG_ERROR,
-                  format("New Name \"%s\" holds the Character '%s', which a Name cannot hold\n",
-                         visible_text(name).c_str(), shown.c_str())
-                      .c_str());
-  return true;
 }
 
 void show_msg_dialog(Widget w, unsigned char type, const char *text) {

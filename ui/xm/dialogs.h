@@ -26,14 +26,6 @@ enum { ANSWER_YES = 1, ANSWER_NO = 2, ANSWER_CANCEL = 3 };
 
 // Asks for a text under `label`: the text typed on OK, or "" on Cancel.
 std::string show_prompt_dialog(Widget w, const char *label);
-// A typed text as a cell file keeps it, without leading blanks (the file's
-// reader skips them); blanks alone give "". For names and texts that go
-// into the design.
-std::string without_leading_blanks(const std::string &text);
-// A name the designer typed, as every command that takes a name keeps it:
-// without the blanks and tabs at either end (no name holds one, and no cell
-// file name may end in one); blanks alone give "".
-std::string without_outer_blanks(const std::string &text);
 // Asks `question` with the buttons "Yes", "No" and "Cancel" (the default):
 // ANSWER_YES, ANSWER_NO or ANSWER_CANCEL.
 int show_yesno_dialog(Widget w, const char *question);
@@ -41,15 +33,6 @@ int show_yesno_dialog(Widget w, const char *question);
 // (XmDIALOG_ERROR, ...) and returns once the designer pressed OK.
 void show_msg_dialog(Widget w, unsigned char type, const char *text);
 
-// Whether a name the designer typed is too long for the name of a cell or
-// an instance (more than 79 characters); if so, an error message box says
-// so first. Such names are refused, never cut.
-bool refuse_overlong_name(Widget w, const char *name);
-// Whether a name the designer typed is refused as a name of the parse kind
-// (lang/parse.h): when it holds a character that the kind's language does
-// not have (which a parse would skip), an error message box shows the name
-// and that character, written visibly; else refuse_overlong_name.
-bool refuse_typed_name(Widget w, const char *name, int kind);
 
 // w if it is a window-manager shell, else its nearest ancestor that is one;
 // NULL when there is none.
