@@ -11,7 +11,7 @@
 #include "ui/draw/draw_items.h"
 #include "ui/draw/draw_rules.h"
 #include "ui/draw/graphics.h"
-#include "ui/modes/modes.h"
+#include "ui/draw/overlays.h"
 #include "ui/program/program.h"
 #include "ui/draw/symbol_view.h"
 

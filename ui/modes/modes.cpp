@@ -24,9 +24,6 @@ bool installed = false;
 // What runs on every change of the current design (drop_on_design_change).
 std::vector<void (*)()> droppers;
 
-// The overlays registered (add_overlay).
-std::vector<CanvasOverlay> overlays;
-
 bool canvas_realized() { return draw_area_w != nullptr && XtIsRealized(draw_area_w); }
 
 void define_cursor(Cursor cursor) {
@@ -127,28 +124,6 @@ void leave_mode_for_design_change(bool move_in_hierarchy) {
   // What is drawn over the canvas belongs to the design shown before.
   forget_overlays();
   for (void (*drop)() : droppers) drop();
-}
-
-void add_overlay(const CanvasOverlay &o) {
-  for (const CanvasOverlay &known : overlays)
-    if (known.draw == o.draw) return;
-  overlays.push_back(o);
-}
-
-void draw_overlays() {
-  for (const CanvasOverlay &o : overlays)
-    if (o.draw != nullptr) o.draw();
-}
-
-void forget_overlays() {
-  for (const CanvasOverlay &o : overlays)
-    if (o.forget != nullptr) o.forget();
-}
-
-bool left_out_of_picture(const Instance *inst) {
-  for (const CanvasOverlay &o : overlays)
-    if (o.left_out != nullptr && o.left_out(inst)) return true;
-  return false;
 }
 
 void draw_area_button_eh(Widget, XtPointer, XEvent *event, Boolean *) {
