@@ -18,6 +18,7 @@
 #include "db/records.h"
 #include "db/selector.h"
 #include "db/wire_edits.h"
+#include "edit/hierarchy_path.h"
 #include "tests/soak/run.h"
 #include "tests/ui/harness.h"
 #include "ui/program/current_design.h"

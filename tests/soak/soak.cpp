@@ -43,6 +43,7 @@
 #include "db/loader.h"
 #include "db/records.h"
 #include "db/wire_edits.h"
+#include "edit/hierarchy_path.h"
 #include "tests/soak/invariants.h"
 #include "tests/soak/run.h"
 #include "tests/ui/harness.h"

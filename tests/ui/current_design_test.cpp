@@ -5,11 +5,11 @@
 
 #include "db/loader.h"
 #include "db/records.h"
+#include "edit/hierarchy_path.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
 #include "ui/xm/callbacks.h"
 #include "ui/program/current_design.h"
-#include "ui/modes/descent.h"
 #include "ui/program/program.h"
 #include "ui/xm/x_helpers.h"
 

@@ -7,6 +7,7 @@
 
 #include "db/records.h"
 #include "db/selector.h"
+#include "edit/hierarchy_path.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
 #include "ui/xm/callbacks.h"

@@ -6,10 +6,10 @@
 
 #include "db/records.h"
 #include "db/selector.h"
+#include "edit/hierarchy_path.h"
 #include "tests/ui/harness.h"
 #include "ui/xm/callbacks.h"
 #include "ui/program/current_design.h"
-#include "ui/modes/descent.h"
 #include "ui/draw/graphics.h"
 #include "ui/modes/placement.h"
 #include "ui/program/program.h"

@@ -2,7 +2,7 @@
 #include "ui/draw/path_sign.h"
 
 #include "db/records.h"
-#include "ui/modes/descent.h"
+#include "edit/hierarchy_path.h"
 
 int get_path_sign() {
   int sign = 1;

@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "db/records.h"
 #include "db/selector.h"
+#include "edit/hierarchy_path.h"
 #include "ui/xm/callbacks.h"
 #include "ui/program/current_design.h"
 #include "ui/xm/dialog_layout.h"
@@ -26,9 +27,6 @@
 
 #include <cstdint>
 #include <string>
-
-Instance *trace_stack[TRACE_LEVELS] = {};
-int trace_depth = 0;
 
 namespace {
 
@@ -221,7 +219,6 @@ void reset_hierarchy_path() {
     trace_level_widgets[0] = top;
     keep_on_screen(trace_panel);  // the new title may have widened it
   }
-  for (int level = 0; level < old_depth; ++level) trace_stack[level] = nullptr;
-  trace_depth = 0;
+  clear_trace_stack();
   if (old_depth > 0) symbol_view_at_top();
 }

@@ -15,16 +15,6 @@
 
 struct Instance;
 
-// Levels 0 to TRACE_DEPTH_MAX: the panel holds one entry per level, and the
-// stack one instance per level above the one shown.
-enum { TRACE_LEVELS = 100, TRACE_DEPTH_MAX = 99 };
-
-// The instances descended into, from the top: entry i leads from level i to
-// level i + 1. trace_depth entries are in use; it is the level shown (0 is
-// the design as loaded).
-extern Instance *trace_stack[TRACE_LEVELS];
-extern int trace_depth;
-
 // Installs the descent mode on the canvas. Returns 0 and installs nothing
 // at the deepest level, else 1.
 int start_trace_down_mode();

@@ -2,9 +2,9 @@
 #include "ui/modes/view.h"
 
 #include "db/selector.h"
+#include "edit/hierarchy_path.h"
 #include "ui/xm/callbacks.h"
 #include "ui/program/current_design.h"
-#include "ui/modes/descent.h"
 #include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
 #include "ui/modes/modes.h"
