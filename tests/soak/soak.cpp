@@ -52,6 +52,7 @@
 #include "ui/program/current_design.h"
 #include "ui/modes/delete_modes.h"
 #include "ui/modes/descent.h"
+#include "ui/dialogs/path_panel.h"
 #include "ui/xm/event_loop.h"
 #include "ui/draw/graphics.h"
 #include "ui/xm/menu_items.h"

@@ -13,6 +13,7 @@
 #include "ui/xm/callbacks.h"
 #include "ui/program/current_design.h"
 #include "ui/modes/descent.h"
+#include "ui/dialogs/path_panel.h"
 #include "ui/draw/graphics.h"
 #include "ui/modes/modes.h"
 #include "ui/program/program.h"

@@ -8,6 +8,7 @@
 #include "ui/dialogs/circuit.h"
 #include "ui/program/current_design.h"
 #include "ui/dialogs/env_panel.h"
+#include "ui/modes/descent.h"
 #include "ui/xm/event_loop.h"
 #include "ui/app/fallback_resources.h"
 #include "ui/draw/graphics.h"
@@ -141,6 +142,8 @@ void vorna_startup(int argc, char **argv) {
   vorna_cb_init();
   vorna_cb_AddCallback(CB_SCHEMATIC_MADE_CURRENT, set_menu_mode_cb, nullptr);
   vorna_cb_AddCallback(CB_HIERARCHY_READ, set_menu_mode_cb, nullptr);
+
+  init_descent();
 
   init_graphics();
   set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);

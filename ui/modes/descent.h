@@ -1,19 +1,19 @@
-// Hierarchy descent and the path panel. In the descent mode a button-1
-// press on an instance makes that instance's cell the shown design and
-// remembers the way down; a press in the symbol view, or on a level of the
-// path panel "trace_dialog", goes back up. The panel shows one entry per
-// level: a miniature of that level's schematic with the instance through
-// which the path goes on highlighted, and a button to go back to it.
+// Hierarchy descent. In the descent mode a button-1 press on an instance
+// makes that instance's cell the shown design and remembers the way down
+// (edit/hierarchy_path.h); a press in the symbol view, or on a level of the
+// path panel (ui/dialogs/path_panel.h), goes back up. The descent keeps the
+// panel's entries in step with the way.
 //
-// No menu of the editor starts the descent mode or shows the panel:
-// start_trace_down_mode and show_trace_dialog are entries for a caller
-// (a navigation menu). reset_hierarchy_path runs in every editor: every
-// load calls it through set_current_design.
+// No menu of the editor starts the descent mode: start_trace_down_mode is
+// an entry for a caller (a navigation menu). reset_hierarchy_path runs in
+// every editor: every load calls it through set_current_design.
 #pragma once
 
 #include <X11/Intrinsic.h>
 
-struct Instance;
+// Sets up the descent at start-up: the path panel's level buttons go up
+// through it.
+void init_descent();
 
 // Installs the descent mode on the canvas. Returns 0 and installs nothing
 // at the deepest level, else 1.
@@ -29,15 +29,6 @@ void trace_down_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *con
 // the depth is above 0) it acts on a button press only; called without call
 // data it always acts. Nothing at level 0.
 void trace_up_cb(Widget w, XtPointer client, XtPointer call);
-// "activateCallback" of a level entry's button; the client data is the
-// level, which it goes up to.
-void trace_level_activate_cb(Widget w, XtPointer client, XtPointer call);
-// Second "exposeCallback" of a level entry's miniature: highlights the
-// instance through which the path goes on (the entry form's "userData").
-void trace_entry_expose_cb(Widget w, XtPointer client, XtPointer call);
-
-// Builds the panel on first use, under the shell of w, and shows it.
-void show_trace_dialog(Widget w);
 
 // After a load: back at the top of the new design. The symbol view no
 // longer goes up, the stack is emptied and the depth is 0; the panel, if it
