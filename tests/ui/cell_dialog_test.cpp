@@ -38,7 +38,7 @@ class CellDialog : public ::testing::Test {
       harness::start_editor();
     }
     harness::Capture out;  // the libraries' "Reading Basic-Lib" line
-    show_cell_dialog(draw_area_w);
+    show_cell_dialog(draw_area_w, {});  // shown by itself, no mode
     harness::settle();
   }
 
@@ -166,7 +166,7 @@ TEST_F(CellDialog, CloseEndsEnterCellAndReopensAsItWas) {
   EXPECT_EQ(canvas_handlers(), 0);
 
   Widget shell = cell_dialog_shell;
-  show_cell_dialog(draw_area_w);
+  show_cell_dialog(draw_area_w, {});
   harness::settle();
   EXPECT_EQ(cell_dialog_shell, shell);
   EXPECT_TRUE(harness::is_shown(shell));
@@ -192,7 +192,7 @@ TEST(CellDialogLongNames, TheDialogStaysOnTheScreen) {
   harness::start_editor();
   {
     harness::Capture out;
-    show_cell_dialog(draw_area_w);
+    show_cell_dialog(draw_area_w, {});
     harness::settle();
   }
   Widget shell = cell_dialog_shell;
@@ -230,7 +230,7 @@ TEST_F(CellDialog, ClosedByTheWindowManagerItIsKeptAndTheModeEnds) {
   harness::settle();
   EXPECT_FALSE(harness::is_shown(shell));
   EXPECT_FALSE(mode_installed());
-  show_cell_dialog(draw_area_w);
+  show_cell_dialog(draw_area_w, {});
   harness::settle();
   EXPECT_EQ(cell_dialog_shell, shell);
   EXPECT_TRUE(harness::is_shown(shell));

@@ -5,7 +5,6 @@
 #include "lang/parse.h"
 #include "ui/xm/dialog_layout.h"
 #include "ui/xm/dialogs.h"
-#include "ui/modes/placement.h"
 #include "ui/xm/x_helpers.h"
 #include "ui/dialogs/name_refusal.h"
 #include "edit/typed_names.h"
@@ -26,6 +25,8 @@ int cell_kind = 0;
 Widget cell_list_w = nullptr;
 
 namespace {
+
+CellDialogActions actions_of_mode;  // show_cell_dialog
 
 // Keeps a column no wider than its share of the screen: a list whose names
 // are wider than that is made as wide as the share and scrolls them
@@ -114,7 +115,8 @@ std::string ask_new_parcell_name(Widget w) {
   return refuse_typed_name(w, name, PARSE_SCHEMATIC_PARAMS) ? "" : name;
 }
 
-void show_cell_dialog(Widget w) {
+void show_cell_dialog(Widget w, const CellDialogActions &actions) {
+  actions_of_mode = actions;
   if (cell_dialog_shell == nullptr) build_cell_dialog(w);
   show_dialog(cell_dialog_shell);
 }
@@ -144,14 +146,16 @@ void cell_list_select_cb(Widget w, XtPointer client, XtPointer) {
 void cell_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   switch (client_to_int(client)) {
     case CELL_DIALOG_CLOSE:
-      end_enter_cell_mode();
+      if (actions_of_mode.close != nullptr) actions_of_mode.close();
       XtPopdown(cell_dialog_shell);
       break;
     case CELL_DIALOG_OK:
       XtPopdown(cell_dialog_shell);
-      enter_selected_cell();
+      if (actions_of_mode.place != nullptr) actions_of_mode.place();
       break;
-    case CELL_DIALOG_APPLY: enter_selected_cell(); break;
+    case CELL_DIALOG_APPLY:
+      if (actions_of_mode.place != nullptr) actions_of_mode.place();
+      break;
     default: break;  // "Help" and any other code
   }
 }

@@ -21,9 +21,19 @@ enum { CELL_KIND_BASIC = 1, CELL_KIND_MACRO = 2, CELL_KIND_PARCELL = 3 };
 extern int cell_kind;
 extern Widget cell_list_w;
 
+// What the dialog's buttons ask of the mode that shows it: `close` ends
+// that mode ("Close", and a close through the window manager), `place`
+// places the selected cell at once (OK, and Apply). NULL: nothing more
+// than the dialog itself does.
+struct CellDialogActions {
+  void (*close)() = nullptr;
+  void (*place)() = nullptr;
+};
+
 // Builds the dialog on first use (under the window-manager shell of w) and
-// pops it up without a grab; does not wait.
-void show_cell_dialog(Widget w);
+// pops it up without a grab; does not wait. From now on its buttons act
+// through `actions`.
+void show_cell_dialog(Widget w, const CellDialogActions &actions);
 
 // Asks for the name of a new parameterised cell, a schematic name with its
 // formal parameters, kept without blanks at either end; "" when the
@@ -34,8 +44,9 @@ std::string ask_new_parcell_name(Widget w);
 // The selection callbacks of the three lists; client data is the kind.
 void cell_list_select_cb(Widget w, XtPointer client, XtPointer call);
 
-// Codes of cell_dialog_button_cb: "Help" does nothing, "Close" ends Enter
-// Cell and hides the dialog; OK hides it and places the selected cell at
-// once, Apply places it and keeps the dialog up (no button passes these two).
+// Codes of cell_dialog_button_cb: "Help" does nothing, "Close" ends the
+// mode (Enter Cell) and hides the dialog; OK hides it and places the
+// selected cell at once, Apply places it and keeps the dialog up (no button
+// passes these two).
 enum { CELL_DIALOG_HELP = 1, CELL_DIALOG_OK = 31, CELL_DIALOG_CLOSE = 32, CELL_DIALOG_APPLY = 34 };
 void cell_dialog_button_cb(Widget w, XtPointer client, XtPointer call);

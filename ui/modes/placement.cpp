@@ -348,7 +348,7 @@ void start_enter_cell_mode(Treenode *dag) {
   m.on_leave = abandon_instance_edit;
   install_mode(m);
   enter_cell_installed = true;
-  show_cell_dialog(draw_area_w);
+  show_cell_dialog(draw_area_w, CellDialogActions{end_enter_cell_mode, enter_selected_cell});
 }
 
 void enter_cell_enter_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
