@@ -10,6 +10,7 @@
 #include "tests/ui/harness.h"
 #include "ui/xm/callbacks.h"
 #include "ui/program/current_design.h"
+#include "ui/modes/modes.h"
 #include "ui/program/program.h"
 #include "ui/xm/x_helpers.h"
 
@@ -101,6 +102,79 @@ TEST_F(CurrentDesign, MovingInTheHierarchyFreesAndResetsNothing) {
   set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_NONE);
   EXPECT_STREQ(current_dag->name, "");
   EXPECT_TRUE(view_is_reset());
+}
+
+// What each stage of a change sees, recorded by functions registered after
+// the editor's own: the design current then, whether the old one is still
+// whole, and the path and view as the editor's functions of that stage left
+// them.
+struct Seen {
+  std::string what;
+  Treenode *current;
+  bool mode;  // an editing mode installed
+  int depth;
+  int canvas_width;
+};
+std::vector<Seen> seen;
+// The design shown before, while it must still be whole, and its name then.
+Treenode *shown_before = nullptr;
+std::string name_when_leaving;
+
+void seen_at(const char *what) {
+  seen.push_back(Seen{what, current_dag, mode_installed(), trace_depth, harness::width(draw_area_w)});
+}
+void leaving(DesignChange) {
+  if (shown_before != nullptr) name_when_leaving = shown_before->name;
+  seen_at("leaving");
+}
+void path_reset(DesignChange) { seen_at("path"); }
+void view_reset(DesignChange) { seen_at("view"); }
+void list_fired(int, void *) { seen_at("list"); }
+
+// The mode is left while the design shown before is still whole and
+// current; then the old design goes, the new one is current, the path
+// starts anew and only then the view is reset; the list fires last. A move
+// in the hierarchy only leaves the mode.
+TEST_F(CurrentDesign, TheStagesOfAChangeRunInTheirOrder) {
+  on_design_change(DESIGN_VIEW_RESET, view_reset);
+  on_design_change(DESIGN_PATH_RESET, path_reset);
+  on_design_change(DESIGN_LEAVING, leaving);
+  on_design_change(DESIGN_LEAVING, leaving);  // once, however often passed
+  vorna_cb_AddCallback(CB_HIERARCHY_READ, list_fired, nullptr);
+
+  Treenode *top = create_schematic("top");
+  Treenode *mid = create_schematic("mid");
+  add_instance(top, mid, 0.1, 0.1, 0.4, 0.4, nullptr, 0);
+  shown_before = current_dag;  // demo_top
+  zoom_and_descend();
+  install_mode(Mode{});
+  seen.clear();
+  set_current_design(top, LOADED_HIERARCHY, CB_HIERARCHY_READ);
+  shown_before = nullptr;  // freed now
+  Dimension cw = 0, ch = 0;
+  clip_window_size(work_area_w, &cw, &ch);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].what, "leaving");
+  EXPECT_NE(seen[0].current, top);
+  EXPECT_FALSE(seen[0].mode);  // the editor's own come first
+  EXPECT_EQ(name_when_leaving, "demo_top");  // not freed yet
+  EXPECT_EQ(seen[0].depth, 2);
+  EXPECT_EQ(seen[0].canvas_width, 2000);
+  EXPECT_EQ(seen[1].what, "path");
+  EXPECT_EQ(seen[1].current, top);
+  EXPECT_EQ(seen[1].depth, 0);
+  EXPECT_EQ(seen[1].canvas_width, 2000);  // the view not yet
+  EXPECT_EQ(seen[2].what, "view");
+  EXPECT_EQ(seen[2].current, top);
+  EXPECT_LE(seen[2].canvas_width, cw);
+  EXPECT_EQ(seen[3].what, "list");
+
+  seen.clear();
+  set_current_design(mid, MOVED_IN_HIERARCHY, CB_NONE);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].what, "leaving");
+  EXPECT_EQ(seen[0].current, top);
+  set_current_design(top, MOVED_IN_HIERARCHY, CB_NONE);
 }
 
 TEST_F(CurrentDesign, TheSameDesignMadeCurrentAgainIsKept) {

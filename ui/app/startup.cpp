@@ -14,6 +14,7 @@
 #include "ui/draw/graphics.h"
 #include "ui/app/menus.h"
 #include "ui/modes/modes.h"
+#include "ui/modes/view.h"
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
 #include "ui/draw/symbol_view.h"
@@ -143,7 +144,10 @@ void vorna_startup(int argc, char **argv) {
   vorna_cb_AddCallback(CB_SCHEMATIC_MADE_CURRENT, set_menu_mode_cb, nullptr);
   vorna_cb_AddCallback(CB_HIERARCHY_READ, set_menu_mode_cb, nullptr);
 
+  // What follows every change of the current design, from the first on.
+  init_modes();
   init_descent();
+  init_view();
 
   init_graphics();
   set_current_design(create_schematic(""), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);

@@ -2,8 +2,7 @@
 // down the hierarchy (edit/hierarchy_path.h), each a miniature of that
 // level's schematic with the instance through which the way goes on
 // highlighted, and a button that goes back up to that level. The descent
-// (ui/modes/descent.h) keeps the entries in step with the way, and sets
-// what going up is.
+// keeps the entries in step with the way, and sets what going up is.
 //
 // No menu of the editor shows the panel: show_trace_dialog is an entry for
 // a caller (a navigation menu).

@@ -60,9 +60,14 @@ void ascend() {
 // What the path panel's level buttons do, one level at a time.
 void go_up_one_level() { trace_up_cb(nullptr, nullptr, nullptr); }
 
+void reset_path_after_load(DesignChange) { reset_hierarchy_path(); }
+
 }  // namespace
 
-void init_descent() { set_path_panel_go_up(go_up_one_level); }
+void init_descent() {
+  on_design_change(DESIGN_PATH_RESET, reset_path_after_load);
+  set_path_panel_go_up(go_up_one_level);
+}
 
 int start_trace_down_mode() {
   if (trace_depth > TRACE_DEPTH_MAX) return 0;

@@ -11,8 +11,9 @@
 
 #include <X11/Intrinsic.h>
 
-// Sets up the descent at start-up: the path panel's level buttons go up
-// through it.
+// Sets up the descent at start-up: every load resets the hierarchy path
+// (reset_hierarchy_path at DESIGN_PATH_RESET), and the path panel's level
+// buttons go up through the descent.
 void init_descent();
 
 // Installs the descent mode on the canvas. Returns 0 and installs nothing

@@ -115,8 +115,10 @@ void drop_on_design_change(void (*drop)()) {
   droppers.push_back(drop);
 }
 
-void leave_mode_for_design_change(bool move_in_hierarchy) {
-  if (move_in_hierarchy && installed && current_mode.kept_in_hierarchy) {
+void init_modes() { on_design_change(DESIGN_LEAVING, leave_mode_for_design_change); }
+
+void leave_mode_for_design_change(DesignChange change) {
+  if (change == MOVED_IN_HIERARCHY && installed && current_mode.kept_in_hierarchy) {
     reset_mode_state();
   } else {
     leave_editing_mode();

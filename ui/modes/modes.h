@@ -50,6 +50,7 @@
 #pragma once
 
 #include "ui/draw/overlays.h"  // the overlays a mode registers (point 9)
+#include "ui/program/current_design.h"
 
 #include <X11/Intrinsic.h>
 
@@ -98,11 +99,14 @@ void remove_mode_handlers();
 void leave_editing_mode();
 // Resets cur_instance, cur_edge, cur_text_node and pointer_entered.
 void reset_mode_state();
-// What set_current_design calls before the current design changes: leaves
-// the mode, or for a move in the hierarchy with a kept_in_hierarchy mode
-// only resets the mode state; then runs every function registered with
-// drop_on_design_change.
-void leave_mode_for_design_change(bool move_in_hierarchy);
+// Sets up the mode framework at start-up: every change of the current
+// design runs leave_mode_for_design_change first (DESIGN_LEAVING).
+void init_modes();
+// What runs before the current design changes: leaves the mode, or for a
+// move in the hierarchy with a kept_in_hierarchy mode only resets the mode
+// state; every overlay forgets what it drew; then runs every function
+// registered with drop_on_design_change.
+void leave_mode_for_design_change(DesignChange change);
 // What a mode keeps after it is left (wire entry's chain, which choosing
 // the mode again continues) must still go when the current design changes:
 // registers drop (once, however often it is passed) to run on every change

@@ -1,6 +1,7 @@
 // View and zoom.
 #include "ui/modes/view.h"
 
+#include "db/loader.h"
 #include "db/selector.h"
 #include "edit/hierarchy_path.h"
 #include "ui/xm/callbacks.h"
@@ -137,6 +138,16 @@ void fit_canvas() {
 }
 
 }  // namespace
+
+namespace {
+
+void reset_view_after_load(DesignChange change) {
+  reset_view(change == LOADED_HIERARCHY ? READ_HIERARCHY : READ_SCHEMATIC);
+}
+
+}  // namespace
+
+void init_view() { on_design_change(DESIGN_VIEW_RESET, reset_view_after_load); }
 
 void reset_view(int) {
   selector_free(hier_path);

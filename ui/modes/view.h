@@ -50,6 +50,10 @@ void zoom_window_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *co
 constexpr int CANVAS_SIDE_MIN = 16;
 constexpr int CANVAS_SIDE_MAX = 32767;
 
+// Sets up the view at start-up: every load ends in the unzoomed view
+// (reset_view at DESIGN_VIEW_RESET).
+void init_view();
+
 // Back to the unzoomed view after start-up or a load: a new hierarchy path
 // ",0" at depth 0, an empty zoom stack, the canvas as large as the visible
 // area. Neither draws nor notifies; the caller redraws. The mode is the read

@@ -2,31 +2,49 @@
 #include "ui/program/current_design.h"
 
 #include "db/hierarchy.h"
-#include "db/loader.h"
 #include "db/records.h"
 #include "ui/xm/callbacks.h"
-#include "ui/modes/descent.h"
-#include "ui/modes/modes.h"
-#include "ui/modes/view.h"
+
+#include <cstddef>
+#include <vector>
 
 Treenode *current_dag = nullptr;
 int dag_modified = 0;
 bool current_dag_is_hierarchy = false;
 
+namespace {
+
+// What runs at each stage of a change (on_design_change).
+std::vector<void (*)(DesignChange)> stage_functions[DESIGN_CHANGE_STAGES];
+
+// By index: a function may register another.
+void run_stage(DesignChangeStage stage, DesignChange change) {
+  for (size_t i = 0; i < stage_functions[stage].size(); ++i) stage_functions[stage][i](change);
+}
+
+}  // namespace
+
 void mark_dag_modified() { dag_modified = 1; }
 
+void on_design_change(DesignChangeStage stage, void (*fn)(DesignChange change)) {
+  for (void (*known)(DesignChange) : stage_functions[stage])
+    if (known == fn) return;
+  stage_functions[stage].push_back(fn);
+}
+
 void set_current_design(Treenode *dag, DesignChange change, int notify) {
-  leave_mode_for_design_change(change == MOVED_IN_HIERARCHY);
-  if (change != MOVED_IN_HIERARCHY) {
+  const bool load = change != MOVED_IN_HIERARCHY;
+  run_stage(DESIGN_LEAVING, change);
+  if (load) {
     Treenode *old_root = get_root_treenode(current_dag);
     if (old_root != nullptr && old_root != get_root_treenode(dag)) free_dag(old_root);
   }
   current_dag = dag;
-  if (change != MOVED_IN_HIERARCHY) {
+  if (load) {
     dag_modified = 0;
     current_dag_is_hierarchy = change == LOADED_HIERARCHY;
-    reset_hierarchy_path();
-    reset_view(change == LOADED_HIERARCHY ? READ_HIERARCHY : READ_SCHEMATIC);
+    run_stage(DESIGN_PATH_RESET, change);
+    run_stage(DESIGN_VIEW_RESET, change);
   }
   if (notify != CB_NONE) vorna_cb_CallCallbacks(notify);
 }

@@ -1,8 +1,10 @@
 // The current design: the cell that the canvas shows and the commands edit,
 // and its one writer. Start-up, every load, "New" and hierarchy descent and
 // ascent change it only through set_current_design, which keeps what hangs
-// on the design (its memory, the hierarchy path, the view, the listeners) in
-// step with it.
+// on the design (its memory, the editing mode, the hierarchy path, the view,
+// the listeners) in step with it. What hangs on it from above (the modes,
+// the descent, the view) registers on the stages of a change in its own
+// set-up (on_design_change).
 #pragma once
 
 struct Treenode;
@@ -22,16 +24,33 @@ enum DesignChange {
 // No callback list to fire.
 enum { CB_NONE = -1 };
 
-// Makes dag the current design. First the editing mode is left, so that no
-// mode goes on with records of the design shown before
-// (leave_mode_for_design_change: a mode made to walk the hierarchy stays
-// on a move in it, with its mode state reset). After a load (LOADED_*) the
-// design shown before is freed whole, from its root, unless dag is part of
-// it; the modified mark is cleared; the hierarchy path starts anew
-// (reset_hierarchy_path) and the view returns to the unzoomed canvas
-// (reset_view with the read mode). A move in the hierarchy frees and resets
-// nothing else. Then fires callback list `notify` (CB_NONE for none). The
-// caller redraws.
+// The stages of a change of the current design, in the order
+// set_current_design runs them.
+enum DesignChangeStage {
+  // Every change, first, while the design shown before is still whole: the
+  // editing mode is left, so that no mode goes on with records of that
+  // design (a mode made to walk the hierarchy stays on a move in it, with
+  // its mode state reset), and what points into it is dropped.
+  DESIGN_LEAVING,
+  // After a load, the new design current and the one before freed: the
+  // hierarchy path starts anew at the top.
+  DESIGN_PATH_RESET,
+  // After that: the view returns to the unzoomed canvas.
+  DESIGN_VIEW_RESET,
+  DESIGN_CHANGE_STAGES
+};
+
+// Registers fn to run at that stage of every change of the current design
+// (once, however often it is passed); it is told how the design changes.
+// The functions of one stage run in the order registered.
+void on_design_change(DesignChangeStage stage, void (*fn)(DesignChange change));
+
+// Makes dag the current design. First DESIGN_LEAVING. After a load
+// (LOADED_*) the design shown before is freed whole, from its root, unless
+// dag is part of it; dag becomes current; the modified mark is cleared;
+// then DESIGN_PATH_RESET and DESIGN_VIEW_RESET. A move in the hierarchy
+// makes dag current and frees and resets nothing else. Last it fires
+// callback list `notify` (CB_NONE for none). The caller redraws.
 void set_current_design(Treenode *dag, DesignChange change, int notify);
 
 // The modified mark of the current design: 1 once an edit changed it since
