@@ -137,26 +137,26 @@ void circuit_menu_cb(Widget w, XtPointer client, XtPointer) {
 
 void schematic_menu_cb(Widget, XtPointer client, XtPointer) {
   switch (client_to_int(client)) {
-    case 0: start_enter_cell_mode(current_dag); break;
-    case 1: start_move_cell_mode(current_dag); break;
-    case 2: start_rotate_cell_mode(current_dag); break;
-    case 3: start_copy_cell_mode(current_dag); break;
-    case 4: start_resize_cell_mode(current_dag); break;
-    case 5: start_rename_cell_mode(current_dag); break;
-    case 6: start_delete_cell_mode(current_dag); break;
-    case 7: start_enter_wire_mode(current_dag); break;
-    case 8: start_delete_wire_mode(current_dag); break;
-    case 9: start_enter_text_mode(current_dag, GN_COMMENT); break;
-    case 10: start_delete_text_mode(current_dag, GN_COMMENT); break;
-    case 11: start_enter_text_mode(current_dag, GN_EQUATION); break;
-    case 12: start_delete_text_mode(current_dag, GN_EQUATION); break;
+    case 0: start_enter_cell_mode(); break;
+    case 1: start_move_cell_mode(); break;
+    case 2: start_rotate_cell_mode(); break;
+    case 3: start_copy_cell_mode(); break;
+    case 4: start_resize_cell_mode(); break;
+    case 5: start_rename_cell_mode(); break;
+    case 6: start_delete_cell_mode(); break;
+    case 7: start_enter_wire_mode(); break;
+    case 8: start_delete_wire_mode(); break;
+    case 9: start_enter_text_mode(GN_COMMENT); break;
+    case 10: start_delete_text_mode(GN_COMMENT); break;
+    case 11: start_enter_text_mode(GN_EQUATION); break;
+    case 12: start_delete_text_mode(GN_EQUATION); break;
     default: break;
   }
 }
 
 void views_menu_cb(Widget, XtPointer client, XtPointer) {
   switch (client_to_int(client)) {
-    case 0: start_zoom_window_mode(current_dag); break;
+    case 0: start_zoom_window_mode(); break;
     case 1: zoom_back(current_dag); break;
     case 2: zoom_fit(current_dag); break;
     case 3: zoom_by_factor(current_dag, 2.0); break;

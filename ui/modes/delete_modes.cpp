@@ -30,7 +30,7 @@ const char *const INSTANCE_ENTRIES[] = {
 
 // ---- Delete Cell --------------------------------------------------------------
 
-void start_delete_cell_mode(Treenode *) {
+void start_delete_cell_mode() {
   Mode m = instance_tracking_mode(delete_cell_input_cb);
   m.cursor = cursor_pirate;
   install_mode(m);
@@ -61,7 +61,7 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
 
 // ---- Delete Wire ----------------------------------------------------------------
 
-void start_delete_wire_mode(Treenode *) {
+void start_delete_wire_mode() {
   Mode m = wire_tracking_mode(delete_wire_input_cb);
   m.cursor = cursor_pirate;
   install_mode(m);
@@ -93,7 +93,7 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
 
 // ---- Delete Comment, Delete Equation ------------------------------------------------
 
-void start_delete_text_mode(Treenode *, int flag) {
+void start_delete_text_mode(int flag) {
   append_text_and_show(msg_area_w,
                        flag == GN_COMMENT ? "Select Comment for Deletion" : "Select Equation for Deletion");
   Mode m;

@@ -340,8 +340,8 @@ void abandon_instance_edit() {
 
 // ---- Enter Cell ------------------------------------------------------------------
 
-void start_enter_cell_mode(Treenode *dag) {
-  if (dag == nullptr) return;
+void start_enter_cell_mode() {
+  if (current_dag == nullptr) return;
   Mode m;
   m.enter = enter_cell_enter_eh;
   m.leave = enter_cell_leave_eh;
@@ -413,9 +413,9 @@ void positioning_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
 
 // ---- Move, Copy, Rotate ----------------------------------------------------------
 
-void start_move_cell_mode(Treenode *) { install_instance_mode(move_cell_input_cb); }
-void start_copy_cell_mode(Treenode *) { install_instance_mode(copy_cell_input_cb); }
-void start_rotate_cell_mode(Treenode *) { install_instance_mode(rotate_cell_input_cb); }
+void start_move_cell_mode() { install_instance_mode(move_cell_input_cb); }
+void start_copy_cell_mode() { install_instance_mode(copy_cell_input_cb); }
+void start_rotate_cell_mode() { install_instance_mode(rotate_cell_input_cb); }
 
 void move_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press(call, DRAG_MOVE); }
 void copy_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press(call, DRAG_COPY); }

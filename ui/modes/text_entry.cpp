@@ -15,7 +15,7 @@
 #include "ui/xm/x_helpers.h"
 #include "edit/typed_names.h"
 
-void start_enter_text_mode(Treenode *, int flag) {
+void start_enter_text_mode(int flag) {
   Mode m;
   m.input = enter_text_input_cb;
   m.input_client = int_to_client(flag);

@@ -176,7 +176,7 @@ void draw_wire_preview(Drawable d, const Treenode *design, const PickRecord *p, 
   draw_preview_segments(d, segments, wire_preview_segments(design, p, q, segments));
 }
 
-void start_enter_wire_mode(Treenode *) {
+void start_enter_wire_mode() {
   drop_on_design_change(drop_wire_chain);
   CanvasOverlay marker_and_preview;
   marker_and_preview.draw = draw_shown_again;
