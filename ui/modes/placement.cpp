@@ -10,12 +10,13 @@
 #include "db/records.h"
 #include "ui/dialogs/cell_dialog.h"
 #include "ui/program/current_design.h"
+#include "ui/program/menu_groups.h"
 #include "ui/xm/dialogs.h"
 #include "ui/draw/draw_items.h"
 #include "ui/draw/draw_rules.h"
 #include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
-#include "ui/xm/menu_items.h"
+#include "ui/xm/menu_building.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/pointer_tracking.h"
 #include "ui/program/program.h"
@@ -204,12 +205,8 @@ std::string selected_cell_name() {
   return first_selected_item(cell_list_w);
 }
 
-// The six entries that act on instances, made sensitive in this order.
-void enable_instance_entries() {
-  for (const char *path : {"Schematic Editor,Delete Cell", "Schematic Editor,Rotate Cell", "Schematic Editor,Move Cell",
-                           "Schematic Editor,Copy Cell", "Schematic Editor,Resize Cell", "Schematic Editor,Rename Cell"})
-    set_menu_sensitive(path, True);
-}
+// The entries that act on instances.
+void enable_instance_entries() { set_menu_group_sensitive(EDITOR_NEEDS_INSTANCES, True); }
 
 // Deletes the instance that follows the pointer, if any; true when one went.
 bool drop_entering_instance() {
