@@ -157,7 +157,7 @@ int canvas_handlers() {
 
 TEST_F(CellDialog, CloseEndsEnterCellAndReopensAsItWas) {
   choose("macro_list", "buf");
-  start_enter_cell_mode(current_dag);
+  start_enter_cell_mode();
   ASSERT_TRUE(mode_installed());
   press("Close");
   EXPECT_FALSE(harness::is_shown(cell_dialog_shell));
@@ -224,7 +224,7 @@ TEST(CellDialogLongNames, TheDialogStaysOnTheScreen) {
 }
 
 TEST_F(CellDialog, ClosedByTheWindowManagerItIsKeptAndTheModeEnds) {
-  start_enter_cell_mode(current_dag);
+  start_enter_cell_mode();
   Widget shell = cell_dialog_shell;
   harness::close_from_window_manager(shell);
   harness::settle();

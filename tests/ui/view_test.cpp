@@ -297,7 +297,7 @@ TEST_F(View, ZoomInByTwoPresses) {
 
 // A band drawn up or to the left zooms into the same rectangle.
 TEST_F(View, ABandDrawnBackwardsIsTheSameRectangle) {
-  start_zoom_window_mode(current_dag);
+  start_zoom_window_mode();
   harness::click(draw_area_w, 300, 200);
   harness::move_pointer(draw_area_w, 100, 50);
   harness::click(draw_area_w, 100, 50);
@@ -307,7 +307,7 @@ TEST_F(View, ABandDrawnBackwardsIsTheSameRectangle) {
 // A second press while the band has no width or no height zooms nowhere:
 // it is ignored, and the band goes on from the same anchor.
 TEST_F(View, ABandWithoutWidthOrHeightIsIgnoredAndTheAnchorKept) {
-  start_zoom_window_mode(current_dag);
+  start_zoom_window_mode();
   harness::click(draw_area_w, 100, 50);
   harness::move_pointer(draw_area_w, 100, 200);  // no width
   EXPECT_EQ(harness::pixel_rgb(draw_area_w, 100, 120), kBlack);
@@ -331,7 +331,7 @@ TEST_F(View, ZoomInStartsWithoutAnAnchor) {
   last_px = 5;
   last_py = 5;
   band_w = band_h = 30;
-  start_zoom_window_mode(current_dag);
+  start_zoom_window_mode();
   harness::click(draw_area_w, 100, 50);
   EXPECT_EQ(zoom_depth, 0);
   EXPECT_EQ(last_px, 100);
@@ -344,7 +344,7 @@ TEST_F(View, ZoomInStartsWithoutAnAnchor) {
 TEST_F(View, NoBandStaysBehindWhenThePointerOrTheModeLeaves) {
   // Black where the band was, the schematic's frame being far from there.
   auto no_band_left = [] { return harness::count_pixels_in(draw_area_w, 90, 40, 220, 170, kWhite) == 0; };
-  start_zoom_window_mode(current_dag);
+  start_zoom_window_mode();
   harness::click(draw_area_w, 100, 50);
   harness::move_pointer(draw_area_w, 300, 200);
   ASSERT_EQ(harness::pixel_rgb(draw_area_w, 300, 120), kWhite);
@@ -366,9 +366,9 @@ TEST_F(View, NoBandStaysBehindWhenThePointerOrTheModeLeaves) {
     std::function<void()> leave;
   };
   for (const Leave &l : {Leave{"button 2", [] { harness::click(draw_area_w, 300, 200, 2); }},
-                         Leave{"another mode", [] { start_move_cell_mode(current_dag); }}}) {
+                         Leave{"another mode", [] { start_move_cell_mode(); }}}) {
     SCOPED_TRACE(l.how);
-    start_zoom_window_mode(current_dag);
+    start_zoom_window_mode();
     harness::click(draw_area_w, 100, 50);
     harness::move_pointer(draw_area_w, 300, 200);
     ASSERT_FALSE(no_band_left());
@@ -385,7 +385,7 @@ TEST_F(View, NoBandStaysBehindWhenThePointerOrTheModeLeaves) {
 // room again.
 TEST_F(View, ZoomInPressesWithTheStackFullAreIgnored) {
   for (int level = 0; level < 24; ++level) ASSERT_EQ(zoom_to_rect(0, 0, 800, 600), 1);
-  start_zoom_window_mode(current_dag);
+  start_zoom_window_mode();
   harness::click(draw_area_w, 100, 50);
   EXPECT_EQ(last_px, -1);
   zoom_back(current_dag);

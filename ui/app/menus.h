@@ -2,6 +2,10 @@
 // registering every menu widget in the menu-item registry, dispatching each
 // entry to its command, and keeping the sensitivity of the menus in step
 // with the current design (the listener on callback lists 0 and 3).
+//
+// Each entry is one row of its menu's table in menus.cpp: its label, its
+// mnemonic, what choosing it runs and its sensitivity group (MenuGroup),
+// from which the menu is built, dispatched and brought up to date.
 #pragma once
 
 #include <X11/Intrinsic.h>

@@ -8,29 +8,19 @@
 #include "db/records.h"
 #include "db/wire_edits.h"
 #include "ui/program/current_design.h"
+#include "ui/program/menu_groups.h"
 #include "ui/draw/draw_items.h"
 #include "ui/draw/graphics.h"
-#include "ui/xm/menu_items.h"
+#include "ui/xm/menu_building.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/pointer_tracking.h"
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
 #include "ui/xm/x_helpers.h"
 
-namespace {
-
-
-// The menu entries of what acts on instances, made insensitive in this
-// order when the last instance goes.
-const char *const INSTANCE_ENTRIES[] = {
-    "Schematic Editor,Delete Cell", "Schematic Editor,Rotate Cell", "Schematic Editor,Move Cell",
-    "Schematic Editor,Copy Cell",   "Schematic Editor,Resize Cell", "Schematic Editor,Rename Cell"};
-
-}  // namespace
-
 // ---- Delete Cell --------------------------------------------------------------
 
-void start_delete_cell_mode(Treenode *) {
+void start_delete_cell_mode() {
   Mode m = instance_tracking_mode(delete_cell_input_cb);
   m.cursor = cursor_pirate;
   install_mode(m);
@@ -54,14 +44,14 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
   mark_dag_modified();
   redraw_schematic(owner, REDRAW_CLEAR);
   if (owner->first_instance == nullptr) {
-    for (const char *path : INSTANCE_ENTRIES) set_menu_sensitive(path, False);
+    set_menu_group_sensitive(EDITOR_NEEDS_INSTANCES, False);
     disarm_mode();
   }
 }
 
 // ---- Delete Wire ----------------------------------------------------------------
 
-void start_delete_wire_mode(Treenode *) {
+void start_delete_wire_mode() {
   Mode m = wire_tracking_mode(delete_wire_input_cb);
   m.cursor = cursor_pirate;
   install_mode(m);
@@ -86,14 +76,14 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
   mark_dag_modified();
   redraw_schematic(current_dag, REDRAW_OVER);
   if (count_wires(g) == 0) {
-    set_menu_sensitive("Schematic Editor,Delete Wire", False);
+    set_menu_group_sensitive(EDITOR_NEEDS_WIRES, False);
     disarm_mode();
   }
 }
 
 // ---- Delete Comment, Delete Equation ------------------------------------------------
 
-void start_delete_text_mode(Treenode *, int flag) {
+void start_delete_text_mode(int flag) {
   append_text_and_show(msg_area_w,
                        flag == GN_COMMENT ? "Select Comment for Deletion" : "Select Equation for Deletion");
   Mode m;
@@ -126,8 +116,7 @@ void delete_text_input_cb(Widget w, XtPointer client, XtPointer call) {
   int flag = client_to_int(client);
   bool none_left = flag == GN_COMMENT ? count_comments(g) == 0 : count_equations(g) == 0;
   if (none_left) {
-    set_menu_sensitive(flag == GN_COMMENT ? "Schematic Editor,Delete Comment" : "Schematic Editor,Delete Equation",
-                       False);
+    set_menu_group_sensitive(flag == GN_COMMENT ? EDITOR_NEEDS_COMMENTS : EDITOR_NEEDS_EQUATIONS, False);
     disarm_mode();
   }
 }

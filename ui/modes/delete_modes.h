@@ -6,13 +6,11 @@
 
 #include <X11/Intrinsic.h>
 
-struct Treenode;
-
-// The installers, called from the "Schematic Editor" menu with the current
-// design; flag is GN_COMMENT or GN_EQUATION.
-void start_delete_cell_mode(Treenode *dag);
-void start_delete_wire_mode(Treenode *dag);
-void start_delete_text_mode(Treenode *dag, int flag);
+// The installers, called from the "Schematic Editor" menu; the modes act
+// on the current design. flag is GN_COMMENT or GN_EQUATION.
+void start_delete_cell_mode();
+void start_delete_wire_mode();
+void start_delete_text_mode(int flag);
 
 // The modes' input callbacks (the text one has the flag as client data).
 void delete_cell_input_cb(Widget w, XtPointer client, XtPointer call);

@@ -10,12 +10,13 @@
 #include "db/records.h"
 #include "ui/dialogs/cell_dialog.h"
 #include "ui/program/current_design.h"
+#include "ui/program/menu_groups.h"
 #include "ui/xm/dialogs.h"
 #include "ui/draw/draw_items.h"
 #include "ui/draw/draw_rules.h"
 #include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
-#include "ui/xm/menu_items.h"
+#include "ui/xm/menu_building.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/pointer_tracking.h"
 #include "ui/program/program.h"
@@ -204,12 +205,8 @@ std::string selected_cell_name() {
   return first_selected_item(cell_list_w);
 }
 
-// The six entries that act on instances, made sensitive in this order.
-void enable_instance_entries() {
-  for (const char *path : {"Schematic Editor,Delete Cell", "Schematic Editor,Rotate Cell", "Schematic Editor,Move Cell",
-                           "Schematic Editor,Copy Cell", "Schematic Editor,Resize Cell", "Schematic Editor,Rename Cell"})
-    set_menu_sensitive(path, True);
-}
+// The entries that act on instances.
+void enable_instance_entries() { set_menu_group_sensitive(EDITOR_NEEDS_INSTANCES, True); }
 
 // Deletes the instance that follows the pointer, if any; true when one went.
 bool drop_entering_instance() {
@@ -340,8 +337,8 @@ void abandon_instance_edit() {
 
 // ---- Enter Cell ------------------------------------------------------------------
 
-void start_enter_cell_mode(Treenode *dag) {
-  if (dag == nullptr) return;
+void start_enter_cell_mode() {
+  if (current_dag == nullptr) return;
   Mode m;
   m.enter = enter_cell_enter_eh;
   m.leave = enter_cell_leave_eh;
@@ -413,9 +410,9 @@ void positioning_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
 
 // ---- Move, Copy, Rotate ----------------------------------------------------------
 
-void start_move_cell_mode(Treenode *) { install_instance_mode(move_cell_input_cb); }
-void start_copy_cell_mode(Treenode *) { install_instance_mode(copy_cell_input_cb); }
-void start_rotate_cell_mode(Treenode *) { install_instance_mode(rotate_cell_input_cb); }
+void start_move_cell_mode() { install_instance_mode(move_cell_input_cb); }
+void start_copy_cell_mode() { install_instance_mode(copy_cell_input_cb); }
+void start_rotate_cell_mode() { install_instance_mode(rotate_cell_input_cb); }
 
 void move_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press(call, DRAG_MOVE); }
 void copy_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press(call, DRAG_COPY); }

@@ -17,7 +17,6 @@
 #include <X11/Intrinsic.h>
 
 struct Instance;
-struct Treenode;
 
 // Drag modes: the client data of the drag's handlers.
 enum {
@@ -39,13 +38,13 @@ extern Instance *entering_instance;
 // the installed Rotate Cell's.
 extern Instance *turn_dialog_instance;
 
-// The installers, called by the "Schematic Editor" menu with the current
-// design. Enter Cell pops up the cell dialog and does nothing without a
-// design.
-void start_enter_cell_mode(Treenode *dag);
-void start_move_cell_mode(Treenode *dag);
-void start_copy_cell_mode(Treenode *dag);
-void start_rotate_cell_mode(Treenode *dag);
+// The installers, called by the "Schematic Editor" menu; the modes act on
+// the current design. Enter Cell pops up the cell dialog and does nothing
+// without a design.
+void start_enter_cell_mode();
+void start_move_cell_mode();
+void start_copy_cell_mode();
+void start_rotate_cell_mode();
 
 // Enter Cell: entering the canvas makes an instance of the selected cell
 // that follows the pointer; button 1 puts it down where it is free and the

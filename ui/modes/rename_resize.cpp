@@ -83,8 +83,8 @@ bool begin_resize() {
 
 }  // namespace
 
-void start_rename_cell_mode(Treenode *) { install_instance_mode(rename_cell_input_cb); }
-void start_resize_cell_mode(Treenode *) { install_instance_mode(resize_cell_input_cb); }
+void start_rename_cell_mode() { install_instance_mode(rename_cell_input_cb); }
+void start_resize_cell_mode() { install_instance_mode(resize_cell_input_cb); }
 
 void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;

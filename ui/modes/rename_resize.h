@@ -5,15 +5,14 @@
 
 #include <X11/Intrinsic.h>
 
-struct Treenode;
-
 // The rubber band's corner drawn last (canvas pixels); its anchor, the
 // pixel of the resized copy's north-west corner, is last_px, last_py.
 extern int resize_last_px, resize_last_py;
 
-// The installers, called by the "Schematic Editor" menu.
-void start_rename_cell_mode(Treenode *dag);
-void start_resize_cell_mode(Treenode *dag);
+// The installers, called by the "Schematic Editor" menu; the modes act on
+// the current design.
+void start_rename_cell_mode();
+void start_resize_cell_mode();
 
 // Button 1 on the highlighted instance asks for its new name, kept without
 // blanks at either end; blanks alone change nothing, and a name holding a

@@ -7,15 +7,16 @@
 #include "db/navigation.h"
 #include "db/records.h"
 #include "ui/program/current_design.h"
+#include "ui/program/menu_groups.h"
 #include "ui/xm/dialogs.h"
 #include "ui/draw/draw_items.h"
 #include "ui/draw/graphics.h"
-#include "ui/xm/menu_items.h"
+#include "ui/xm/menu_building.h"
 #include "ui/modes/modes.h"
 #include "ui/xm/x_helpers.h"
 #include "edit/typed_names.h"
 
-void start_enter_text_mode(Treenode *, int flag) {
+void start_enter_text_mode(int flag) {
   Mode m;
   m.input = enter_text_input_cb;
   m.input_client = int_to_client(flag);
@@ -51,6 +52,6 @@ void enter_text_input_cb(Widget w, XtPointer client, XtPointer call) {
     draw_text_node(XtWindow(w), current_dag->graph, n, STYLE_NORMAL);
   }
   if (current_dag == nullptr || current_dag->graph == nullptr) return;
-  if (count_comments(current_dag->graph) > 0) set_menu_sensitive("Schematic Editor,Delete Comment", True);
-  if (count_equations(current_dag->graph) > 0) set_menu_sensitive("Schematic Editor,Delete Equation", True);
+  if (count_comments(current_dag->graph) > 0) set_menu_group_sensitive(EDITOR_NEEDS_COMMENTS, True);
+  if (count_equations(current_dag->graph) > 0) set_menu_group_sensitive(EDITOR_NEEDS_EQUATIONS, True);
 }

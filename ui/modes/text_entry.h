@@ -13,7 +13,7 @@ struct Treenode;
 //
 // The installer, called from the "Schematic Editor" menu; flag is
 // GN_COMMENT or GN_EQUATION (also the input callback's client data).
-void start_enter_text_mode(Treenode *dag, int flag);
+void start_enter_text_mode(int flag);
 void enter_text_input_cb(Widget w, XtPointer client, XtPointer call);
 
 // Adds a text node of that kind at the world position (x, y) of dag's

@@ -228,7 +228,7 @@ void leave_zoom_window_mode() {
 
 }  // namespace
 
-void start_zoom_window_mode(Treenode *) {
+void start_zoom_window_mode() {
   Mode m;
   m.input = zoom_window_input_cb;
   m.enter = zoom_window_enter_eh;

@@ -33,9 +33,8 @@ extern int band_w, band_h;
 // into the band as drawn last and redraws; the mode stays for the next
 // rectangle. A second press while the band has no width or height is
 // ignored and the anchor kept; with 24 levels stored, presses are ignored.
-// Leaving the mode erases the band and clears the anchor. The design is not
-// used.
-void start_zoom_window_mode(Treenode *dag);
+// Leaving the mode erases the band and clears the anchor.
+void start_zoom_window_mode();
 // The mode's "inputCallback" on the canvas; notifies list 5 after a zoom.
 void zoom_window_input_cb(Widget w, XtPointer client, XtPointer call);
 // Its Enter and Leave handlers: the rubber band follows the pointer while

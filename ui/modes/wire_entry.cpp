@@ -11,11 +11,12 @@
 #include "db/wire_edits.h"
 #include "lang/parse.h"
 #include "ui/program/current_design.h"
+#include "ui/program/menu_groups.h"
 #include "ui/xm/dialogs.h"
 #include "ui/draw/draw_rules.h"
 #include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
-#include "ui/xm/menu_items.h"
+#include "ui/xm/menu_building.h"
 #include "ui/modes/modes.h"
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
@@ -166,7 +167,7 @@ void add_wire_point(Widget w) {
   // next segment inherits its width.
   wire_start_pick = pick_point(end->x, end->y, end.get());
   if (current_dag != nullptr && count_wires(current_dag->graph) > 0)
-    set_menu_sensitive("Schematic Editor,Delete Wire", True);
+    set_menu_group_sensitive(EDITOR_NEEDS_WIRES, True);
 }
 
 }  // namespace
@@ -176,7 +177,7 @@ void draw_wire_preview(Drawable d, const Treenode *design, const PickRecord *p, 
   draw_preview_segments(d, segments, wire_preview_segments(design, p, q, segments));
 }
 
-void start_enter_wire_mode(Treenode *) {
+void start_enter_wire_mode() {
   drop_on_design_change(drop_wire_chain);
   CanvasOverlay marker_and_preview;
   marker_and_preview.draw = draw_shown_again;

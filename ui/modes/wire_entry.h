@@ -33,8 +33,8 @@ extern int wire_bend_mode;
 
 // Installs Enter Wire on the canvas: its input callback, its Enter and
 // Leave handlers, its Motion handler at once (the pointer may be inside
-// already) and the arrow cursor. The design argument is not used.
-void start_enter_wire_mode(Treenode *dag);
+// already) and the arrow cursor. The mode acts on the current design.
+void start_enter_wire_mode();
 
 // The mode's input callback (button presses) and its Enter, Leave and
 // Motion handlers. Enter adds the Motion handler (which the registry
