@@ -7,9 +7,9 @@
 
 #include "db/records.h"
 #include "db/wire_edits.h"
+#include "edit/point_picks.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/current_schematic.h"
-#include "ui/modes/point_picking.h"
 #include "ui/program/current_design.h"
 #include "ui/modes/wire_entry.h"
 #include "ui/modes/wire_route.h"
@@ -44,8 +44,8 @@ struct Segment {
   int edges[2] = {-1, -1};
   int count = 0;
   Segment(double sx, double sy, double ex, double ey, int bend = BEND_1) {
-    S = pick_point(sx, sy, nullptr);
-    E = pick_point(ex, ey, S.get());
+    S = pick_point(current_dag, sx, sy, nullptr);
+    E = pick_point(current_dag, ex, ey, S.get());
     if (!S || !E) return;
     route = choose_wire_route(current_dag, E->x, E->y, S->x, S->y, &bend);
     count = build_wire_route(current_dag, E.get(), S.get(), route, edges);
@@ -207,7 +207,7 @@ TEST(WireRoute, OutlineEndMakesAPin) {
   EXPECT_EQ(g->edges[g->nodes[pin].edge[DIR_NORTH]].flags, GE_OUTLINE_PARAM);
   EXPECT_EQ(g->edges[g->nodes[pin].edge[DIR_SOUTH]].flags, GE_OUTLINE_PARAM);
   // The next pick there is the new pin.
-  PickPtr again = pick_point(0.4, 0.5, nullptr);
+  PickPtr again = pick_point(s.tn, 0.4, 0.5, nullptr);
   EXPECT_EQ(again->type, PICK_PIN);
   EXPECT_EQ(again->node, pin);
 }
@@ -297,10 +297,10 @@ TEST(WireRoute, PickThatNoLongerHoldsIsRefused) {
   CurrentSchematic s;
   Graph *g = s.g();
   int w = add_free_wire(g, 0.2, 0.5, 0.8, 0.5, "4");
-  PickPtr S = pick_point(0.4, 0.5, nullptr);
+  PickPtr S = pick_point(s.tn, 0.4, 0.5, nullptr);
   ASSERT_EQ(S->edge, w);
   delete_wire(s.tn, w);
-  PickPtr E = pick_point(0.4, 0.2, S.get());
+  PickPtr E = pick_point(s.tn, 0.4, 0.2, S.get());
   Census before(g);
   int edges[2];
   EXPECT_EQ(build_wire_route(s.tn, E.get(), S.get(), ROUTE_VERTICAL, edges), 0);
@@ -311,8 +311,8 @@ TEST(WireRoute, PickThatNoLongerHoldsIsRefused) {
 
 TEST(WireRoute, NothingToBuildForBlockedRoutes) {
   CurrentSchematic s;
-  PickPtr S = pick_point(0.2, 0.2, nullptr);
-  PickPtr E = pick_point(0.5, 0.4, S.get());
+  PickPtr S = pick_point(s.tn, 0.2, 0.2, nullptr);
+  PickPtr E = pick_point(s.tn, 0.5, 0.4, S.get());
   Census before(s.g());
   int edges[2];
   for (WireRoute r : {ROUTE_BLOCKED, ROUTE_NONE}) EXPECT_EQ(build_wire_route(s.tn, E.get(), S.get(), r, edges), 0);
@@ -326,10 +326,10 @@ TEST(WireRoute, ChainOfSegments) {
   add_free_wire(s.g(), 0.1, 0.9, 0.9, 0.9, "3");
   // An L, a straight one, an L whose bend 1 is blocked, an L into the wire.
   const double points[][2] = {{0.1, 0.1}, {0.3, 0.3}, {0.3, 0.6}, {0.6, 0.5}, {0.8, 0.9}};
-  PickPtr start = pick_point(points[0][0], points[0][1], nullptr);
+  PickPtr start = pick_point(s.tn, points[0][0], points[0][1], nullptr);
   int made = 0;
   for (size_t i = 1; i < sizeof points / sizeof points[0]; i++) {
-    PickPtr end = pick_point(points[i][0], points[i][1], start.get());
+    PickPtr end = pick_point(s.tn, points[i][0], points[i][1], start.get());
     ASSERT_NE(end, nullptr);
     int bend = BEND_1;
     WireRoute r = choose_wire_route(s.tn, end->x, end->y, start->x, start->y, &bend);
@@ -338,7 +338,7 @@ TEST(WireRoute, ChainOfSegments) {
     for (int k = 0; k < n; k++) set_ge_width(s.g(), edges[k], "3");
     made += n;
     ASSERT_TRUE(cell_intact(s.tn)) << "after segment " << i;
-    start = pick_point(end->x, end->y, end.get());
+    start = pick_point(s.tn, end->x, end->y, end.get());
   }
   EXPECT_EQ(made, 7);
   EXPECT_EQ(count_wires(s.g()), 1 + 1 + made);  // the split wire is two now
@@ -369,8 +369,8 @@ TEST(InsertWire, WidthFromThePicks) {
     Instance *gate = add_box(s.tn, s.cell("inv", true), 0.1, 0.4, 0.2, 0.6, GE_OUTLINE_BASIC);
     add_pin(gate, DIR_EAST, 0.5, GN_PIN_OUT, c.s_pin != nullptr ? c.s_pin : "y");
     if (c.e_wire != nullptr) add_free_wire(g, 0.6, 0.7, 0.6, 0.9, c.e_wire);
-    PickPtr S = c.s_pin != nullptr ? pick_point(0.2, 0.5, nullptr) : pick_point(0.3, 0.3, nullptr);
-    PickPtr E = pick_point(0.6, 0.7, S.get());
+    PickPtr S = c.s_pin != nullptr ? pick_point(s.tn, 0.2, 0.5, nullptr) : pick_point(s.tn, 0.3, 0.3, nullptr);
+    PickPtr E = pick_point(s.tn, 0.6, 0.7, S.get());
     ASSERT_NE(E, nullptr);
     dag_modified = 0;
     wire_bend_mode = BEND_1;
@@ -390,15 +390,15 @@ TEST(InsertWire, WidthFromThePicks) {
 TEST(InsertWire, BlockedOrNoRouteChangesNothing) {
   CurrentSchematic s;
   add_box(s.tn, s.cell("inv", true), 0.35, 0.1, 0.45, 0.9, GE_OUTLINE_BASIC);  // a wall
-  PickPtr S = pick_point(0.2, 0.2, nullptr);
-  PickPtr E = pick_point(0.6, 0.5, S.get());
+  PickPtr S = pick_point(s.tn, 0.2, 0.2, nullptr);
+  PickPtr E = pick_point(s.tn, 0.6, 0.5, S.get());
   Census before(s.g());
   dag_modified = 0;
   wire_bend_mode = BEND_1;
   insert_wire(nullptr, s.tn, E.get(), S.get());
   EXPECT_TRUE(Census(s.g()) == before);
   EXPECT_EQ(wire_bend_mode, BEND_1);
-  PickPtr beside = pick_point(0.3, 0.5, S.get());  // both L routes free
+  PickPtr beside = pick_point(s.tn, 0.3, 0.5, S.get());  // both L routes free
   wire_bend_mode = 4;  // not a bend: nothing is entered
   insert_wire(nullptr, s.tn, beside.get(), S.get());
   EXPECT_TRUE(Census(s.g()) == before);

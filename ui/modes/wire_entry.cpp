@@ -17,6 +17,7 @@
 #include "ui/draw/graphics.h"
 #include "ui/xm/menu_items.h"
 #include "ui/modes/modes.h"
+#include "ui/modes/pick_marker.h"
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
 #include "ui/modes/wire_route.h"
@@ -164,7 +165,7 @@ void add_wire_point(Widget w) {
   insert_wire(w, current_dag, end.get(), start.get());
   // The end of the new segment, usually the new wire's end, so that the
   // next segment inherits its width.
-  wire_start_pick = pick_point(end->x, end->y, end.get());
+  wire_start_pick = pick_point(current_dag, end->x, end->y, end.get());
   if (current_dag != nullptr && count_wires(current_dag->graph) > 0)
     set_menu_sensitive("Schematic Editor,Delete Wire", True);
 }
@@ -232,7 +233,7 @@ void enter_wire_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
 
 void follow_wire_pointer(Drawable d, double x, double y) {
   bool chain_ended = drop_stale_start();
-  PickPtr p = pick_point(x, y, wire_start_pick.get());
+  PickPtr p = pick_point(current_dag, x, y, wire_start_pick.get());
   if (!chain_ended && same_pick(p.get(), wire_cur_pick.get())) return;
   erase_overlay(d);
   wire_cur_pick = std::move(p);

@@ -1,6 +1,6 @@
 // Wire entry: "Schematic Editor" > "Enter Wire", the mode in which wires are
 // drawn into the current schematic as chains of axis-parallel segments
-// between picks (ui/point_picking.h), straight when the two points are in
+// between picks (edit/point_picks.h), straight when the two points are in
 // line, else as an L (ui/wire_route.h); the XOR marker and preview that
 // follow the pointer, the insertion of a route with its width, and the
 // width prompt.
@@ -15,7 +15,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-#include "ui/modes/point_picking.h"
+#include "edit/point_picks.h"
 
 struct Treenode;
 
