@@ -22,6 +22,7 @@
 #include "db/hierarchy.h"
 #include "db/records.h"
 #include "edit/point_picks.h"
+#include "edit/wire_route.h"
 #include "tests/support/graph_builder.h"
 #include "ui/app/startup.h"
 #include "ui/program/current_design.h"
@@ -30,7 +31,6 @@
 #include "ui/modes/pointer_tracking.h"
 #include "ui/program/program.h"
 #include "ui/modes/wire_entry.h"
-#include "ui/modes/wire_route.h"
 
 #include <X11/Xlib.h>
 

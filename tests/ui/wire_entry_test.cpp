@@ -24,7 +24,6 @@
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
 #include "ui/modes/wire_entry.h"
-#include "ui/modes/wire_route.h"
 
 namespace {
 

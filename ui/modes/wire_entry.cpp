@@ -9,6 +9,7 @@
 #include "db/evaluation.h"
 #include "db/records.h"
 #include "db/wire_edits.h"
+#include "edit/wire_route.h"
 #include "lang/parse.h"
 #include "ui/program/current_design.h"
 #include "ui/xm/dialogs.h"
@@ -20,7 +21,6 @@
 #include "ui/modes/pick_marker.h"
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
-#include "ui/modes/wire_route.h"
 
 PickPtr wire_start_pick;
 PickPtr wire_cur_pick;

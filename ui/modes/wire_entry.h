@@ -1,7 +1,7 @@
 // Wire entry: "Schematic Editor" > "Enter Wire", the mode in which wires are
 // drawn into the current schematic as chains of axis-parallel segments
 // between picks (edit/point_picks.h), straight when the two points are in
-// line, else as an L (ui/wire_route.h); the XOR marker and preview that
+// line, else as an L (edit/wire_route.h); the XOR marker and preview that
 // follow the pointer, the insertion of a route with its width, and the
 // width prompt.
 //
