@@ -21,16 +21,16 @@
 
 #include "db/hierarchy.h"
 #include "db/records.h"
+#include "edit/point_picks.h"
+#include "edit/wire_route.h"
 #include "tests/support/graph_builder.h"
 #include "ui/app/startup.h"
 #include "ui/program/current_design.h"
 #include "ui/modes/hit_finding.h"
 #include "ui/modes/modes.h"
-#include "ui/modes/point_picking.h"
 #include "ui/modes/pointer_tracking.h"
 #include "ui/program/program.h"
 #include "ui/modes/wire_entry.h"
-#include "ui/modes/wire_route.h"
 
 #include <X11/Xlib.h>
 
@@ -120,7 +120,7 @@ struct Work {
 };
 
 long pick_only(double x, double y, const PickRecord *start) {
-  PickPtr p = pick_point(x, y, start);
+  PickPtr p = pick_point(current_dag, x, y, start);
   return p != nullptr ? p->type : 0;
 }
 
@@ -128,7 +128,7 @@ long pick_only(double x, double y, const PickRecord *start) {
 // free routes of the preview between it and the start (the preview drawn
 // before is erased as it was kept).
 long pick_and_preview(double x, double y, const PickRecord *start) {
-  PickPtr p = pick_point(x, y, start);
+  PickPtr p = pick_point(current_dag, x, y, start);
   WorldSegment segments[4];
   return wire_preview_segments(current_dag, p.get(), start, segments);
 }
@@ -188,7 +188,7 @@ std::vector<double> free_positions() {
   std::vector<double> xy;
   while (xy.size() < 2 * MOTIONS) {
     double x = unit(rng), y = unit(rng);
-    PickPtr p = pick_point(x, y, nullptr);
+    PickPtr p = pick_point(current_dag, x, y, nullptr);
     if (p->type != PICK_FREE) continue;
     xy.push_back(x);
     xy.push_back(y);
@@ -236,8 +236,8 @@ int main(int argc, char **argv) {
     printf("%d instances, %d wires (%d nodes, %d edges in use)\n", n, c.wires, c.nodes, c.edges);
     double bare = time_per_motion([&](double x, double y) { return bare_scan(tn->graph, x, y); }, xy, &sink);
     // The start of the wire: a free point, so that no width test refuses.
-    PickPtr start = pick_point(0.5, 0.5, nullptr);
-    wire_start_pick = pick_point(0.5, 0.5, nullptr);
+    PickPtr start = pick_point(current_dag, 0.5, 0.5, nullptr);
+    wire_start_pick = pick_point(current_dag, 0.5, 0.5, nullptr);
     for (const Work &w : work) {
       if (w.on_canvas && !canvas) continue;
       Display *dpy = w.on_canvas ? canvas_display() : nullptr;

@@ -20,11 +20,10 @@
 #include "lang/parse.h"
 #include "ui/program/current_design.h"
 #include "ui/draw/graphics.h"
-#include "ui/modes/point_picking.h"
+#include "ui/modes/pick_marker.h"
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
 #include "ui/modes/wire_entry.h"
-#include "ui/modes/wire_route.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ class WireEntryTest : public ::testing::Test {
 TEST_F(WireEntryTest, MarkerShapeAndItsErasure) {
   CurrentSchematic s;
   Canvas c(s.tn);
-  PickPtr p = pick_point(0.5, 0.5, nullptr);
+  PickPtr p = pick_point(s.tn, 0.5, 0.5, nullptr);
   ASSERT_EQ(p->type, PICK_FREE);
   std::vector<unsigned long> before = c.pixels();
   draw_pick_marker(c.pm, p.get());
@@ -97,7 +96,7 @@ TEST_F(WireEntryTest, MarkerOnTheFrameLeavesTheFrameAsItWas) {
   Canvas c(s.tn);
   std::vector<unsigned long> before = c.pixels();
   for (double y : {0.004, 0.3}) {
-    PickPtr p = pick_point(0.5, y, nullptr);
+    PickPtr p = pick_point(s.tn, 0.5, y, nullptr);
     draw_pick_marker(c.pm, p.get());
     EXPECT_FALSE(c.pixels() == before);
     draw_pick_marker(c.pm, p.get());
@@ -107,8 +106,8 @@ TEST_F(WireEntryTest, MarkerOnTheFrameLeavesTheFrameAsItWas) {
 
 TEST_F(WireEntryTest, PreviewShowsTheFreeRoutesAndErasesWithASecondDrawing) {
   CurrentSchematic s;
-  PickPtr S = pick_point(0.2, 0.2, nullptr);
-  PickPtr E = pick_point(0.6, 0.7, S.get());
+  PickPtr S = pick_point(s.tn, 0.2, 0.2, nullptr);
+  PickPtr E = pick_point(s.tn, 0.6, 0.7, S.get());
   auto px = [](const Canvas &c, double x) { return x_to_pixel(c.pm, x); };
   auto py = [](const Canvas &c, double y) { return y_to_pixel(c.pm, y); };
   unsigned long white = color_white.pixel, black = color_black.pixel;
@@ -140,8 +139,8 @@ TEST_F(WireEntryTest, PreviewShowsTheFreeRoutesAndErasesWithASecondDrawing) {
 
 TEST_F(WireEntryTest, StraightPreviewAlone) {
   CurrentSchematic s;
-  PickPtr S = pick_point(0.2, 0.3, nullptr);
-  PickPtr E = pick_point(0.7, 0.305, S.get());  // snaps onto y 0.3
+  PickPtr S = pick_point(s.tn, 0.2, 0.3, nullptr);
+  PickPtr E = pick_point(s.tn, 0.7, 0.305, S.get());  // snaps onto y 0.3
   Canvas c(s.tn);
   std::vector<unsigned long> before = c.pixels();
   draw_wire_preview(c.pm, s.tn, E.get(), S.get());
@@ -227,8 +226,8 @@ TEST_F(WireEntryTest, WidthAskedUntilAccepted) {
     CurrentSchematic s(c.design);
     // Whatever schematic name was parsed last, the design's own counts.
     parse_string("add[m,k]", PARSE_SCHEMATIC_PARAMS);
-    PickPtr S = pick_point(0.2, 0.2, nullptr);
-    PickPtr E = pick_point(0.2, 0.6, S.get());
+    PickPtr S = pick_point(s.tn, 0.2, 0.2, nullptr);
+    PickPtr E = pick_point(s.tn, 0.2, 0.6, S.get());
     PromptAnswers prompts(c.answers);
     std::string printed;
     {
@@ -250,9 +249,9 @@ TEST_F(WireEntryTest, WidthFromThePinWithoutPrompt) {
   CurrentSchematic s;
   Instance *gate = add_box(s.tn, s.cell("inv", true), 0.4, 0.4, 0.5, 0.5, GE_OUTLINE_BASIC);
   add_pin(gate, DIR_EAST, 0.45, GN_PIN_OUT, "y[0,7]");
-  PickPtr S = pick_point(0.5, 0.45, nullptr);
+  PickPtr S = pick_point(s.tn, 0.5, 0.45, nullptr);
   ASSERT_EQ(S->width, "8");
-  PickPtr E = pick_point(0.8, 0.45, S.get());
+  PickPtr E = pick_point(s.tn, 0.8, 0.45, S.get());
   PromptAnswers prompts({});
   dag_modified = 0;
   insert_wire(draw_area_w, s.tn, E.get(), S.get());
@@ -262,9 +261,9 @@ TEST_F(WireEntryTest, WidthFromThePinWithoutPrompt) {
   EXPECT_NE(dag_modified, 0);
   // The chain goes on from the new wire's end and inherits its width: an L,
   // both of whose edges get it.
-  PickPtr next = pick_point(E->x, E->y, E.get());
+  PickPtr next = pick_point(s.tn, E->x, E->y, E.get());
   ASSERT_EQ(next->type, PICK_WIRE);
-  PickPtr far = pick_point(0.6, 0.8, next.get());
+  PickPtr far = pick_point(s.tn, 0.6, 0.8, next.get());
   insert_wire(draw_area_w, s.tn, far.get(), next.get());
   int wires = 0;
   for (int e = 0; e < s.g()->n_edges; e++) {

@@ -11,6 +11,7 @@
 #include "db/loader.h"
 #include "db/records.h"
 #include "db/wire_edits.h"
+#include "edit/wire_route.h"
 #include "tests/db/db_test_util.h"
 #include "tests/db/graph_check.h"
 #include "tests/support/graph_builder.h"
@@ -23,7 +24,6 @@
 #include "ui/xm/menu_items.h"
 #include "ui/program/program.h"
 #include "ui/modes/wire_entry.h"
-#include "ui/modes/wire_route.h"
 
 #include <Xm/List.h>
 #include <Xm/Xm.h>

@@ -8,12 +8,13 @@
 
 #include <string>
 
+// The kinds of the three lists are the kinds of cell to place:
+// CELL_KIND_BASIC, CELL_KIND_MACRO and CELL_KIND_PARCELL.
+#include "edit/cell_placement.h"
+
 // The dialog's shell; NULL until first use. Built once and kept: closing it
 // (its "Close", or through the window manager) only hides it.
 extern Widget cell_dialog_shell;
-
-// Kinds of the three lists.
-enum { CELL_KIND_BASIC = 1, CELL_KIND_MACRO = 2, CELL_KIND_PARCELL = 3 };
 
 // What the dialog hands to Enter Cell: the kind of the list selected last
 // and that list; cell_list_w is NULL when none is, or after a new

@@ -35,8 +35,9 @@
 //    mode finds them all.
 // 6. Pointer positions: pixel_to_x / pixel_to_y (ui/graphics.h) are the
 //    true inverse of the drawing map; a point drawn at a pixel maps back
-//    onto it. pixel_to_x_2 / pixel_to_y_2 convert lengths (Enter Cell's
-//    size of a new instance), never positions.
+//    onto it. pixel_to_x_2 / pixel_to_y_2 convert lengths (p over the
+//    canvas's size, as Enter Cell sizes a new instance with
+//    edit/cell_placement.h), never positions.
 // 7. Every edit of the design calls mark_dag_modified() (ui/current_design.h).
 // 8. A mode may keep pointers and indices into the current design only in
 //    the mode state, in what its on_leave drops, or in what a function

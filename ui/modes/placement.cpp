@@ -2,12 +2,11 @@
 #include "ui/modes/placement.h"
 
 #include "db/collision.h"
-#include "db/dag_file.h"
-#include "db/evaluation.h"
 #include "db/hierarchy.h"
 #include "db/instance_edits.h"
 #include "db/library.h"
 #include "db/records.h"
+#include "edit/cell_placement.h"
 #include "ui/dialogs/cell_dialog.h"
 #include "ui/program/current_design.h"
 #include "ui/program/menu_groups.h"
@@ -142,43 +141,11 @@ void start_following() {
 // the pointer moves it.
 constexpr double PARKING_X = -0.5, PARKING_Y = 0.5;
 
-// The cell of that name and kind, read or made, sized for the canvas: its
-// width and height count as pixels at the present zoom. NULL, after a line
-// on standard output, when it cannot be had.
-Treenode *cell_to_place(int kind, const std::string &name) {
-  Treenode *cell = nullptr;
-  if (kind == CELL_KIND_BASIC || kind == CELL_KIND_MACRO) {
-    cell = read_dag_file(name.c_str(), name.c_str(), kind == CELL_KIND_BASIC ? LIB_CELL : LIB_DAG);
-    if (cell == nullptr || cell->graph == nullptr) {
-      std::printf("Enter Cell: Cell \"%s\" cannot be read; nothing is placed\n", name.c_str());
-      if (cell != nullptr) free_treenode(cell);
-      clear_treenode_table();
-      return nullptr;
-    }
-    Graph *g = cell->graph;
-    for (int n = 0; n < g->n_nodes; n++) {
-      if (g->nodes[n].flags != GN_FREE && (g->nodes[n].flags & (GN_PIN_KIND | GN_BORDER_KIND)))
-        eval_gn_name(g, n);
-    }
-  } else if (kind == CELL_KIND_PARCELL) {
-    cell = create_schematic(name.c_str());
-    if (cell == nullptr) {
-      std::printf("Enter Cell: no Cell \"%s\" can be made; nothing is placed\n", name.c_str());
-      return nullptr;
-    }
-    // Room for the name, which the box shows.
-    int name_width = text_width(font_times14, name);
-    cell->width = name_width <= 99 ? 200.0 : 2.0 * name_width;
-    cell->height = 100.0;
-  } else {
-    return nullptr;
-  }
-  // A basic cell at its full size, any other at half of it.
-  double scale = cell->type == TN_BASIC ? 1.0 : 0.5;
-  cell->width = pixel_to_x_2(draw_area_w, static_cast<int>(cell->width)) * scale;
-  cell->height = pixel_to_y_2(draw_area_w, static_cast<int>(cell->height)) * scale;
-  cell->type = kind;
-  return cell;
+// The canvas's size, on which a new cell is measured.
+CanvasSize canvas_size() {
+  Dimension width = 0, height = 0;
+  XtVaGetValues(draw_area_w, XmNwidth, &width, XmNheight, &height, nullptr);
+  return {width, height};
 }
 
 // A new instance of the cell, waiting at the parking place; NULL when none
@@ -189,7 +156,7 @@ Instance *place_new_instance(int kind, const std::string &name) {
   // A cell left in the name table by another read would be handed back
   // instead of read, and freed below although it is not ours.
   clear_treenode_table();
-  Treenode *cell = cell_to_place(kind, name);
+  Treenode *cell = cell_to_place(kind, name, text_width(font_times14, name), canvas_size());
   if (cell == nullptr) return nullptr;
   Instance *inst = place_instance(current_dag->graph, cell, PARKING_X, PARKING_Y);
   if (inst == nullptr) std::printf("Enter Cell: Cell \"%s\" cannot be placed\n", name.c_str());

@@ -2,14 +2,13 @@
 #include "ui/modes/wire_entry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "db/evaluation.h"
 #include "db/records.h"
 #include "db/wire_edits.h"
-#include "lang/parse.h"
+#include "edit/new_wire_width.h"
+#include "edit/wire_route.h"
 #include "ui/program/current_design.h"
 #include "ui/program/menu_groups.h"
 #include "ui/xm/dialogs.h"
@@ -18,42 +17,15 @@
 #include "ui/draw/graphics.h"
 #include "ui/xm/menu_building.h"
 #include "ui/modes/modes.h"
+#include "ui/modes/pick_marker.h"
 #include "ui/program/program.h"
 #include "ui/draw/redraw.h"
-#include "ui/modes/wire_route.h"
 
 PickPtr wire_start_pick;
 PickPtr wire_cur_pick;
 int wire_bend_mode = BEND_1;
 
 namespace {
-
-// Whether a width text is a constant of 0 or less: a wire of that width is
-// not drawn, and the next load drops it.
-bool nonpositive_constant(const std::string &text) {
-  if (parse_string(text.c_str(), PARSE_WIRE_TYPE) == 1) return false;
-  if (parse_string(text.c_str(), PARSE_WIDTH) != 1 || parse_nidents != 0) return false;
-  return eval_code(parse_code) <= 0;
-}
-
-bool width_to_inherit(const PickRecord *p) { return !p->width.empty() && !nonpositive_constant(p->width); }
-
-// check_width_expression reads the parameters of the schematic parsed last
-// as a schematic name: parse the design's own name, so that a width is
-// checked against its parameters. An unnamed design has none.
-void bind_design_parameters(const Treenode *design) {
-  parse_string(design->name[0] != '\0' ? design->name : "unnamed", PARSE_SCHEMATIC_PARAMS);
-}
-
-bool width_accepted(const Treenode *design, const std::string &text) {
-  bind_design_parameters(design);
-  if (!check_width_expression(text.c_str())) return false;  // it says why
-  if (nonpositive_constant(text)) {
-    printf("! Error !   The Width must be greater than 0.\n");
-    return false;
-  }
-  return true;
-}
 
 void draw_preview_segments(Drawable d, const WorldSegment *segments, int count) {
   if (count == 0) return;
@@ -165,7 +137,7 @@ void add_wire_point(Widget w) {
   insert_wire(w, current_dag, end.get(), start.get());
   // The end of the new segment, usually the new wire's end, so that the
   // next segment inherits its width.
-  wire_start_pick = pick_point(end->x, end->y, end.get());
+  wire_start_pick = pick_point(current_dag, end->x, end->y, end.get());
   if (current_dag != nullptr && count_wires(current_dag->graph) > 0)
     set_menu_group_sensitive(EDITOR_NEEDS_WIRES, True);
 }
@@ -233,7 +205,7 @@ void enter_wire_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
 
 void follow_wire_pointer(Drawable d, double x, double y) {
   bool chain_ended = drop_stale_start();
-  PickPtr p = pick_point(x, y, wire_start_pick.get());
+  PickPtr p = pick_point(current_dag, x, y, wire_start_pick.get());
   if (!chain_ended && same_pick(p.get(), wire_cur_pick.get())) return;
   erase_overlay(d);
   wire_cur_pick = std::move(p);
@@ -242,12 +214,8 @@ void follow_wire_pointer(Drawable d, double x, double y) {
 
 void ask_wire_width(Widget w, Treenode *design, int edge, const PickRecord *E, const PickRecord *S) {
   if (design == nullptr || design->graph == nullptr) return;
-  std::string width;
-  if (E != nullptr && width_to_inherit(E)) {
-    width = E->width;
-  } else if (S != nullptr && width_to_inherit(S)) {
-    width = S->width;
-  } else {
+  std::string width = width_from_picks(E, S);
+  if (width.empty()) {
     do {
       width = w != nullptr ? show_prompt_dialog(w, "Please enter Wire Width") : "";
       if (width.empty()) width = "1";

@@ -1,7 +1,7 @@
 // Wire entry: "Schematic Editor" > "Enter Wire", the mode in which wires are
 // drawn into the current schematic as chains of axis-parallel segments
-// between picks (ui/point_picking.h), straight when the two points are in
-// line, else as an L (ui/wire_route.h); the XOR marker and preview that
+// between picks (edit/point_picks.h), straight when the two points are in
+// line, else as an L (edit/wire_route.h); the XOR marker and preview that
 // follow the pointer, the insertion of a route with its width, and the
 // width prompt.
 //
@@ -15,7 +15,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
-#include "ui/modes/point_picking.h"
+#include "edit/point_picks.h"
 
 struct Treenode;
 
@@ -64,11 +64,9 @@ void draw_wire_preview(Drawable d, const Treenode *design, const PickRecord *p, 
 // when there is none (no prompt, no redraw).
 void insert_wire(Widget w, Treenode *design, const PickRecord *E, const PickRecord *S);
 
-// Gives the new wire edge of design its width text: E's width when it has
-// one, else S's, else the text asked for with the prompt "Please enter Wire
-// Width" on w until it is accepted; an empty answer (or Cancel) means "1".
-// An answer must pass check_width_expression against the parameters of
-// design's own name, and a constant width must be greater than 0; a width
-// of a pick that is a constant of 0 or less is passed over. Without a
-// widget nothing can be asked: the answer is empty, so "1".
+// Gives the new wire edge of design its width text: the picks' width
+// (width_from_picks), else the text asked for with the prompt "Please enter
+// Wire Width" on w until it is accepted (width_accepted); an empty answer
+// (or Cancel) means "1". Without a widget nothing can be asked: the answer
+// is empty, so "1".
 void ask_wire_width(Widget w, Treenode *design, int edge, const PickRecord *E, const PickRecord *S);

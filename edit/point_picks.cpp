@@ -1,5 +1,5 @@
 // Point picking.
-#include "ui/modes/point_picking.h"
+#include "edit/point_picks.h"
 
 #include <cmath>
 #include <utility>
@@ -8,14 +8,10 @@
 #include "db/navigation.h"
 #include "db/records.h"
 #include "lang/parse.h"
-#include "ui/program/current_design.h"
-#include "ui/draw/draw_rules.h"
-#include "ui/draw/graphics.h"
-#include "ui/program/program.h"
 
 namespace {
 
-const Graph *current_graph() { return current_dag != nullptr ? current_dag->graph : nullptr; }
+const Graph *graph_of(const Treenode *design) { return design != nullptr ? design->graph : nullptr; }
 
 bool node_in_use(const Graph *g, int n) {
   return g != nullptr && g->nodes != nullptr && n >= 0 && n < g->n_nodes && g->nodes[n].flags != GN_FREE;
@@ -100,8 +96,8 @@ std::string pin_width_text(const Graph *g, int n) {
   return bits > 0 ? std::to_string(bits) : "";
 }
 
-PickPtr pick_pin_node(double x, double y) {
-  const Graph *g = current_graph();
+PickPtr pick_pin_node(const Treenode *design, double x, double y) {
+  const Graph *g = graph_of(design);
   if (g == nullptr || g->nodes == nullptr) return nullptr;
   for (int n = 0; n < g->n_nodes; n++) {
     const GraphNode &v = g->nodes[n];
@@ -283,28 +279,28 @@ bool has_edges(const Graph *g) { return g != nullptr && g->edges != nullptr && g
 
 }  // namespace
 
-PickPtr pick_inst_outline(double x, double y) {
-  const Graph *g = current_graph();
+PickPtr pick_inst_outline(const Treenode *design, double x, double y) {
+  const Graph *g = graph_of(design);
   if (!has_edges(g)) return nullptr;
   EdgeMatches m = match_edges(g, x, y, FIND_OUTLINE, -1);
   return m.outline >= 0 ? outline_pick(g, m.outline, m.outline_side, x, y) : nullptr;
 }
 
-PickPtr pick_wire(double x, double y, int excluded_edge) {
-  const Graph *g = current_graph();
+PickPtr pick_wire(const Treenode *design, double x, double y, int excluded_edge) {
+  const Graph *g = graph_of(design);
   if (!has_edges(g)) return nullptr;
   // Every end within reach comes before any inside.
   return wire_pick(g, match_edges(g, x, y, FIND_WIRE, excluded_edge), x, y);
 }
 
-PickPtr pick_frame(double x, double y) {
-  const Graph *g = current_graph();
+PickPtr pick_frame(const Treenode *design, double x, double y) {
+  const Graph *g = graph_of(design);
   if (!has_edges(g)) return nullptr;
   EdgeMatches m = match_edges(g, x, y, FIND_FRAME, -1);
   return m.frame >= 0 ? frame_pick(g, m.frame, m.frame_side, x, y) : nullptr;
 }
 
-PickPtr pick_point(double x, double y, const PickRecord *prev) {
+PickPtr pick_point(const Treenode *design, double x, double y, const PickRecord *prev) {
   if (prev != nullptr) {
     if (std::fabs(prev->x - x) < PICK_TOLERANCE) x = prev->x;
     if (std::fabs(prev->y - y) < PICK_TOLERANCE) y = prev->y;
@@ -313,10 +309,10 @@ PickPtr pick_point(double x, double y, const PickRecord *prev) {
   // it cannot end on a pin or wire of another known width.
   bool keeps_width = prev != nullptr && (prev->type == PICK_WIRE || prev->type == PICK_PIN) && !prev->width.empty();
   auto other_width = [&](const PickRecord &p) { return keeps_width && !p.width.empty() && p.width != prev->width; };
-  if (PickPtr pin = pick_pin_node(x, y)) return other_width(*pin) ? nullptr : std::move(pin);
+  if (PickPtr pin = pick_pin_node(design, x, y)) return other_width(*pin) ? nullptr : std::move(pin);
   // The outline, wire and frame pickers in one pass over the edges, each
   // rule's first match in index order, taken in the pickers' order.
-  if (const Graph *g = current_graph(); has_edges(g)) {
+  if (const Graph *g = graph_of(design); has_edges(g)) {
     EdgeMatches m = match_edges(g, x, y, FIND_OUTLINE | FIND_WIRE | FIND_FRAME, -1);
     if (m.outline >= 0) return outline_pick(g, m.outline, m.outline_side, x, y);
     if (PickPtr wire = wire_pick(g, m, x, y)) return other_width(*wire) ? nullptr : std::move(wire);
@@ -328,7 +324,7 @@ PickPtr pick_point(double x, double y, const PickRecord *prev) {
 }
 
 bool pick_still_valid(const Treenode *design, const PickRecord *pick) {
-  const Graph *g = design != nullptr ? design->graph : nullptr;
+  const Graph *g = graph_of(design);
   if (pick == nullptr || g == nullptr) return false;
   if (pick->instance != nullptr && !instance_of(design, pick->instance)) return false;
   if (pick->node >= 0) {
@@ -348,21 +344,4 @@ bool pick_still_valid(const Treenode *design, const PickRecord *pick) {
              strictly_inside(g, pick->edge, pick->x, pick->y);
     default: return false;
   }
-}
-
-void set_xor_white_lines(Display *dpy) {
-  XSetForeground(dpy, draw_gc, xor_pixel(color_white));
-  XSetFunction(dpy, draw_gc, GXxor);
-  XSetLineAttributes(dpy, draw_gc, 0, LineSolid, CapNotLast, JoinRound);
-}
-
-void draw_pick_marker(Drawable d, const PickRecord *pick) {
-  if (pick == nullptr) return;
-  Display *dpy = canvas_display();
-  int px = x_to_pixel(d, pick->x), py = y_to_pixel(d, pick->y);
-  if (!in_coord_range(px, py)) return;  // a marker off the 16-bit plane would wrap
-  set_xor_white_lines(dpy);
-  XFillRectangle(dpy, d, draw_gc, px - 2, py - 2, 5, 5);
-  XDrawLine(dpy, d, draw_gc, px - 10, py - 10, px + 10, py + 10);
-  XDrawLine(dpy, d, draw_gc, px - 10, py + 10, px + 10, py - 10);
 }

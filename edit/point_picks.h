@@ -1,15 +1,12 @@
-// Point picking: turns a position of the current schematic into the thing a
-// wire may start or end at (a pin, a point on the outline of a
-// parameterised cell's instance, a wire end or a point inside a wire, a
-// point on the frame, or a free point), with the point moved exactly onto
-// it; and the XOR marker that shows a pick on the canvas.
+// Point picking: turns a position of a schematic into the thing a wire may
+// start or end at (a pin, a point on the outline of a parameterised cell's
+// instance, a wire end or a point inside a wire, a point on the frame, or a
+// free point), with the point moved exactly onto it; and whether a pick made
+// earlier still holds.
 //
-// Positions are world coordinates of current_dag's schematic (0 to 1 across
-// its frame, y growing downward). The pickers only read the design and need
-// no display; draw_pick_marker draws on the canvas's display.
+// Positions are world coordinates of the design's schematic (0 to 1 across
+// its frame, y growing downward). The pickers only read the design.
 #pragma once
-
-#include <X11/Xlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -59,21 +56,22 @@ constexpr double PICK_TOLERANCE = 0.01;
 // outline edge (its corners and the pins already there).
 constexpr double OUTLINE_END_MARGIN = 0.005;
 
-// The point picker. prev is the pick the wire being drawn starts from, or
-// NULL. The position snaps to prev's x and y (each when closer than the
-// tolerance); then a pin, an outline point, a wire and the frame are tried
-// in turn, else the pick is a free point. When the wire starts on a pin or a
+// The point picker, over design's graph (without one every pick is a free
+// point). prev is the pick the wire being drawn starts from, or NULL. The
+// position snaps to prev's x and y (each when closer than the tolerance);
+// then a pin, an outline point, a wire and the frame are tried in turn,
+// else the pick is a free point. When the wire starts on a pin or a
 // wire with a width text, a pin or wire of another width text is refused:
 // NULL (nothing may be picked here). A pin without a width text is always
 // taken, and a start without one takes any pin or wire.
-PickPtr pick_point(double x, double y, const PickRecord *prev);
+PickPtr pick_point(const Treenode *design, double x, double y, const PickRecord *prev);
 
-// The four pickers that pick_point tries, each over current_dag's graph in
-// index order; NULL when nothing is within reach.
-PickPtr pick_pin_node(double x, double y);
-PickPtr pick_inst_outline(double x, double y);
-PickPtr pick_wire(double x, double y, int excluded_edge);
-PickPtr pick_frame(double x, double y);
+// The four pickers that pick_point tries, each over design's graph in index
+// order; NULL when nothing is within reach.
+PickPtr pick_pin_node(const Treenode *design, double x, double y);
+PickPtr pick_inst_outline(const Treenode *design, double x, double y);
+PickPtr pick_wire(const Treenode *design, double x, double y, int excluded_edge);
+PickPtr pick_frame(const Treenode *design, double x, double y);
 
 // The width text of pin n (the pin width rule): its name cut at the first
 // ":"; a wire type stays as it is; otherwise the number of bits of the bus
@@ -88,12 +86,3 @@ std::string pin_width_text(const Graph *g, int n);
 // instance is still one of design's. A pick that fails this (the design was
 // replaced, or the thing picked was deleted or moved) must not be used.
 bool pick_still_valid(const Treenode *design, const PickRecord *pick);
-
-// Draws the marker of a pick with XOR in white: a 5 x 5 square and two
-// diagonals of 21 pixels crossing at the point. Drawn twice it is gone;
-// NULL draws nothing. Leaves the GC in XOR white with thin lines.
-void draw_pick_marker(Drawable d, const PickRecord *pick);
-
-// Sets the GC for temporary shapes in white: GXxor with white XOR black,
-// line width 0, LineSolid, CapNotLast, JoinRound.
-void set_xor_white_lines(Display *dpy);

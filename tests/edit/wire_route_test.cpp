@@ -7,28 +7,12 @@
 
 #include "db/records.h"
 #include "db/wire_edits.h"
+#include "edit/point_picks.h"
+#include "edit/wire_route.h"
+#include "tests/edit/test_schematic.h"
 #include "tests/support/graph_builder.h"
-#include "tests/ui/current_schematic.h"
-#include "ui/modes/point_picking.h"
-#include "ui/program/current_design.h"
-#include "ui/modes/wire_entry.h"
-#include "ui/modes/wire_route.h"
 
 namespace {
-
-// The records in use of a graph, to see that a refusal changed nothing.
-struct Census {
-  int nodes = 0, edges = 0, bordernodes = 0, links = 0;
-  explicit Census(const Graph *g) {
-    for (int n = 0; n < g->n_nodes; n++)
-      if (g->nodes[n].flags != GN_FREE) nodes++, links += g->nodes[n].links;
-    for (int e = 0; e < g->n_edges; e++) edges += g->edges[e].flags != GE_FREE;
-    for (int i = 0; i < g->n_bordernodes; i++) bordernodes += g->bordernodes[i] >= 0;
-  }
-  bool operator==(const Census &o) const {
-    return nodes == o.nodes && edges == o.edges && bordernodes == o.bordernodes && links == o.links;
-  }
-};
 
 int node_at(const Graph *g, double x, double y) {
   for (int n = 0; n < g->n_nodes; n++)
@@ -43,19 +27,19 @@ struct Segment {
   WireRoute route = ROUTE_BLOCKED;
   int edges[2] = {-1, -1};
   int count = 0;
-  Segment(double sx, double sy, double ex, double ey, int bend = BEND_1) {
-    S = pick_point(sx, sy, nullptr);
-    E = pick_point(ex, ey, S.get());
+  Segment(Treenode *design, double sx, double sy, double ex, double ey, int bend = BEND_1) {
+    S = pick_point(design, sx, sy, nullptr);
+    E = pick_point(design, ex, ey, S.get());
     if (!S || !E) return;
-    route = choose_wire_route(current_dag, E->x, E->y, S->x, S->y, &bend);
-    count = build_wire_route(current_dag, E.get(), S.get(), route, edges);
+    route = choose_wire_route(design, E->x, E->y, S->x, S->y, &bend);
+    count = build_wire_route(design, E.get(), S.get(), route, edges);
   }
 };
 
 TEST(WireRoute, BendOneBetweenFreePoints) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
-  Segment seg(0.2, 0.2, 0.5, 0.4);
+  Segment seg(s.tn, 0.2, 0.2, 0.5, 0.4);
   ASSERT_EQ(seg.route, ROUTE_BEND_1);
   ASSERT_EQ(seg.count, 2);
   EXPECT_TRUE(cell_intact(s.tn));
@@ -111,7 +95,7 @@ TEST(WireRoute, ChoiceAndBendRule) {
   };
   for (const RouteCase &c : cases) {
     SCOPED_TRACE(c.what);
-    CurrentSchematic s;
+    TestSchematic s;
     Treenode *cell = s.cell("box", true);
     if (c.blocks & BLOCK_BEND_1) add_box(s.tn, cell, 0.3, 0.35, 0.4, 0.45);  // across y = 0.4
     if (c.blocks & BLOCK_BEND_2) add_box(s.tn, cell, 0.45, 0.25, 0.55, 0.35);  // across x = 0.5
@@ -139,14 +123,14 @@ TEST(WireRoute, ChoiceAndBendRule) {
 }
 
 TEST(WireRoute, SegmentEndingInsideAWireSplitsIt) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   int w = add_free_wire(g, 0.2, 0.5, 0.8, 0.5, "4");
   set_ge_name(g, w, "data");
   set_ge_layer(g, w, "mmmm");
   g->edges[w].flags = GE_WIRE | 0x80000;
   int west = g->edges[w].from, east = g->edges[w].to;
-  Segment seg(0.5, 0.2, 0.503, 0.5);  // snaps to x 0.5
+  Segment seg(s.tn, 0.5, 0.2, 0.503, 0.5);  // snaps to x 0.5
   ASSERT_EQ(seg.E->type, PICK_WIRE);
   ASSERT_EQ(seg.E->edge, w);
   ASSERT_EQ(seg.route, ROUTE_VERTICAL);
@@ -172,13 +156,13 @@ TEST(WireRoute, SegmentEndingInsideAWireSplitsIt) {
 }
 
 TEST(WireRoute, SplitAcrossEachEndOfAnL) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   int vertical = add_free_wire(g, 0.5, 0.2, 0.5, 0.8, "2");
   int horizontal = add_free_wire(g, 0.1, 0.3, 0.4, 0.3, "2");
   // Bend 1 from S inside the horizontal wire leaves it vertically and
   // reaches E inside the vertical wire horizontally.
-  Segment seg(0.25, 0.3, 0.5, 0.6);
+  Segment seg(s.tn, 0.25, 0.3, 0.5, 0.6);
   ASSERT_EQ(seg.S->edge, horizontal);
   ASSERT_EQ(seg.E->edge, vertical);
   ASSERT_EQ(seg.route, ROUTE_BEND_1);
@@ -192,10 +176,10 @@ TEST(WireRoute, SplitAcrossEachEndOfAnL) {
 }
 
 TEST(WireRoute, OutlineEndMakesAPin) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   Instance *box = add_box(s.tn, s.cell("reg[n]"), 0.4, 0.4, 0.6, 0.6, GE_OUTLINE_PARAM);
-  Segment seg(0.2, 0.5, 0.405, 0.5);
+  Segment seg(s.tn, 0.2, 0.5, 0.405, 0.5);
   ASSERT_EQ(seg.E->type, PICK_OUTLINE);
   ASSERT_EQ(seg.count, 1);
   EXPECT_TRUE(cell_intact(s.tn));  // the ring of the outline runs through the new pin
@@ -207,18 +191,18 @@ TEST(WireRoute, OutlineEndMakesAPin) {
   EXPECT_EQ(g->edges[g->nodes[pin].edge[DIR_NORTH]].flags, GE_OUTLINE_PARAM);
   EXPECT_EQ(g->edges[g->nodes[pin].edge[DIR_SOUTH]].flags, GE_OUTLINE_PARAM);
   // The next pick there is the new pin.
-  PickPtr again = pick_point(0.4, 0.5, nullptr);
+  PickPtr again = pick_point(s.tn, 0.4, 0.5, nullptr);
   EXPECT_EQ(again->type, PICK_PIN);
   EXPECT_EQ(again->node, pin);
 }
 
 TEST(WireRoute, FrameEndMakesAConnectorWithoutClass) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   Instance *gate = add_box(s.tn, s.cell("inv", true), 0.4, 0.4, 0.6, 0.6, GE_OUTLINE_BASIC);
   int pin = add_pin(gate, DIR_EAST, 0.5, GN_PIN_OUT | 0x40000, "y");
   Census before(g);
-  Segment seg(0.6, 0.5, 0.996, 0.5);
+  Segment seg(s.tn, 0.6, 0.5, 0.996, 0.5);
   ASSERT_EQ(seg.E->type, PICK_FRAME);
   ASSERT_EQ(seg.count, 1);
   EXPECT_TRUE(cell_intact(s.tn));
@@ -235,13 +219,13 @@ TEST(WireRoute, FrameEndMakesAConnectorWithoutClass) {
 }
 
 TEST(WireRoute, PickedNodesAreTheEnds) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   Instance *gate = add_box(s.tn, s.cell("inv", true), 0.4, 0.4, 0.6, 0.6, GE_OUTLINE_BASIC);
   int pin = add_pin(gate, DIR_NORTH, 0.5, GN_PIN_IN, "a");
   int w = add_free_wire(g, 0.1, 0.2, 0.3, 0.2, "1");
   Census before(g);
-  Segment seg(0.5, 0.4, 0.3, 0.2);  // from the pin to the wire's end: an L
+  Segment seg(s.tn, 0.5, 0.4, 0.3, 0.2);  // from the pin to the wire's end: an L
   ASSERT_EQ(seg.S->node, pin);
   ASSERT_EQ(seg.E->node, g->edges[w].to);
   ASSERT_EQ(seg.route, ROUTE_BEND_1);
@@ -253,13 +237,13 @@ TEST(WireRoute, PickedNodesAreTheEnds) {
 }
 
 TEST(WireRoute, FirstClassWins) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   Instance *a = add_box(s.tn, s.cell("inv", true), 0.1, 0.4, 0.2, 0.6, GE_OUTLINE_BASIC);
   Instance *b = add_box(s.tn, s.cell("buf", true), 0.7, 0.4, 0.8, 0.6, GE_OUTLINE_BASIC);
   int from = add_pin(a, DIR_EAST, 0.5, GN_PIN_OUT | 0x80000, "y");
   int to = add_pin(b, DIR_WEST, 0.5, GN_PIN_IN | 0x40000 | 0x8000, "a");
-  Segment seg(0.2, 0.5, 0.7, 0.5);
+  Segment seg(s.tn, 0.2, 0.5, 0.7, 0.5);
   ASSERT_EQ(seg.count, 1);
   EXPECT_TRUE(cell_intact(s.tn));
   // The whole class field is replaced.
@@ -269,7 +253,7 @@ TEST(WireRoute, FirstClassWins) {
 }
 
 TEST(WireRoute, NoFourthLinkAtAWireNode) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   int c = add_wire_node(g, 0.5, 0.5);
   add_wire_from(g, c, DIR_WEST, 0.2);
@@ -277,7 +261,7 @@ TEST(WireRoute, NoFourthLinkAtAWireNode) {
   add_wire_from(g, c, DIR_SOUTH, 0.2);
   Census before(g);
   testing::internal::CaptureStdout();
-  Segment seg(0.5, 0.2, 0.5, 0.5);
+  Segment seg(s.tn, 0.5, 0.2, 0.5, 0.5);
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(seg.E->node, c);
   EXPECT_EQ(seg.route, ROUTE_VERTICAL);
@@ -287,20 +271,20 @@ TEST(WireRoute, NoFourthLinkAtAWireNode) {
   EXPECT_TRUE(cell_intact(s.tn));
   // A third link is fine.
   delete_wire(s.tn, g->nodes[c].edge[DIR_SOUTH]);
-  Segment again(0.5, 0.2, 0.5, 0.5);
+  Segment again(s.tn, 0.5, 0.2, 0.5, 0.5);
   EXPECT_EQ(again.count, 1);
   EXPECT_EQ(g->nodes[node_at(g, 0.5, 0.5)].links, LINK_WEST | LINK_EAST | LINK_NORTH);
   EXPECT_TRUE(cell_intact(s.tn));
 }
 
 TEST(WireRoute, PickThatNoLongerHoldsIsRefused) {
-  CurrentSchematic s;
+  TestSchematic s;
   Graph *g = s.g();
   int w = add_free_wire(g, 0.2, 0.5, 0.8, 0.5, "4");
-  PickPtr S = pick_point(0.4, 0.5, nullptr);
+  PickPtr S = pick_point(s.tn, 0.4, 0.5, nullptr);
   ASSERT_EQ(S->edge, w);
   delete_wire(s.tn, w);
-  PickPtr E = pick_point(0.4, 0.2, S.get());
+  PickPtr E = pick_point(s.tn, 0.4, 0.2, S.get());
   Census before(g);
   int edges[2];
   EXPECT_EQ(build_wire_route(s.tn, E.get(), S.get(), ROUTE_VERTICAL, edges), 0);
@@ -310,9 +294,9 @@ TEST(WireRoute, PickThatNoLongerHoldsIsRefused) {
 }
 
 TEST(WireRoute, NothingToBuildForBlockedRoutes) {
-  CurrentSchematic s;
-  PickPtr S = pick_point(0.2, 0.2, nullptr);
-  PickPtr E = pick_point(0.5, 0.4, S.get());
+  TestSchematic s;
+  PickPtr S = pick_point(s.tn, 0.2, 0.2, nullptr);
+  PickPtr E = pick_point(s.tn, 0.5, 0.4, S.get());
   Census before(s.g());
   int edges[2];
   for (WireRoute r : {ROUTE_BLOCKED, ROUTE_NONE}) EXPECT_EQ(build_wire_route(s.tn, E.get(), S.get(), r, edges), 0);
@@ -322,14 +306,14 @@ TEST(WireRoute, NothingToBuildForBlockedRoutes) {
 // A chain of segments as wire entry makes them, each starting at the end
 // of the one before, stays a sound graph.
 TEST(WireRoute, ChainOfSegments) {
-  CurrentSchematic s;
+  TestSchematic s;
   add_free_wire(s.g(), 0.1, 0.9, 0.9, 0.9, "3");
   // An L, a straight one, an L whose bend 1 is blocked, an L into the wire.
   const double points[][2] = {{0.1, 0.1}, {0.3, 0.3}, {0.3, 0.6}, {0.6, 0.5}, {0.8, 0.9}};
-  PickPtr start = pick_point(points[0][0], points[0][1], nullptr);
+  PickPtr start = pick_point(s.tn, points[0][0], points[0][1], nullptr);
   int made = 0;
   for (size_t i = 1; i < sizeof points / sizeof points[0]; i++) {
-    PickPtr end = pick_point(points[i][0], points[i][1], start.get());
+    PickPtr end = pick_point(s.tn, points[i][0], points[i][1], start.get());
     ASSERT_NE(end, nullptr);
     int bend = BEND_1;
     WireRoute r = choose_wire_route(s.tn, end->x, end->y, start->x, start->y, &bend);
@@ -338,74 +322,10 @@ TEST(WireRoute, ChainOfSegments) {
     for (int k = 0; k < n; k++) set_ge_width(s.g(), edges[k], "3");
     made += n;
     ASSERT_TRUE(cell_intact(s.tn)) << "after segment " << i;
-    start = pick_point(end->x, end->y, end.get());
+    start = pick_point(s.tn, end->x, end->y, end.get());
   }
   EXPECT_EQ(made, 7);
   EXPECT_EQ(count_wires(s.g()), 1 + 1 + made);  // the split wire is two now
-}
-
-// insert_wire without a display: no canvas to redraw, the width from the
-// picks (a prompt would answer "1").
-struct InsertCase {
-  const char *what;
-  const char *e_wire;  // width of a wire whose end E is on, or NULL: E is a free point
-  const char *s_pin;   // name of the pin S is on, or NULL: S is a free point
-  const char *width;
-};
-
-TEST(InsertWire, WidthFromThePicks) {
-  const InsertCase cases[] = {
-      {"from the end pick", "2", "d[0]", "2"},
-      {"from the start pick", nullptr, "a[0,3]", "4"},
-      {"none known", nullptr, "d[0]", "1"},
-      {"a width of 0 is passed over", "0", "d[0]", "1"},
-      {"a negative constant too", "3-5", nullptr, "1"},
-      {"an expression stays", "n+1", nullptr, "n+1"},
-  };
-  for (const InsertCase &c : cases) {
-    SCOPED_TRACE(c.what);
-    CurrentSchematic s;
-    Graph *g = s.g();
-    Instance *gate = add_box(s.tn, s.cell("inv", true), 0.1, 0.4, 0.2, 0.6, GE_OUTLINE_BASIC);
-    add_pin(gate, DIR_EAST, 0.5, GN_PIN_OUT, c.s_pin != nullptr ? c.s_pin : "y");
-    if (c.e_wire != nullptr) add_free_wire(g, 0.6, 0.7, 0.6, 0.9, c.e_wire);
-    PickPtr S = c.s_pin != nullptr ? pick_point(0.2, 0.5, nullptr) : pick_point(0.3, 0.3, nullptr);
-    PickPtr E = pick_point(0.6, 0.7, S.get());
-    ASSERT_NE(E, nullptr);
-    dag_modified = 0;
-    wire_bend_mode = BEND_1;
-    int wires = count_wires(g);
-    insert_wire(nullptr, s.tn, E.get(), S.get());
-    EXPECT_TRUE(cell_intact(s.tn));
-    EXPECT_EQ(count_wires(g), wires + 2);  // an L
-    for (int e = 0; e < g->n_edges; e++) {
-      if (g->edges[e].flags == GE_FREE || !(g->edges[e].flags & GE_WIRE) || e < 4) continue;
-      if (c.e_wire != nullptr && g->nodes[g->edges[e].from].x == 0.6 && g->nodes[g->edges[e].to].y == 0.9) continue;
-      EXPECT_STREQ(g->edges[e].width, c.width);
-    }
-    EXPECT_NE(dag_modified, 0);
-  }
-}
-
-TEST(InsertWire, BlockedOrNoRouteChangesNothing) {
-  CurrentSchematic s;
-  add_box(s.tn, s.cell("inv", true), 0.35, 0.1, 0.45, 0.9, GE_OUTLINE_BASIC);  // a wall
-  PickPtr S = pick_point(0.2, 0.2, nullptr);
-  PickPtr E = pick_point(0.6, 0.5, S.get());
-  Census before(s.g());
-  dag_modified = 0;
-  wire_bend_mode = BEND_1;
-  insert_wire(nullptr, s.tn, E.get(), S.get());
-  EXPECT_TRUE(Census(s.g()) == before);
-  EXPECT_EQ(wire_bend_mode, BEND_1);
-  PickPtr beside = pick_point(0.3, 0.5, S.get());  // both L routes free
-  wire_bend_mode = 4;  // not a bend: nothing is entered
-  insert_wire(nullptr, s.tn, beside.get(), S.get());
-  EXPECT_TRUE(Census(s.g()) == before);
-  EXPECT_EQ(dag_modified, 0);
-  insert_wire(nullptr, s.tn, nullptr, S.get());
-  EXPECT_TRUE(Census(s.g()) == before);
-  wire_bend_mode = BEND_1;
 }
 
 }  // namespace

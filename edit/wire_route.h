@@ -6,7 +6,7 @@
 // needs no display.
 #pragma once
 
-#include "ui/modes/point_picking.h"
+#include "edit/point_picks.h"
 
 struct Treenode;
 

@@ -1,5 +1,5 @@
 // Routes of a new wire and their building into a schematic.
-#include "ui/modes/wire_route.h"
+#include "edit/wire_route.h"
 
 #include <cstdio>
 

@@ -6,9 +6,9 @@
 
 #include "db/records.h"
 #include "db/wire_edits.h"
+#include "edit/point_picks.h"
+#include "tests/edit/test_schematic.h"
 #include "tests/support/graph_builder.h"
-#include "tests/ui/current_schematic.h"
-#include "ui/modes/point_picking.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ class PickTest : public ::testing::Test {
     return p;
   }
 
-  CurrentSchematic s;
+  TestSchematic s;
   Instance *gate, *reg;
   int pin_a, pin_y, pin_d, pin_n, h, v;
 };
@@ -99,7 +99,7 @@ TEST_F(PickTest, EachPickerInItsOrder) {
   };
   for (const PickCase &c : cases) {
     SCOPED_TRACE(c.what);
-    PickPtr p = pick_point(c.x, c.y, nullptr);
+    PickPtr p = pick_point(s.tn, c.x, c.y, nullptr);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->type, c.type);
     EXPECT_EQ(p->side, c.side);
@@ -115,7 +115,7 @@ TEST_F(PickTest, EachPickerInItsOrder) {
 }
 
 TEST_F(PickTest, OutlinePickNamesTheEdgeItLiesOn) {
-  PickPtr p = pick_inst_outline(0.505, 0.65);
+  PickPtr p = pick_inst_outline(s.tn, 0.505, 0.65);
   ASSERT_NE(p, nullptr);
   const GraphEdge &e = s.g()->edges[p->edge];
   EXPECT_EQ(e.flags, GE_OUTLINE_PARAM);
@@ -123,20 +123,20 @@ TEST_F(PickTest, OutlinePickNamesTheEdgeItLiesOn) {
   EXPECT_LT(s.g()->nodes[e.from].y, 0.65);
   EXPECT_GT(s.g()->nodes[e.to].y, 0.65);
   // A basic cell's outline is never picked.
-  EXPECT_EQ(pick_inst_outline(0.205, 0.22), nullptr);
+  EXPECT_EQ(pick_inst_outline(s.tn, 0.205, 0.22), nullptr);
 }
 
 TEST_F(PickTest, ExcludedWireIsPassedOver) {
-  EXPECT_EQ(pick_wire(0.25, 0.805, h), nullptr);
-  PickPtr p = pick_wire(0.25, 0.805, v);
+  EXPECT_EQ(pick_wire(s.tn, 0.25, 0.805, h), nullptr);
+  PickPtr p = pick_wire(s.tn, 0.25, 0.805, v);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->edge, h);
 }
 
 TEST_F(PickTest, FrameConnectorsAreNoPins) {
   int c = add_connector(s.tn, DIR_NORTH, 0.4, GN_BORDER_IN, "a[0,7]");
-  EXPECT_EQ(pick_pin_node(0.4, 0.004), nullptr);
-  PickPtr p = pick_point(0.4, 0.004, nullptr);
+  EXPECT_EQ(pick_pin_node(s.tn, 0.4, 0.004), nullptr);
+  PickPtr p = pick_point(s.tn, 0.4, 0.004, nullptr);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->type, PICK_FRAME);
   EXPECT_EQ(s.g()->nodes[c].flags, GN_BORDER_IN);
@@ -144,18 +144,18 @@ TEST_F(PickTest, FrameConnectorsAreNoPins) {
 
 TEST_F(PickTest, SnapsToThePreviousPickEachAxisOnItsOwn) {
   PickRecord start = prev(PICK_FREE, "", 0.45, 0.45);
-  PickPtr p = pick_point(0.455, 0.35, &start);
+  PickPtr p = pick_point(s.tn, 0.455, 0.35, &start);
   EXPECT_EQ(p->x, 0.45);
   EXPECT_EQ(p->y, 0.35);
-  p = pick_point(0.46, 0.35, &start);
+  p = pick_point(s.tn, 0.46, 0.35, &start);
   EXPECT_EQ(p->x, 0.46);
-  p = pick_point(0.35, 0.455, &start);
+  p = pick_point(s.tn, 0.35, 0.455, &start);
   EXPECT_EQ(p->x, 0.35);
   EXPECT_EQ(p->y, 0.45);
   // Snapped before any picker runs: in line with a pin, the pin is picked.
   PickRecord beside_pin = prev(PICK_FREE, "", 0.1, 0.255);
-  EXPECT_EQ(pick_pin_node(0.209, 0.264), nullptr);
-  p = pick_point(0.209, 0.264, &beside_pin);
+  EXPECT_EQ(pick_pin_node(s.tn, 0.209, 0.264), nullptr);
+  p = pick_point(s.tn, 0.209, 0.264, &beside_pin);
   EXPECT_EQ(p->type, PICK_PIN);
   EXPECT_EQ(p->y, 0.25);
 }
@@ -188,7 +188,7 @@ TEST_F(PickTest, WireFromPinOrWireKeepsItsWidth) {
     SCOPED_TRACE(testing::Message() << "from " << int(c.prev_type) << " \"" << c.prev_width << "\" at "
                                     << c.x << "," << c.y);
     PickRecord start = prev(c.prev_type, c.prev_width);
-    PickPtr p = pick_point(c.x, c.y, &start);
+    PickPtr p = pick_point(s.tn, c.x, c.y, &start);
     if (c.expect == 0) {
       EXPECT_EQ(p, nullptr);
     } else {
@@ -201,27 +201,27 @@ TEST_F(PickTest, WireFromPinOrWireKeepsItsWidth) {
 // The pin test is strict, the wire tests closed: at exactly the tolerance a
 // pin is out of reach and a wire is not. (0.02 - 0.01 is exactly 0.01.)
 TEST(PickTolerance, PinStrictWireClosed) {
-  CurrentSchematic s;
+  TestSchematic s;
   Instance *gate = add_box(s.tn, s.cell("inv", true), 0.3, 0.01, 0.5, 0.2, GE_OUTLINE_BASIC);
   int pin = add_pin(gate, DIR_NORTH, 0.4, GN_PIN_IN, "a");
   int w = add_free_wire(s.g(), 0.7, 0.01, 0.9, 0.01, "1");
   ASSERT_EQ(0.02 - s.g()->nodes[pin].y, PICK_TOLERANCE);
-  EXPECT_EQ(pick_pin_node(0.4, 0.02), nullptr);
-  EXPECT_EQ(pick_pin_node(0.4, 0.0199)->node, pin);
-  PickPtr end = pick_wire(0.7, 0.02, -1);
+  EXPECT_EQ(pick_pin_node(s.tn, 0.4, 0.02), nullptr);
+  EXPECT_EQ(pick_pin_node(s.tn, 0.4, 0.0199)->node, pin);
+  PickPtr end = pick_wire(s.tn, 0.7, 0.02, -1);
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(end->node, s.g()->edges[w].from);
-  PickPtr inside = pick_wire(0.8, 0.02, -1);
+  PickPtr inside = pick_wire(s.tn, 0.8, 0.02, -1);
   ASSERT_NE(inside, nullptr);
   EXPECT_EQ(inside->edge, w);
 }
 
 TEST(PickWireEnds, EveryEndBeforeAnyInside) {
-  CurrentSchematic s;
+  TestSchematic s;
   // The inside of the first wire and the end of the second are both in reach.
   int first = add_free_wire(s.g(), 0.2, 0.5, 0.6, 0.5, "1");
   int second = add_free_wire(s.g(), 0.405, 0.3, 0.405, 0.495, "1");
-  PickPtr p = pick_wire(0.4, 0.5, -1);
+  PickPtr p = pick_wire(s.tn, 0.4, 0.5, -1);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->side, PICK_WIRE_TO);
   EXPECT_EQ(p->node, s.g()->edges[second].to);
@@ -254,7 +254,7 @@ TEST(PinWidthRule, FromTheName) {
       {nullptr, nullptr, ""},
       {"a[0,3]", "8", "4"},  // a name with a range says it all
   };
-  CurrentSchematic s;
+  TestSchematic s;
   Instance *box = add_box(s.tn, s.cell("reg[n]"), 0.3, 0.1, 0.5, 0.9, GE_OUTLINE_PARAM);
   double y = 0.1;
   for (const PinWidthCase &c : cases) {
@@ -263,7 +263,7 @@ TEST(PinWidthRule, FromTheName) {
     int pin = add_pin(box, DIR_WEST, y, c.name != nullptr ? GN_PIN_IN : GN_PIN_WIRE_END, c.name);
     if (c.wire != nullptr) add_wire_from(s.g(), pin, DIR_WEST, 0.1, c.wire);
     EXPECT_EQ(pin_width_text(s.g(), pin), c.width);
-    PickPtr p = pick_pin_node(0.3, y);
+    PickPtr p = pick_pin_node(s.tn, 0.3, y);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->width, c.width);
   }
@@ -271,13 +271,13 @@ TEST(PinWidthRule, FromTheName) {
 }
 
 TEST(PickStillValid, OnlyWhatIsStillThere) {
-  CurrentSchematic s;
+  TestSchematic s;
   int w = add_free_wire(s.g(), 0.2, 0.5, 0.6, 0.5, "1");
-  PickPtr inside = pick_point(0.4, 0.5, nullptr);
-  PickPtr end = pick_point(0.2, 0.5, nullptr);
-  PickPtr frame = pick_point(0.5, 0.0, nullptr);
-  PickPtr corner = pick_point(0.0, 0.0, nullptr);
-  PickPtr free_point = pick_point(0.4, 0.3, nullptr);
+  PickPtr inside = pick_point(s.tn, 0.4, 0.5, nullptr);
+  PickPtr end = pick_point(s.tn, 0.2, 0.5, nullptr);
+  PickPtr frame = pick_point(s.tn, 0.5, 0.0, nullptr);
+  PickPtr corner = pick_point(s.tn, 0.0, 0.0, nullptr);
+  PickPtr free_point = pick_point(s.tn, 0.4, 0.3, nullptr);
   EXPECT_TRUE(pick_still_valid(s.tn, inside.get()));
   EXPECT_TRUE(pick_still_valid(s.tn, end.get()));
   EXPECT_TRUE(pick_still_valid(s.tn, frame.get()));
@@ -287,7 +287,7 @@ TEST(PickStillValid, OnlyWhatIsStillThere) {
   EXPECT_FALSE(pick_still_valid(s.tn, corner.get()));
   EXPECT_FALSE(pick_still_valid(s.tn, nullptr));
   // Another design: the indices mean something else there.
-  CurrentSchematic other("other");
+  TestSchematic other("other");
   EXPECT_FALSE(pick_still_valid(other.tn, inside.get()));
   EXPECT_FALSE(pick_still_valid(other.tn, end.get()));
   delete_wire(s.tn, w);
@@ -296,11 +296,11 @@ TEST(PickStillValid, OnlyWhatIsStillThere) {
 }
 
 TEST(PickStillValid, InstanceGone) {
-  CurrentSchematic s;
+  TestSchematic s;
   Instance *box = add_box(s.tn, s.cell("reg[n]"), 0.3, 0.3, 0.5, 0.5, GE_OUTLINE_PARAM);
   int pin = add_pin(box, DIR_WEST, 0.4, GN_PIN_IN, "a");
-  PickPtr on_pin = pick_point(0.3, 0.4, nullptr);
-  PickPtr on_outline = pick_point(0.3, 0.35, nullptr);
+  PickPtr on_pin = pick_point(s.tn, 0.3, 0.4, nullptr);
+  PickPtr on_outline = pick_point(s.tn, 0.3, 0.35, nullptr);
   ASSERT_EQ(on_pin->node, pin);
   ASSERT_EQ(on_outline->type, PICK_OUTLINE);
   EXPECT_TRUE(pick_still_valid(s.tn, on_pin.get()));
@@ -311,9 +311,7 @@ TEST(PickStillValid, InstanceGone) {
 }
 
 TEST(PickPoint, NothingToPickWithoutADesign) {
-  CurrentSchematic s;
-  set_current_design(nullptr, MOVED_IN_HIERARCHY, CB_NONE);
-  PickPtr p = pick_point(0.5, 0.5, nullptr);
+  PickPtr p = pick_point(nullptr, 0.5, 0.5, nullptr);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->type, PICK_FREE);
 }
