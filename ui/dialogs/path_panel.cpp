@@ -29,7 +29,7 @@ Widget trace_label_w = nullptr;  // its title "trace_label"
 Widget trace_rc_w = nullptr;     // "trace_dialog_rc", holding the level entries
 Widget trace_level_widgets[TRACE_LEVELS] = {};
 
-void (*go_up_one_level)() = nullptr;  // set_path_panel_go_up
+void (*level_up_action)() = nullptr;  // set_path_panel_go_up
 
 const char *cell_name(const Treenode *cell) { return cell != nullptr ? cell->name : ""; }
 
@@ -80,7 +80,7 @@ void set_entry_instance(int level, Instance *through) {
 
 }  // namespace
 
-void set_path_panel_go_up(void (*go_up)()) { go_up_one_level = go_up; }
+void set_path_panel_go_up(void (*go_up)()) { level_up_action = go_up; }
 
 void path_panel_descended(Instance *inst) {
   if (trace_panel == nullptr) return;
@@ -106,10 +106,10 @@ void path_panel_restart(int old_depth) {
 
 void trace_level_activate_cb(Widget, XtPointer client, XtPointer) {
   intptr_t level = reinterpret_cast<intptr_t>(client);
-  if (go_up_one_level == nullptr) return;
+  if (level_up_action == nullptr) return;
   while (trace_depth > level) {
     int before = trace_depth;
-    go_up_one_level();
+    level_up_action();
     if (trace_depth >= before) break;  // it could not go up
   }
 }
