@@ -368,7 +368,7 @@ static void instance_equations(const Graph *g, const Instance *inst) {
     if (n == first) break;
   }
   const SideSums &cell = cell_connector_sums(inst->descriptor);
-  for (int d = 0; d < 4; d++)
+  for (int d = DIR_NORTH; d <= DIR_WEST; d++)
     if (pins[static_cast<size_t>(d)] != cell[static_cast<size_t>(d)])
       add_equation("##" + pins[static_cast<size_t>(d)] + "=" + cell[static_cast<size_t>(d)]);
 }
