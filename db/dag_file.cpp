@@ -462,7 +462,7 @@ namespace {
 
 struct Writer {
   FILE *out = nullptr;
-  int mode = 0;
+  int mode = WRITE_SCHEMATIC;
   std::string target;  // the cell file
   std::string temp;    // the file being written
   bool in_library = false;  // temp is renamed to target at the end
@@ -476,9 +476,9 @@ Writer wr;
 
 int mode_library(int mode) {
   switch (mode) {
-    case 2: return LIB_CELL;
-    case 3: return LIB_POWER;
-    case 7: return LIB_SPEC;
+    case WRITE_BASIC_CELLS: return LIB_CELL;
+    case WRITE_POWER_TREE: return LIB_POWER;
+    case WRITE_SPECIFICATION: return LIB_SPEC;
     default: return LIB_DAG;
   }
 }
@@ -582,7 +582,7 @@ void finish_file() {
     printf("cannot write file %s\n", wr.target.c_str());
     wr.failed = true;
   } else if (wr.in_library) {
-    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, 1);
+    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
   } else {
     wr.failed = true;  // kept in /tmp, not in the library
   }
@@ -619,7 +619,7 @@ bool legal_cell_name(const char *name) {
 }
 
 int write_treenode(Treenode *tn) {
-  if (tn->type == TN_BASIC && wr.mode != 2) return -1;
+  if (tn->type == TN_BASIC && wr.mode != WRITE_BASIC_CELLS) return -1;
   if (wr.out != nullptr) finish_file();  // a cell whose graph step never came
   if (!legal_cell_name(tn->name)) {
     printf("Write Dag: Illegal cell name <%s>\n", tn->name);
@@ -729,7 +729,8 @@ int write_dag(Treenode *root, int mode) {
   FileSizeSignalIgnored limit_reported_as_error;
   wr.mode = mode;
   wr.failed = false;
-  const char *order = mode == 0 || mode == 7 ? "T(I)T" : "T(I)T(R)";
+  bool root_only = mode == WRITE_SCHEMATIC || mode == WRITE_SPECIFICATION;
+  const char *order = root_only ? "T(I)T" : "T(I)T(R)";
   int r = walk_dag(root, write_treenode, write_graph, write_instance, nullptr, order);
   finish_file();
   return r != 0 || wr.failed ? -1 : 0;

@@ -235,26 +235,28 @@ static void for_each_table_cell(F f) {
 }
 
 // Depth-first search for instances that lead back to a cell on the current
-// path; the stamp serves as colour (0 new, 1 on the path, 2 done). Each such
-// instance is unlinked. false when one was found.
+// path; the stamp serves as colour. Each such instance is unlinked. false
+// when one was found.
+enum { CELL_NEW = 0, CELL_ON_PATH = 1, CELL_DONE = 2 };
+
 static bool break_cycles(Treenode *tn) {
   bool ok = true;
-  tn->stamp = 1;
+  tn->stamp = CELL_ON_PATH;
   for (Instance *inst = tn->first_instance; inst != nullptr; inst = inst->next) {
     Treenode *d = inst->descriptor;
     if (d == nullptr) continue;
-    if (d->stamp == 1) {
+    if (d->stamp == CELL_ON_PATH) {
       printf("Link Descriptors: Instanz %d des Treenodes %s enthaelt %s, das den Treenode "
              "selbst enthaelt !\n",
              inst->number, tn->name, d->name);
       inst->descriptor = nullptr;
       d->n_parents--;
       ok = false;
-    } else if (d->stamp == 0 && !break_cycles(d)) {
+    } else if (d->stamp == CELL_NEW && !break_cycles(d)) {
       ok = false;
     }
   }
-  tn->stamp = 2;
+  tn->stamp = CELL_DONE;
   return ok;
 }
 
@@ -265,7 +267,7 @@ int link_descriptors() {
     free(tn->parents);
     tn->parents = nullptr;
     tn->n_parents = 0;
-    tn->stamp = 0;
+    tn->stamp = CELL_NEW;
   });
   for_each_table_cell([&](Treenode *tn) {
     for (Instance *inst = tn->first_instance; inst != nullptr; inst = inst->next) {
@@ -282,7 +284,7 @@ int link_descriptors() {
     }
   });
   for_each_table_cell([&](Treenode *tn) {
-    if (tn->stamp == 0 && !break_cycles(tn)) ok = false;
+    if (tn->stamp == CELL_NEW && !break_cycles(tn)) ok = false;
   });
   for_each_table_cell([](Treenode *tn) {
     tn->stamp = 0;
@@ -301,8 +303,8 @@ int link_descriptors() {
 }
 
 int get_instance_type(const char *name) {
-  if (LookupHashTbl(name, LIB_CELL) != nullptr) return 1;
-  if (LookupHashTbl(name, LIB_DAG) != nullptr) return 2;
+  if (LookupHashTbl(name, LIB_CELL) != nullptr) return LIB_CELL;
+  if (LookupHashTbl(name, LIB_DAG) != nullptr) return LIB_DAG;
   printf("Get Instance Type: No Matching Dag File found for %s\n", name);
   return -1;
 }

@@ -46,7 +46,8 @@ void clear_treenode_table();
 // that closes the cycle is left unlinked). 1 when everything was linked, else 0.
 int link_descriptors();
 
-// 1 for a basic cell, 2 for a dag of the libraries, -1 (with a message) otherwise.
+// The library of the cell an instance name stands for: LIB_CELL for a basic
+// cell, LIB_DAG for a dag; -1 (with a message) for neither.
 int get_instance_type(const char *name);
 inline int get_instance_type(const Instance *inst) { return get_instance_type(inst->name); }
 

@@ -216,10 +216,10 @@ TEST(LinkDescriptors, HierarchyThatContainsItselfIsRefused) {
 
 TEST(InstanceType, FromTheFileNameTables) {
   free_library_tables();
-  UpdateHashTbl("inv", LIB_CELL, 1);
-  UpdateHashTbl("reg[n]", LIB_DAG, 1);
-  EXPECT_EQ(get_instance_type("inv"), 1);
-  EXPECT_EQ(get_instance_type("reg[8]"), 2);
+  UpdateHashTbl("inv", LIB_CELL, HASH_INSERT);
+  UpdateHashTbl("reg[n]", LIB_DAG, HASH_INSERT);
+  EXPECT_EQ(get_instance_type("inv"), LIB_CELL);
+  EXPECT_EQ(get_instance_type("reg[8]"), LIB_DAG);
   EXPECT_EQ(stdout_of([] { EXPECT_EQ(get_instance_type("nor"), -1); }),
             "Get Instance Type: No Matching Dag File found for nor\n");
   free_library_tables();
