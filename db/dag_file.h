@@ -1,7 +1,9 @@
 // .dag cell files: one text file per cell, one value per line. The reader
 // turns a file into a Treenode with its instances and graph and enters it in
 // the treenode name table; the writer stores one cell or a whole hierarchy,
-// replacing each file only once its new contents are safely on disk.
+// replacing each file only once its new contents are safely on disk. Each
+// read and each write keeps its state to itself, so that one may run while
+// another is under way.
 #pragma once
 
 #include "db/records.h"
@@ -52,8 +54,3 @@ int write_dag(Treenode *root, int mode);
 // directory: not empty, not "." or "..", no "/", no line break, no blank
 // at its start.
 bool legal_cell_name(const char *name);
-
-// The writer's steps, called by write_dag's walk.
-int write_treenode(Treenode *tn);
-int write_instance(Instance *inst);
-int write_graph(Treenode *tn);

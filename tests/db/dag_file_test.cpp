@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -554,6 +556,151 @@ TEST_F(DagFileTest, FallbackToTmpNeverFollowsALink) {
   }());
   remove(taken.c_str());
   free_treenode(tn);
+}
+
+// While it lives, standard output is a stream that keeps what is written
+// and, the first time the text holds trigger, runs step there and then, in
+// the middle of the call that prints. The reader and the writer print some
+// warnings and go on, so a read or write run from there is one started
+// inside another. What step prints is kept too, without triggering again.
+class StepOnOutput {
+ public:
+  StepOnOutput(std::string trigger, std::function<void()> step)
+      : trigger_(std::move(trigger)), step_(std::move(step)) {
+    cookie_io_functions_t io{nullptr, &StepOnOutput::write, nullptr, nullptr};
+    hooked_ = fopencookie(this, "w", io);
+    plain_ = fopencookie(&text_, "w", {nullptr, &StepOnOutput::keep, nullptr, nullptr});
+    setvbuf(hooked_, nullptr, _IONBF, 0);
+    setvbuf(plain_, nullptr, _IONBF, 0);
+    fflush(stdout);
+    saved_ = stdout;
+    stdout = hooked_;
+  }
+  ~StepOnOutput() {
+    stdout = saved_;
+    fclose(hooked_);
+    fclose(plain_);
+  }
+  StepOnOutput(const StepOnOutput &) = delete;
+  StepOnOutput &operator=(const StepOnOutput &) = delete;
+  bool ran() const { return ran_; }
+  const std::string &text() const { return text_; }
+
+ private:
+  static ssize_t keep(void *cookie, const char *buf, size_t size) {
+    static_cast<std::string *>(cookie)->append(buf, size);
+    return static_cast<ssize_t>(size);
+  }
+  static ssize_t write(void *cookie, const char *buf, size_t size) {
+    auto *self = static_cast<StepOnOutput *>(cookie);
+    self->text_.append(buf, size);
+    if (!self->ran_ && self->text_.find(self->trigger_) != std::string::npos) {
+      self->ran_ = true;
+      stdout = self->plain_;
+      self->step_();
+      stdout = self->hooked_;
+    }
+    return static_cast<ssize_t>(size);
+  }
+  std::string trigger_;
+  std::function<void()> step_;
+  std::string text_;
+  bool ran_ = false;
+  FILE *hooked_ = nullptr, *plain_ = nullptr, *saved_ = nullptr;
+};
+
+// The file write_dag makes of a cell, as a text.
+std::string written_text(const std::string &dir, Treenode *tn) {
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
+  return read_file(dir + "/" + tn->name + ".dag");
+}
+
+// A read started while another is under way (from the warning about an old
+// version, after which the reader goes on) gives both cells as two reads
+// one after the other do, each under its own key. The inner read ends before
+// the outer one comes to its cell record, so its cell is entered first.
+TEST_F(DagFileTest, AReadInsideAReadKeepsBothApart) {
+  write_file(dir / "old.dag", read_file(std::string(VORNA_TEST_DATA_DIR) + "/version114.dag"));
+  write_file(dir / "fresh.dag", fresh_file());
+  Treenode *a = nullptr, *b = nullptr;
+  stdout_of([&] {
+    b = read_dag_file("fresh", "fresh", LIB_DAG);
+    a = read_dag_file("old", "old", LIB_DAG);
+  });
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  TempDir alone;
+  std::string want_a, want_b;
+  {
+    EnvVar to("DAGDIR", alone.path());
+    want_a = written_text(alone.path(), a);
+    want_b = written_text(alone.path(), b);
+  }
+  clear_treenode_table();
+  free_treenode(a);
+  free_treenode(b);
+
+  Treenode *outer = nullptr, *inner = nullptr;
+  std::string out;
+  bool nested = false;
+  {
+    StepOnOutput hook("hat nicht die neueste Versionsnummer",
+                      [&] { inner = read_dag_file("fresh", "fresh", LIB_DAG); });
+    outer = read_dag_file("old", "old", LIB_DAG);
+    nested = hook.ran();
+    out = hook.text();
+  }
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(out, "Dag-File old hat nicht die neueste Versionsnummer !  <Version_1.20>\n");
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(cell_intact(outer));
+  EXPECT_TRUE(cell_intact(inner));
+  Treenode *found = nullptr;
+  EXPECT_EQ(find_treenode("old", &found), 1);
+  EXPECT_EQ(found, outer);
+  EXPECT_EQ(find_treenode("fresh", &found), 1);
+  EXPECT_EQ(found, inner);
+  TempDir both;
+  {
+    EnvVar to("DAGDIR", both.path());
+    EXPECT_EQ(written_text(both.path(), outer), want_a);
+    EXPECT_EQ(written_text(both.path(), inner), want_b);
+  }
+  clear_treenode_table();
+  free_treenode(outer);
+  free_treenode(inner);
+}
+
+// A write started while another is under way (from the message about a cell
+// it cannot name a file after, after which the writer goes on with the next
+// cell) leaves the outer write its mode and its failure.
+TEST_F(DagFileTest, AWriteInsideAWriteKeepsBothApart) {
+  Treenode *top = create_schematic("top"), *bad = create_schematic("bad");
+  Treenode *gate = create_schematic("gate");
+  snprintf(bad->name, NAME_LEN, "%s", "a/b");
+  gate->type = TN_BASIC;
+  create_instance(bad, top);
+  create_instance(gate, top);
+  Treenode *other = create_schematic("other");
+  int outer = 0, inner = -1;
+  std::string out;
+  bool nested = false;
+  {
+    StepOnOutput hook("Illegal cell name", [&] { inner = write_dag(other, WRITE_SCHEMATIC); });
+    outer = write_dag(top, WRITE_BASIC_CELLS);
+    nested = hook.ran();
+    out = hook.text();
+  }
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(out, "Write Dag: Illegal cell name <a/b>\n");
+  EXPECT_EQ(outer, -1);
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(dir_entries(dir.path()),
+            (std::vector<std::string>{"gate.dag", "other.dag", "top.dag"}));
+  EXPECT_EQ(read_file(dir / "other.dag"), with_line(fresh_file(), 3, "other"));
+  free_dag(top);
+  free_treenode(other);
 }
 
 // Every file of the sample library reads and writes back byte for byte.
