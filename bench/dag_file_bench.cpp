@@ -7,6 +7,7 @@
 #include "db/dag_file.h"
 #include "tests/support/graph_builder.h"
 #include "db/hierarchy.h"
+#include "db/library.h"
 #include "db/records.h"
 
 #include <algorithm>
@@ -176,14 +177,14 @@ void measure(Treenode *tn) {
   long lines = 0;
   for (int run = 0; run < RUNS; run++) {
     double t0 = now();
-    if (write_dag(tn, 0) != 0) exit(1);
+    if (write_dag(tn, WRITE_SCHEMATIC) != 0) exit(1);
     w.push_back(now() - t0);
     bw.push_back(bare_write(bare, tn));
     if (run == 0) check_same(file, bare);
   }
   for (int run = 0; run < RUNS; run++) {
     double t0 = now();
-    Treenode *in = read_dag_file(tn->name, tn->name, 2);
+    Treenode *in = read_dag_file(tn->name, tn->name, LIB_DAG);
     double t = now() - t0;
     if (in == nullptr) exit(1);
     clear_treenode_table();

@@ -129,8 +129,8 @@ Figures measure(int slices) {
 
 int main() {
   // The cells are found in the dag table as after a load.
-  UpdateHashTbl("datapath", LIB_DAG, 1);
-  UpdateHashTbl("slice", LIB_DAG, 1);
+  UpdateHashTbl("datapath", LIB_DAG, HASH_INSERT);
+  UpdateHashTbl("slice", LIB_DAG, HASH_INSERT);
   printf("%8s %8s %8s %12s %12s %8s %8s\n", "types", "rows", "columns", "CtnTypes s",
          "baseline s", "ratio", "growth");
   double last = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db/hierarchy.h"
+#include "db/library.h"
 #include "db/navigation.h"
 
 const char side_letter_tab[4][8] = {
@@ -69,7 +70,8 @@ int next_corner(const Graph *g, const Instance *inst, int from, int d) {
 }
 
 const Graph *box_graph(const Instance *inst, int side) {
-  if (inst == nullptr || side < 0 || side > 3 || inst->owner == nullptr) return nullptr;
+  if (inst == nullptr || side < DIR_NORTH || side > DIR_WEST || inst->owner == nullptr)
+    return nullptr;
   const Graph *g = inst->owner->graph;
   if (g == nullptr || !is_box_corner(g, inst->nw_node, inst) ||
       !is_box_corner(g, inst->se_node, inst))
@@ -144,14 +146,14 @@ void name_side_pins(Instance *inst, int side) {
 void name_dag_instance_pins(Treenode *tn) {
   if (tn == nullptr) return;
   for (Instance *i = tn->first_instance; i != nullptr; i = i->next) {
-    if (get_instance_type(i) != 2) continue;
-    for (int side = 0; side < 4; side++) name_side_pins(i, side);
+    if (get_instance_type(i) != LIB_DAG) continue;
+    for (int side = DIR_NORTH; side <= DIR_WEST; side++) name_side_pins(i, side);
   }
 }
 
 void name_bn(Graph *g, int n) {
   int side = get_bn_side(g, n);
-  if (side < 0 || side > 3) return;
+  if (side < DIR_NORTH || side > DIR_WEST) return;
   name_range(g, n, SIDE_LETTERS[side], bn_side_offsets[side],
              wire_width_text(g, get_bn_wire(g, n)));
 }

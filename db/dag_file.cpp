@@ -32,6 +32,8 @@ const char *const DAG_VERSION_OLD = "Version_1.14";
 
 namespace {
 
+// The state of one read, which lives with the read: a read may start
+// while another is under way.
 struct Reader {
   std::string buf;     // the file, NUL-terminated by std::string
   size_t pos = 0;
@@ -44,20 +46,18 @@ struct Reader {
   bool failed = false;
 };
 
-Reader rd;
-
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // Prints "error in read_dag_file: <what> in line <n>" once per file.
-bool fail(const char *what) {
+bool fail(Reader &rd, const char *what) {
   if (!rd.failed) printf("error in read_dag_file: %s in line %d\n", what, rd.item_line);
   rd.failed = true;
   return false;
 }
 
-void skip_white() {
+void skip_white(Reader &rd) {
   const char *b = rd.buf.data();
   while (rd.pos < rd.buf.size() && is_space(b[rd.pos])) {
     if (b[rd.pos] == '\n') rd.line++;
@@ -67,8 +67,8 @@ void skip_white() {
 
 // The next line as [*start, *start + *len), the newline consumed. false at the
 // end of the file with nothing to read.
-bool next_line(const char **start, size_t *len) {
-  if (rd.skip_ws) skip_white();
+bool next_line(Reader &rd, const char **start, size_t *len) {
+  if (rd.skip_ws) skip_white(rd);
   rd.skip_ws = false;
   rd.item_line = rd.line + 1;
   if (rd.pos >= rd.buf.size()) return false;
@@ -88,11 +88,11 @@ bool next_line(const char **start, size_t *len) {
 
 // A text line, NUL-terminated in place (the newline is overwritten: the buffer
 // is read only once). Holds no NUL byte of its own.
-bool next_text(char **text, size_t *len_out = nullptr) {
+bool next_text(Reader &rd, char **text, size_t *len_out = nullptr) {
   const char *s;
   size_t len;
-  if (!next_line(&s, &len)) return fail("end of file inside a record");
-  if (memchr(s, '\0', len) != nullptr) return fail("NUL byte");
+  if (!next_line(rd, &s, &len)) return fail(rd, "end of file inside a record");
+  if (memchr(s, '\0', len) != nullptr) return fail(rd, "NUL byte");
   char *t = const_cast<char *>(s);
   t[len] = '\0';
   *text = t;
@@ -101,93 +101,93 @@ bool next_text(char **text, size_t *len_out = nullptr) {
 }
 
 // A name line of at most NAME_LEN - 1 characters.
-bool next_name(char *dst) {
+bool next_name(Reader &rd, char *dst) {
   char *t;
   size_t len;
-  if (!next_text(&t, &len)) return false;
-  if (len >= NAME_LEN) return fail("name longer than 79 characters");
+  if (!next_text(rd, &t, &len)) return false;
+  if (len >= NAME_LEN) return fail(rd, "name longer than 79 characters");
   memcpy(dst, t, len + 1);
   return true;
 }
 
 // Start of a number: skips white space; false at the end of the file.
-bool number_start() {
-  skip_white();
+bool number_start(Reader &rd) {
+  skip_white(rd);
   rd.item_line = rd.line + 1;
-  if (rd.pos >= rd.buf.size()) return fail("end of file inside a record");
+  if (rd.pos >= rd.buf.size()) return fail(rd, "end of file inside a record");
   return true;
 }
 
 // After a number: only blanks up to the end of its line.
-bool number_end(const char *end, const char *what) {
+bool number_end(Reader &rd, const char *end, const char *what) {
   const char *b = rd.buf.data();
   const char *stop = b + rd.buf.size();
   while (end < stop && (*end == ' ' || *end == '\t' || *end == '\r')) end++;
-  if (end < stop && *end != '\n') return fail(what);
+  if (end < stop && *end != '\n') return fail(rd, what);
   rd.pos = static_cast<size_t>(end - b);
   rd.skip_ws = true;
   return true;
 }
 
-bool next_long(long *v, long lo, long hi) {
-  if (!number_start()) return false;
+bool next_long(Reader &rd, long *v, long lo, long hi) {
+  if (!number_start(rd)) return false;
   const char *s = rd.buf.data() + rd.pos;
   char *end;
   errno = 0;
   long x = strtol(s, &end, 10);
-  if (end == s || errno == ERANGE) return fail("integer expected");
-  if (!number_end(end, "integer expected")) return false;
-  if (x < lo || x > hi) return fail("integer out of range");
+  if (end == s || errno == ERANGE) return fail(rd, "integer expected");
+  if (!number_end(rd, end, "integer expected")) return false;
+  if (x < lo || x > hi) return fail(rd, "integer out of range");
   *v = x;
   return true;
 }
 
-bool next_int(int *v, long lo = INT_MIN, long hi = INT_MAX) {
+bool next_int(Reader &rd, int *v, long lo = INT_MIN, long hi = INT_MAX) {
   long x;
-  if (!next_long(&x, lo, hi)) return false;
+  if (!next_long(rd, &x, lo, hi)) return false;
   *v = static_cast<int>(x);
   return true;
 }
 
 // An index into an array of n records, or -1 for none.
-bool next_index(int *v, int n) {
+bool next_index(Reader &rd, int *v, int n) {
   long x;
-  if (!next_long(&x, LONG_MIN, LONG_MAX)) return false;
-  if (x < -1 || x >= n) return fail("index out of range");
+  if (!next_long(rd, &x, LONG_MIN, LONG_MAX)) return false;
+  if (x < -1 || x >= n) return fail(rd, "index out of range");
   *v = static_cast<int>(x);
   return true;
 }
 
-bool next_flags(uint32_t *v) {
+bool next_flags(Reader &rd, uint32_t *v) {
   long x;
-  if (!next_long(&x, INT32_MIN, UINT32_MAX)) return false;
+  if (!next_long(rd, &x, INT32_MIN, UINT32_MAX)) return false;
   *v = static_cast<uint32_t>(x);
   return true;
 }
 
-bool next_byte(long *v) { return next_long(v, -128, 255); }
+bool next_byte(Reader &rd, long *v) { return next_long(rd, v, -128, 255); }
 
-bool next_double(double *v) {
-  if (!number_start()) return false;
+bool next_double(Reader &rd, double *v) {
+  if (!number_start(rd)) return false;
   const char *s = rd.buf.data() + rd.pos;
   char *end;
   double x = strtod(s, &end);
-  if (end == s || !std::isfinite(x)) return fail("number expected");
-  if (!number_end(end, "number expected")) return false;
+  if (end == s || !std::isfinite(x)) return fail(rd, "number expected");
+  if (!number_end(rd, end, "number expected")) return false;
   *v = x;
   return true;
 }
 
 // Lines a count of records needs at the least, against the lines the rest
 // of the file can hold (every line but the last takes two bytes or more).
-bool counts_fit(long b, long n, long e) {
+bool counts_fit(const Reader &rd, long b, long n, long e) {
   long long need = static_cast<long long>(b) + 11LL * n + 7LL * e;
   long long room = static_cast<long long>(rd.buf.size() - rd.pos) / 2 + 1;
   return need <= room;
 }
 
 // The "t" record after its letter; the cell, not yet entered under a key.
-Treenode *read_treenode() {
+Treenode *read_treenode(Reader &rd) {
   Treenode *tn = create_treenode();
   if (tn == nullptr) {
     printf("error in read_treenode: create_treenode failed\n");
@@ -195,8 +195,8 @@ Treenode *read_treenode() {
   }
   int id;
   double w, h;
-  if (!next_name(tn->name) || !next_int(&id) || !next_int(&tn->type) || !next_double(&w) ||
-      !next_double(&h)) {
+  if (!next_name(rd, tn->name) || !next_int(rd, &id) || !next_int(rd, &tn->type) ||
+      !next_double(rd, &w) || !next_double(rd, &h)) {
     free_treenode(tn);
     return nullptr;
   }
@@ -205,9 +205,9 @@ Treenode *read_treenode() {
   return tn;
 }
 
-int read_instance() {
+int read_instance(Reader &rd) {
   char name[NAME_LEN];
-  if (!next_name(name)) return -1;
+  if (!next_name(rd, name)) return -1;
   Instance *inst = create_instance(nullptr, rd.cell);
   if (inst == nullptr) {
     printf("error in read_instance: create_instance failed\n");
@@ -217,12 +217,12 @@ int read_instance() {
   memcpy(inst->name, name, sizeof name);
   long sign, orientation;
   int number;
-  if (!next_int(&number)) return -1;
+  if (!next_int(rd, &number)) return -1;
   // Node entries refer to instances by these numbers: they must be the
   // record order, as the writer gives them.
-  if (number != rd.cell->n_instances - 1) return fail("instance number out of order"), -1;
-  if (!next_byte(&sign) || !next_long(&orientation, 0, 7) || !next_int(&inst->nw_node) ||
-      !next_int(&inst->se_node))
+  if (number != rd.cell->n_instances - 1) return fail(rd, "instance number out of order"), -1;
+  if (!next_byte(rd, &sign) || !next_long(rd, &orientation, 0, 7) ||
+      !next_int(rd, &inst->nw_node) || !next_int(rd, &inst->se_node))
     return -1;
   inst->number = number;
   inst->sign = static_cast<int8_t>(sign);
@@ -230,12 +230,12 @@ int read_instance() {
   return 0;
 }
 
-int read_graph() {
-  if (rd.cell->graph != nullptr) return fail("second graph record"), -1;
+int read_graph(Reader &rd) {
+  if (rd.cell->graph != nullptr) return fail(rd, "second graph record"), -1;
   int nb, nn, ne, owner_id;
-  if (!next_int(&nb, 1) || !next_int(&nn, 1) || !next_int(&ne, 1)) return -1;
-  if (!counts_fit(nb, nn, ne)) return fail("record count larger than the file"), -1;
-  if (!next_int(&owner_id)) return -1;
+  if (!next_int(rd, &nb, 1) || !next_int(rd, &nn, 1) || !next_int(rd, &ne, 1)) return -1;
+  if (!counts_fit(rd, nb, nn, ne)) return fail(rd, "record count larger than the file"), -1;
+  if (!next_int(rd, &owner_id)) return -1;
   Graph *g = create_graph(rd.cell, nn, ne, nb);
   if (g == nullptr) {
     printf("error in read_graph: create_graph failed\n");
@@ -243,7 +243,7 @@ int read_graph() {
   }
   g->bn_hint = nb;
   for (int i = 0; i < nb; i++) {
-    if (!next_index(&g->bordernodes[i], nn)) return -1;
+    if (!next_index(rd, &g->bordernodes[i], nn)) return -1;
     if (g->bordernodes[i] < 0 && g->bn_hint == nb) g->bn_hint = i;
   }
   g->node_hint = nn;
@@ -252,15 +252,15 @@ int read_graph() {
     char *name;
     long links;
     int inst;
-    if (!next_text(&name)) return -1;
+    if (!next_text(rd, &name)) return -1;
     set_gn_name(g, i, name);
-    if (!next_flags(&n.flags) || !next_byte(&links) || !next_double(&n.x) ||
-        !next_double(&n.y))
+    if (!next_flags(rd, &n.flags) || !next_byte(rd, &links) || !next_double(rd, &n.x) ||
+        !next_double(rd, &n.y))
       return -1;
     n.links = static_cast<uint8_t>(links);
     for (int &slot : n.edge)
-      if (!next_index(&slot, ne)) return -1;
-    if (!next_int(&n.ext) || !next_index(&inst, static_cast<int>(rd.instances.size())))
+      if (!next_index(rd, &slot, ne)) return -1;
+    if (!next_int(rd, &n.ext) || !next_index(rd, &inst, static_cast<int>(rd.instances.size())))
       return -1;
     n.instance = inst >= 0 ? rd.instances[static_cast<size_t>(inst)] : nullptr;
     if ((n.flags & GN_FREE) != 0 && g->node_hint == nn) g->node_hint = i;
@@ -269,18 +269,18 @@ int read_graph() {
   for (int i = 0; i < ne; i++) {
     GraphEdge &e = g->edges[i];
     char *text;
-    if (!next_index(&e.from, nn) || !next_index(&e.to, nn) || !next_flags(&e.flags) ||
-        !next_text(&text))
+    if (!next_index(rd, &e.from, nn) || !next_index(rd, &e.to, nn) ||
+        !next_flags(rd, &e.flags) || !next_text(rd, &text))
       return -1;
     set_ge_width(g, i, text);
-    if (!next_int(&e.attr) || !next_text(&text)) return -1;
+    if (!next_int(rd, &e.attr) || !next_text(rd, &text)) return -1;
     set_ge_name(g, i, text);
     if (rd.version == 120) {
-      if (!next_text(&text)) return -1;
+      if (!next_text(rd, &text)) return -1;
       if (strcmp(text, "-") != 0) set_ge_layer(g, i, text);
     } else {
       long dropped;
-      if (!next_long(&dropped, LONG_MIN, LONG_MAX)) return -1;
+      if (!next_long(rd, &dropped, LONG_MIN, LONG_MAX)) return -1;
     }
     if ((e.flags & GE_FREE) != 0 && g->edge_hint == ne) g->edge_hint = i;
   }
@@ -289,22 +289,22 @@ int read_graph() {
 
 // A cell needs its graph (the rest of the system relies on one), and the
 // corner indices of its instances can be checked only once that is read.
-bool cell_complete() {
+bool cell_complete(Reader &rd) {
   const Graph *g = rd.cell->graph;
-  if (g == nullptr) return fail("cell without graph");
+  if (g == nullptr) return fail(rd, "cell without graph");
   for (const Instance *i = rd.cell->first_instance; i != nullptr; i = i->next) {
     if (i->nw_node < -1 || i->nw_node >= g->n_nodes || i->se_node < -1 ||
         i->se_node >= g->n_nodes)
-      return fail("instance corner out of range");
+      return fail(rd, "instance corner out of range");
   }
   return true;
 }
 
-// Parses rd.buf; the cell entered under key, or NULL.
-Treenode *parse_file(const char *file, const char *key) {
+// Parses the file in rd.buf; the cell entered under key, or NULL.
+Treenode *parse_file(Reader &rd, const char *file, const char *key) {
   const char *s;
   size_t len;
-  if (!next_line(&s, &len)) len = 0, s = "";
+  if (!next_line(rd, &s, &len)) len = 0, s = "";
   std::string first(s, len);
   if (first == DAG_VERSION) {
     rd.version = 120;
@@ -319,12 +319,12 @@ Treenode *parse_file(const char *file, const char *key) {
   bool entered = false;
   bool ok = true;
   for (;;) {
-    if (!next_line(&s, &len)) break;
+    if (!next_line(rd, &s, &len)) break;
     if (strspn(s, " \t\r") >= len) continue;  // a blank line between records
     char c = s[0];
     int r;
     if (c == 't' && rd.cell == nullptr) {
-      Treenode *tn = read_treenode();
+      Treenode *tn = read_treenode(rd);
       if (tn != nullptr) {
         int id;
         enter_treenode(key, &tn, &id);
@@ -334,9 +334,9 @@ Treenode *parse_file(const char *file, const char *key) {
       }
       r = tn != nullptr ? 0 : -1;
     } else if (c == 'i' && rd.cell != nullptr) {
-      r = read_instance();
+      r = read_instance(rd);
     } else if (c == 'g' && rd.cell != nullptr) {
-      r = read_graph();
+      r = read_graph(rd);
     } else {
       // Unknown letters, a second "t", and "i" or "g" before the "t".
       printf("error in read_dag_file:  %x in line %d\n", static_cast<int>(static_cast<signed char>(c)),
@@ -351,7 +351,7 @@ Treenode *parse_file(const char *file, const char *key) {
       break;
     }
   }
-  if (ok && rd.cell != nullptr && !cell_complete()) {
+  if (ok && rd.cell != nullptr && !cell_complete(rd)) {
     printf("read_dag_file failed: %s\n", key);
     ok = false;
   }
@@ -364,21 +364,6 @@ Treenode *parse_file(const char *file, const char *key) {
   return rd.cell;
 }
 
-Treenode *read_into_reader(const char *file, const char *key) {
-  rd.pos = 0;
-  rd.line = 0;
-  rd.item_line = 0;
-  rd.skip_ws = false;
-  rd.version = 120;
-  rd.cell = nullptr;
-  rd.failed = false;
-  Treenode *tn = parse_file(file, key);
-  rd.cell = nullptr;
-  std::string().swap(rd.buf);
-  std::vector<Instance *>().swap(rd.instances);
-  return tn;
-}
-
 // read(), again after an interruption.
 ssize_t read_retrying(int fd, char *dst, size_t len) {
   ssize_t n;
@@ -388,24 +373,23 @@ ssize_t read_retrying(int fd, char *dst, size_t len) {
   return n;
 }
 
-// The whole regular file at path into rd.buf, one buffer of the file's size;
+// The whole regular file at path into buf, one buffer of the file's size;
 // false when it cannot be read.
-bool load_file(const char *path) {
+bool load_file(const char *path, std::string &buf) {
   struct stat st;
   int fd = open_library_file(path, &st);
   if (fd < 0) return false;
-  rd.buf.clear();
-  rd.buf.resize(static_cast<size_t>(st.st_size));
+  buf.clear();
+  buf.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   ssize_t n = 1;
-  while (got < rd.buf.size() &&
-         (n = read_retrying(fd, rd.buf.data() + got, rd.buf.size() - got)) > 0)
+  while (got < buf.size() && (n = read_retrying(fd, buf.data() + got, buf.size() - got)) > 0)
     got += static_cast<size_t>(n);
-  rd.buf.resize(got);  // a file that shrank meanwhile ends early
+  buf.resize(got);  // a file that shrank meanwhile ends early
   // One that grew meanwhile is read on to its end.
   char more[4096];
   while (n > 0 && (n = read_retrying(fd, more, sizeof more)) > 0)
-    rd.buf.append(more, static_cast<size_t>(n));
+    buf.append(more, static_cast<size_t>(n));
   close(fd);
   return n == 0;
 }
@@ -415,8 +399,9 @@ bool load_file(const char *path) {
 Treenode *read_dag_buffer(const char *data, size_t size, const char *path, const char *key) {
   Treenode *tn;
   if (find_treenode(key, &tn)) return tn;
+  Reader rd;
   rd.buf.assign(data, size);
-  return read_into_reader(path, key);
+  return parse_file(rd, path, key);
 }
 
 Treenode *read_dag_file(const char *file, const char *key, int type) {
@@ -425,11 +410,12 @@ Treenode *read_dag_file(const char *file, const char *key, int type) {
   const char *dir = required_library_dir(type);
   if (dir == nullptr) return nullptr;
   std::string path = std::string(dir) + "/" + file + ".dag";
-  if (!load_file(path.c_str())) {
+  Reader rd;
+  if (!load_file(path.c_str(), rd.buf)) {
     printf("cannot open file %s\n", path.c_str());
     return nullptr;
   }
-  return read_into_reader(file, key);
+  return parse_file(rd, file, key);
 }
 
 int *index_table = nullptr;
@@ -460,9 +446,11 @@ int set_index_entry(int index, int value) {
 
 namespace {
 
+// The state of one write, which lives with the write: a write may start
+// while another is under way.
 struct Writer {
   FILE *out = nullptr;
-  int mode = 0;
+  int mode = WRITE_SCHEMATIC;
   std::string target;  // the cell file
   std::string temp;    // the file being written
   bool in_library = false;  // temp is renamed to target at the end
@@ -472,20 +460,18 @@ struct Writer {
   bool failed = false;
 };
 
-Writer wr;
-
 int mode_library(int mode) {
   switch (mode) {
-    case 2: return LIB_CELL;
-    case 3: return LIB_POWER;
-    case 7: return LIB_SPEC;
+    case WRITE_BASIC_CELLS: return LIB_CELL;
+    case WRITE_POWER_TREE: return LIB_POWER;
+    case WRITE_SPECIFICATION: return LIB_SPEC;
     default: return LIB_DAG;
   }
 }
 
 // Writes a text as one line that reads back: without leading white space or
 // line breaks, and fallback when nothing is left.
-void put_text(const char *s, const char *fallback) {
+void put_text(Writer &wr, const char *s, const char *fallback) {
   if (s != nullptr && s[0] != '\0' && !is_space(s[0]) && strpbrk(s, "\n\r") == nullptr) {
     fputs(s, wr.out);
     putc('\n', wr.out);
@@ -506,7 +492,7 @@ mode_t creation_mode() {
 }
 
 // Opens a temporary file next to the cell file; false when it cannot be created.
-bool open_in_library(const std::string &path) {
+bool open_in_library(Writer &wr, const std::string &path) {
   wr.target = path;
   struct stat lst;
   if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
@@ -535,7 +521,7 @@ bool open_in_library(const std::string &path) {
 
 // The fallback "/tmp/<name>.dag", made exclusively and never through a link;
 // a unique name when that one is taken.
-bool open_fallback(const char *name) {
+bool open_fallback(Writer &wr, const char *name) {
   std::string path = std::string("/tmp/") + name + ".dag";
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
@@ -561,7 +547,7 @@ bool open_fallback(const char *name) {
 
 // Ends the open file: checks every write and the close, then puts the file in
 // place. A failure removes the new file and leaves the old one untouched.
-void finish_file() {
+void finish_file(Writer &wr) {
   if (wr.out == nullptr) return;
   bool ok = fflush(wr.out) == 0 && ferror(wr.out) == 0;
   ok = ok && fsync(fileno(wr.out)) == 0;
@@ -582,7 +568,7 @@ void finish_file() {
     printf("cannot write file %s\n", wr.target.c_str());
     wr.failed = true;
   } else if (wr.in_library) {
-    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, 1);
+    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
   } else {
     wr.failed = true;  // kept in /tmp, not in the library
   }
@@ -618,9 +604,13 @@ bool legal_cell_name(const char *name) {
          strpbrk(name, "\n\r") == nullptr;
 }
 
-int write_treenode(Treenode *tn) {
-  if (tn->type == TN_BASIC && wr.mode != 2) return -1;
-  if (wr.out != nullptr) finish_file();  // a cell whose graph step never came
+// The writer's steps, which write_dag's walk calls with the state of the
+// write: the "t" record (opening the cell's file), each "i" record, and the
+// "g" record (closing the file).
+static int write_treenode(Treenode *tn, void *context) {
+  Writer &wr = *static_cast<Writer *>(context);
+  if (tn->type == TN_BASIC && wr.mode != WRITE_BASIC_CELLS) return -1;
+  if (wr.out != nullptr) finish_file(wr);  // a cell whose graph step never came
   if (!legal_cell_name(tn->name)) {
     printf("Write Dag: Illegal cell name <%s>\n", tn->name);
     wr.failed = true;
@@ -631,26 +621,27 @@ int write_treenode(Treenode *tn) {
   bool opened = false;
   if (dir != nullptr) {
     std::string path = std::string(dir) + "/" + tn->name + ".dag";
-    opened = open_in_library(path);
+    opened = open_in_library(wr, path);
     if (!opened) printf("cannot open file %s\n", path.c_str());
   }
-  if (!opened && !open_fallback(tn->name)) {
+  if (!opened && !open_fallback(wr, tn->name)) {
     wr.failed = true;
     return -1;
   }
   setvbuf(wr.out, nullptr, _IOFBF, 1 << 16);
   fprintf(wr.out, "%s\nt\n", DAG_VERSION);
-  put_text(tn->name, "__dummy__");
+  put_text(wr, tn->name, "__dummy__");
   fprintf(wr.out, "%d\n%d\n%.10lf\n%.10lf\n", tn->id, tn->type, tn->width, tn->height);
   wr.renumber.assign(static_cast<size_t>(tn->n_instances > 0 ? tn->n_instances : 0), -1);
   wr.counter = 0;
   return 0;
 }
 
-int write_instance(Instance *inst) {
+static int write_instance(Instance *inst, void *context) {
+  Writer &wr = *static_cast<Writer *>(context);
   if (wr.out == nullptr) return -1;
   fputs("i\n", wr.out);
-  put_text(inst->name, "__instance__");
+  put_text(wr, inst->name, "__instance__");
   fprintf(wr.out, "%d\n%d\n%d\n%d\n%d\n", wr.counter, inst->sign, inst->orientation,
           inst->nw_node, inst->se_node);
   if (inst->number >= 0 && static_cast<size_t>(inst->number) < wr.renumber.size())
@@ -660,29 +651,30 @@ int write_instance(Instance *inst) {
 }
 
 // Write-order number of a node's instance, or -1.
-static int written_number(const Treenode *tn, const Instance *inst) {
+static int written_number(const Writer &wr, const Treenode *tn, const Instance *inst) {
   if (inst == nullptr || inst->owner != tn || inst->number < 0 ||
       static_cast<size_t>(inst->number) >= wr.renumber.size())
     return -1;
   return wr.renumber[static_cast<size_t>(inst->number)];
 }
 
-static void put_node(const GraphNode &n, int inst) {
-  put_text(n.name, "__dummy__");
+static void put_node(Writer &wr, const GraphNode &n, int inst) {
+  put_text(wr, n.name, "__dummy__");
   fprintf(wr.out, "%d\n%d\n%.10lf\n%.10lf\n%d\n%d\n%d\n%d\n%d\n%d\n",
           static_cast<int32_t>(n.flags), static_cast<int>(static_cast<int8_t>(n.links)), n.x,
           n.y, n.edge[0], n.edge[1], n.edge[2], n.edge[3], n.ext, inst);
 }
 
-static void put_edge(const GraphEdge &e) {
+static void put_edge(Writer &wr, const GraphEdge &e) {
   fprintf(wr.out, "%d\n%d\n%d\n", e.from, e.to, static_cast<int32_t>(e.flags));
-  put_text(e.width, "0");
+  put_text(wr, e.width, "0");
   fprintf(wr.out, "%d\n", e.attr);
-  put_text(e.name, "__dummy__");
-  put_text(e.layer, "-");
+  put_text(wr, e.name, "__dummy__");
+  put_text(wr, e.layer, "-");
 }
 
-int write_graph(Treenode *tn) {
+static int write_graph(Treenode *tn, void *context) {
+  Writer &wr = *static_cast<Writer *>(context);
   if (wr.out == nullptr) return 0;
   if (Graph *g = tn->graph) {
     int last_b = -1, last_n = -1, last_e = -1;
@@ -711,26 +703,27 @@ int write_graph(Treenode *tn) {
     free_node.ext = -1;
     for (int i = 0; i <= last_n + 1; i++) {
       const GraphNode &n = i < g->n_nodes ? g->nodes[i] : free_node;
-      put_node(n, written_number(tn, n.instance));
+      put_node(wr, n, written_number(wr, tn, n.instance));
     }
     GraphEdge free_edge{};
     free_edge.name = const_cast<char *>(FREE_RECORD_NAME);
     free_edge.width = const_cast<char *>("0");
     free_edge.from = free_edge.to = -1;
     free_edge.flags = GE_FREE;
-    for (int i = 0; i <= last_e + 1; i++) put_edge(i < g->n_edges ? g->edges[i] : free_edge);
+    for (int i = 0; i <= last_e + 1; i++) put_edge(wr, i < g->n_edges ? g->edges[i] : free_edge);
   }
-  finish_file();
+  finish_file(wr);
   return 0;
 }
 
 int write_dag(Treenode *root, int mode) {
   if (root == nullptr) return -1;
   FileSizeSignalIgnored limit_reported_as_error;
+  Writer wr;
   wr.mode = mode;
-  wr.failed = false;
-  const char *order = mode == 0 || mode == 7 ? "T(I)T" : "T(I)T(R)";
-  int r = walk_dag(root, write_treenode, write_graph, write_instance, nullptr, order);
-  finish_file();
+  bool root_only = mode == WRITE_SCHEMATIC || mode == WRITE_SPECIFICATION;
+  const char *order = root_only ? "T(I)T" : "T(I)T(R)";
+  int r = walk_dag_with(root, &wr, write_treenode, write_graph, write_instance, nullptr, order);
+  finish_file(wr);
   return r != 0 || wr.failed ? -1 : 0;
 }

@@ -1,7 +1,9 @@
 // .dag cell files: one text file per cell, one value per line. The reader
 // turns a file into a Treenode with its instances and graph and enters it in
 // the treenode name table; the writer stores one cell or a whole hierarchy,
-// replacing each file only once its new contents are safely on disk.
+// replacing each file only once its new contents are safely on disk. Each
+// read and each write keeps its state to itself, so that one may run while
+// another is under way.
 #pragma once
 
 #include "db/records.h"
@@ -11,8 +13,8 @@
 extern const char *const DAG_VERSION;      // "Version_1.20"
 extern const char *const DAG_VERSION_OLD;  // "Version_1.14", still read
 
-// Reads file (base name, without ".dag") from the directory of type (1
-// CELLDIR, 5 PWRDIR, 7 SPEZDIR, else DAGDIR) and enters the cell under key.
+// Reads file (base name, without ".dag") from the directory of the library
+// type (library_dir) and enters the cell under key.
 // A key already in the treenode name table gives its cell without reading.
 // NULL on failure, after a message naming the line; nothing of the file stays
 // behind.
@@ -31,10 +33,19 @@ extern size_t index_table_size;
 // is then unchanged).
 int set_index_entry(int index, int value);
 
-// Writes the cell files of root (modes 0 and 7: root only; others: every cell
-// below it once; basic cells only in mode 2) into the directory of the mode
-// (2 CELLDIR, 3 PWRDIR, 7 SPEZDIR, else DAGDIR). 0 when every file was
-// written to its library; -1 when any was not (its old file is unchanged).
+// Write modes: which cells write_dag writes, and into which library. Any
+// other mode writes as WRITE_HIERARCHY does.
+enum {
+  WRITE_SCHEMATIC = 0,     // the root cell alone, into DAGDIR
+  WRITE_HIERARCHY = 1,     // every cell below the root once, into DAGDIR
+  WRITE_BASIC_CELLS = 2,   // every cell below the root, basic cells included, into CELLDIR
+  WRITE_POWER_TREE = 3,    // every cell below the root, into PWRDIR
+  WRITE_SPECIFICATION = 7  // the root cell alone, into SPEZDIR
+};
+
+// Writes the cell files of root as the mode says; a basic cell only in
+// WRITE_BASIC_CELLS. 0 when every file was written to its library; -1 when
+// any was not (its old file is unchanged).
 // A file-size limit fails a write as a full disk does, instead of ending the
 // program by its signal.
 int write_dag(Treenode *root, int mode);
@@ -43,8 +54,3 @@ int write_dag(Treenode *root, int mode);
 // directory: not empty, not "." or "..", no "/", no line break, no blank
 // at its start.
 bool legal_cell_name(const char *name);
-
-// The writer's steps, called by write_dag's walk.
-int write_treenode(Treenode *tn);
-int write_instance(Instance *inst);
-int write_graph(Treenode *tn);

@@ -12,8 +12,8 @@ bool parse_fixed_name(const char *name, bool keep);
 // The value of parameter i of the fixed name parsed last.
 int fixed_name_value(int i);
 
-// The best file for a fixed name in the file-name table of type (1 basic
-// cells, 2 dags, 5 power trees): the file of exactly that name, else the one
+// The best file for a fixed name in the file-name table of type (LIB_CELL,
+// LIB_DAG or LIB_POWER): the file of exactly that name, else the one
 // with the most equal constant parameters whose formals take the other
 // values (of equally good files the one met last in the name's bucket). For
 // such a file, param_values holds the values bound to its identifiers.

@@ -15,7 +15,7 @@ void detach_ge(Graph *g, int e) {
   for (int end : {g->edges[e].from, g->edges[e].to}) {
     if (!is_gn_in_use(g, end)) continue;
     GraphNode &v = g->nodes[end];
-    for (int d = 0; d < 4; d++) {
+    for (int d = DIR_NORTH; d <= DIR_WEST; d++) {
       if (v.edge[d] != e) continue;
       v.edge[d] = -1;
       v.links &= static_cast<uint8_t>(~(1 << d));

@@ -6,6 +6,7 @@
 #include "db/evaluation.h"
 #include "db/hierarchy.h"
 #include "db/instance_edits.h"
+#include "db/library.h"
 #include "db/navigation.h"
 #include "db/wire_edits.h"
 
@@ -52,8 +53,8 @@ void expand_treenode(Treenode *tn) {
     next = inst->next;
     eval_instance_name(inst);
     int type = get_instance_type(inst);
-    if (type == 2)
-      for (int side = 0; side < 4; side++) name_side_pins(inst, side);
+    if (type == LIB_DAG)
+      for (int side = DIR_NORTH; side <= DIR_WEST; side++) name_side_pins(inst, side);
     push_dag(inst->name, type);
     remove_if_pinless(tn, inst);
   }

@@ -25,8 +25,9 @@ struct WalkSave {
 };
 
 struct Walk {
-  TreenodeFn t1, t2;
-  InstanceFn i1, i2;
+  TreenodeContextFn t1, t2;
+  InstanceContextFn i1, i2;
+  void *context;
   const char *order;  // after a leading "D"
   bool parents_first;
   std::vector<WalkSave> saves;
@@ -81,8 +82,8 @@ static void run_group(Treenode *tn, Walk &w, size_t me, const char *group, int l
         if (inst->descriptor != nullptr) walk_cell(inst->descriptor, w);
       } else {  // 'I'
         n_i++;
-        InstanceFn f = n_i == 1 ? w.i1 : w.i2;
-        if (f != nullptr) f(inst);
+        InstanceContextFn f = n_i == 1 ? w.i1 : w.i2;
+        if (f != nullptr) f(inst, w.context);
       }
       if (gone()) return;
     }
@@ -111,8 +112,8 @@ static int walk_cell(Treenode *tn, Walk &w) {
     if (!in_group) {
       if (c == 'T') {
         if (++n_t > 2) return -1;
-        TreenodeFn f = n_t == 1 ? w.t1 : w.t2;
-        if (f != nullptr) f(tn);
+        TreenodeContextFn f = n_t == 1 ? w.t1 : w.t2;
+        if (f != nullptr) f(tn, w.context);
         if (gone()) return 0;
       } else if (c == '(') {
         if (++n_groups > 3) return -1;
@@ -141,10 +142,10 @@ static int walk_cell(Treenode *tn, Walk &w) {
   return 0;
 }
 
-int walk_dag(Treenode *root, TreenodeFn t1, TreenodeFn t2, InstanceFn i1, InstanceFn i2,
-             const char *order) {
+int walk_dag_with(Treenode *root, void *context, TreenodeContextFn t1, TreenodeContextFn t2,
+                  InstanceContextFn i1, InstanceContextFn i2, const char *order) {
   if (root == nullptr || order == nullptr) return -1;
-  Walk w{t1, t2, i1, i2, order, false, {}};
+  Walk w{t1, t2, i1, i2, context, order, false, {}};
   if (toupper(static_cast<unsigned char>(order[0])) == 'D') {
     w.parents_first = true;
     w.order = order + 1;
@@ -157,6 +158,25 @@ int walk_dag(Treenode *root, TreenodeFn t1, TreenodeFn t2, InstanceFn i1, Instan
   for (const WalkSave &s : w.saves)
     if (s.treenode != nullptr) s.treenode->stamp = static_cast<uint8_t>(s.old_stamp);
   return r;
+}
+
+// The callbacks of walk_dag, reached through the context of walk_dag_with.
+struct PlainCallbacks {
+  TreenodeFn t1, t2;
+  InstanceFn i1, i2;
+};
+
+static int plain_t1(Treenode *tn, void *c) { return static_cast<PlainCallbacks *>(c)->t1(tn); }
+static int plain_t2(Treenode *tn, void *c) { return static_cast<PlainCallbacks *>(c)->t2(tn); }
+static int plain_i1(Instance *inst, void *c) { return static_cast<PlainCallbacks *>(c)->i1(inst); }
+static int plain_i2(Instance *inst, void *c) { return static_cast<PlainCallbacks *>(c)->i2(inst); }
+
+int walk_dag(Treenode *root, TreenodeFn t1, TreenodeFn t2, InstanceFn i1, InstanceFn i2,
+             const char *order) {
+  PlainCallbacks plain{t1, t2, i1, i2};
+  return walk_dag_with(root, &plain, t1 != nullptr ? plain_t1 : nullptr,
+                       t2 != nullptr ? plain_t2 : nullptr, i1 != nullptr ? plain_i1 : nullptr,
+                       i2 != nullptr ? plain_i2 : nullptr, order);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,26 +255,28 @@ static void for_each_table_cell(F f) {
 }
 
 // Depth-first search for instances that lead back to a cell on the current
-// path; the stamp serves as colour (0 new, 1 on the path, 2 done). Each such
-// instance is unlinked. false when one was found.
+// path; the stamp serves as colour. Each such instance is unlinked. false
+// when one was found.
+enum { CELL_NEW = 0, CELL_ON_PATH = 1, CELL_DONE = 2 };
+
 static bool break_cycles(Treenode *tn) {
   bool ok = true;
-  tn->stamp = 1;
+  tn->stamp = CELL_ON_PATH;
   for (Instance *inst = tn->first_instance; inst != nullptr; inst = inst->next) {
     Treenode *d = inst->descriptor;
     if (d == nullptr) continue;
-    if (d->stamp == 1) {
+    if (d->stamp == CELL_ON_PATH) {
       printf("Link Descriptors: Instanz %d des Treenodes %s enthaelt %s, das den Treenode "
              "selbst enthaelt !\n",
              inst->number, tn->name, d->name);
       inst->descriptor = nullptr;
       d->n_parents--;
       ok = false;
-    } else if (d->stamp == 0 && !break_cycles(d)) {
+    } else if (d->stamp == CELL_NEW && !break_cycles(d)) {
       ok = false;
     }
   }
-  tn->stamp = 2;
+  tn->stamp = CELL_DONE;
   return ok;
 }
 
@@ -265,7 +287,7 @@ int link_descriptors() {
     free(tn->parents);
     tn->parents = nullptr;
     tn->n_parents = 0;
-    tn->stamp = 0;
+    tn->stamp = CELL_NEW;
   });
   for_each_table_cell([&](Treenode *tn) {
     for (Instance *inst = tn->first_instance; inst != nullptr; inst = inst->next) {
@@ -282,7 +304,7 @@ int link_descriptors() {
     }
   });
   for_each_table_cell([&](Treenode *tn) {
-    if (tn->stamp == 0 && !break_cycles(tn)) ok = false;
+    if (tn->stamp == CELL_NEW && !break_cycles(tn)) ok = false;
   });
   for_each_table_cell([](Treenode *tn) {
     tn->stamp = 0;
@@ -301,8 +323,8 @@ int link_descriptors() {
 }
 
 int get_instance_type(const char *name) {
-  if (LookupHashTbl(name, LIB_CELL) != nullptr) return 1;
-  if (LookupHashTbl(name, LIB_DAG) != nullptr) return 2;
+  if (LookupHashTbl(name, LIB_CELL) != nullptr) return LIB_CELL;
+  if (LookupHashTbl(name, LIB_DAG) != nullptr) return LIB_DAG;
   printf("Get Instance Type: No Matching Dag File found for %s\n", name);
   return -1;
 }

@@ -9,6 +9,9 @@ enum { TREENODE_BUCKETS = 100 };
 
 typedef int (*TreenodeFn)(Treenode *);
 typedef int (*InstanceFn)(Instance *);
+// The same with the context that the walk was given.
+typedef int (*TreenodeContextFn)(Treenode *, void *context);
+typedef int (*InstanceContextFn)(Instance *, void *context);
 
 // Number of walks in progress; a cell is visited in the current walk when its
 // stamp, as a signed byte, equals it.
@@ -33,6 +36,10 @@ extern int treenode_id_counter;
 // parents. 0, or -1 for a bad order text.
 int walk_dag(Treenode *root, TreenodeFn t1, TreenodeFn t2, InstanceFn i1, InstanceFn i2,
              const char *order);
+// walk_dag handing context to every callback, so that what a walk works on
+// lives with its caller and not in a global (and walks may nest).
+int walk_dag_with(Treenode *root, void *context, TreenodeContextFn t1, TreenodeContextFn t2,
+                  InstanceContextFn i1, InstanceContextFn i2, const char *order);
 
 int find_treenode(const char *name, Treenode **tn);
 int enter_treenode(const char *name, Treenode **tn, int *id);
@@ -46,7 +53,8 @@ void clear_treenode_table();
 // that closes the cycle is left unlinked). 1 when everything was linked, else 0.
 int link_descriptors();
 
-// 1 for a basic cell, 2 for a dag of the libraries, -1 (with a message) otherwise.
+// The library of the cell an instance name stands for: LIB_CELL for a basic
+// cell, LIB_DAG for a dag; -1 (with a message) for neither.
 int get_instance_type(const char *name);
 inline int get_instance_type(const Instance *inst) { return get_instance_type(inst->name); }
 

@@ -317,7 +317,7 @@ void delete_instance(Treenode *owner, Instance *inst) {
     for (int n = 0; n < g->n_nodes; n++)
       if (g->nodes[n].flags != GN_FREE && g->nodes[n].instance == inst) ring.push_back(n);
     for (int n : ring) {
-      for (int d = 0; d < 4; d++) {
+      for (int d = DIR_NORTH; d <= DIR_WEST; d++) {
         int e = g->nodes[n].edge[d];
         if (!(g->nodes[n].links & (1 << d)) || !is_ge_in_use(g, e) ||
             !(g->edges[e].flags & GE_OUTLINE))

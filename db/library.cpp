@@ -148,9 +148,8 @@ NameEntry *read_dag_list(const char *dir) {
 
 NameEntry *get_dag_list(int flag) {
   const char *dir = required_library_dir(LIB_DAG);
-  if (dir == nullptr) return flag == 0 ? new_entry(NEW_DAG_ENTRY, nullptr) : nullptr;
-  NameEntry *list = read_dag_list(dir);
-  if (flag == 0) list = new_entry(NEW_DAG_ENTRY, list);
+  NameEntry *list = dir != nullptr ? read_dag_list(dir) : nullptr;
+  if (flag == DAG_LIST_WITH_NEW) list = new_entry(NEW_DAG_ENTRY, list);
   return list;
 }
 
@@ -198,11 +197,11 @@ int UpdateHashTbl(const char *name, int type, int mode) {
   if (*slot == nullptr) *slot = new_table();
   if (strlen(name) >= NAME_ENTRY_LEN) return 1;  // no file of this system has such a name
   NameEntry **head = &(*slot)[name_bucket(name)];
-  if (mode == 1) {
+  if (mode == HASH_INSERT) {
     for (NameEntry *e = *head; e != nullptr; e = e->next)
       if (strcmp(e->name, name) == 0) return 1;
     *head = new_entry(name, *head);
-  } else if (mode == 2) {
+  } else if (mode == HASH_REMOVE) {
     for (NameEntry **p = head; *p != nullptr;) {
       if (strcmp((*p)->name, name) == 0) {
         NameEntry *gone = *p;
@@ -361,9 +360,9 @@ int write_parcell_lib() {
 NameEntry *find_in_name_list(const char *name, int list) {
   NameEntry *l;
   switch (list) {
-    case 1: l = cell_name_list; break;
-    case 2: l = dag_name_list; break;
-    case 3: l = parcell_list; break;
+    case NAME_LIST_CELL: l = cell_name_list; break;
+    case NAME_LIST_DAG: l = dag_name_list; break;
+    case NAME_LIST_PARCELL: l = parcell_list; break;
     default: return nullptr;
   }
   size_t len = strcspn(name, "~");
@@ -374,7 +373,8 @@ NameEntry *find_in_name_list(const char *name, int list) {
 
 void add_dag_name(const char *name) {
   if (strlen(name) >= NAME_ENTRY_LEN) return;
-  if (find_in_name_list(name, 2) == nullptr) dag_name_list = new_entry(name, dag_name_list);
+  if (find_in_name_list(name, NAME_LIST_DAG) == nullptr)
+    dag_name_list = new_entry(name, dag_name_list);
 }
 
 time_t get_file_mtime(const char *path) {

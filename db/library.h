@@ -15,6 +15,17 @@ enum {
 // Library types.
 enum { LIB_CELL = 1, LIB_DAG = 2, LIB_POWER = 5, LIB_SPEC = 7 };
 
+// Modes of UpdateHashTbl: add the name unless it is there, or take out
+// every entry of it.
+enum { HASH_INSERT = 1, HASH_REMOVE = 2 };
+
+// The name lists of find_in_name_list.
+enum { NAME_LIST_CELL = 1, NAME_LIST_DAG = 2, NAME_LIST_PARCELL = 3 };
+
+// Flags of get_dag_list: the listing headed by the entry for a new dag, or
+// the listing alone (any other flag).
+enum { DAG_LIST_WITH_NEW = 0, DAG_LIST_FILES = 1 };
+
 struct NameEntry {
   char name[NAME_ENTRY_LEN];
   NameEntry *next;
@@ -37,8 +48,9 @@ extern NameEntry **hash_tbl_spec;
 
 extern char basic_lib_id[LIB_WORD_LEN];
 
-// Directory of a library type: CELLDIR (1), PWRDIR (5), SPEZDIR (7), DAGDIR
-// (any other). NULL when the variable is unset or empty.
+// Directory of a library type: CELLDIR (LIB_CELL), PWRDIR (LIB_POWER),
+// SPEZDIR (LIB_SPEC), DAGDIR (any other). NULL when the variable is unset or
+// empty.
 const char *library_dir(int type);
 // Name of that environment variable.
 const char *library_var(int type);

@@ -84,7 +84,7 @@ const Instance *pin_box(const Graph *g, int n, int *nw, int *se) {
 }
 
 int wire_of(const Graph *g, int n) {
-  for (int d = 0; d < 4; d++) {
+  for (int d = DIR_NORTH; d <= DIR_WEST; d++) {
     if (get_gn_neighbour(g, n, d) < 0) continue;
     const GraphEdge &e = g->edges[g->nodes[n].edge[d]];
     if (e.flags != GE_FREE && (e.flags & GE_WIRE)) return g->nodes[n].edge[d];
@@ -130,7 +130,7 @@ bool is_connector(const Graph *g, int n) {
 bool is_pin(const Graph *g, int n) { return in_use(g, n) && (g->nodes[n].flags & GN_PIN_KIND); }
 
 int get_gn_neighbour(const Graph *g, int n, int d) {
-  if (!in_use(g, n) || d < 0 || d > 3) return -1;
+  if (!in_use(g, n) || d < DIR_NORTH || d > DIR_WEST) return -1;
   const GraphNode &v = g->nodes[n];
   if (!(v.links & (1 << d))) return -1;
   int e = v.edge[d];
@@ -150,9 +150,9 @@ int get_next_bn(const Graph *g, int n) {
   if (s < 0) return -1;
   // North and east connectors lie on the east-first half of the frame walk,
   // west and south ones on the south-first half.
-  int own_half = s <= 1 ? DIR_EAST : DIR_SOUTH;
+  int own_half = s <= DIR_EAST ? DIR_EAST : DIR_SOUTH;
   Pass p{connector_target, false, -1};
-  int r = walk_pass(g, n, (s == 0 || s == 2) ? DIR_EAST : DIR_SOUTH, 2, p);
+  int r = walk_pass(g, n, (s == DIR_NORTH || s == DIR_SOUTH) ? DIR_EAST : DIR_SOUTH, 2, p);
   if (r >= 0) return r;
   if (r == PASS_BROKEN) return -1;
   for (int d : {swapped(own_half), own_half}) {
@@ -191,9 +191,9 @@ int get_bn_side(const Graph *g, int n) {
     c = get_gn_neighbour(g, c, d);
     if (c < 0) return -1;
     if (is_corner(g, c)) {
-      int corner_links = g->nodes[c].links & 15;
-      if (d == DIR_SOUTH) return corner_links == 3 ? DIR_WEST : DIR_EAST;
-      return corner_links == 12 ? DIR_NORTH : DIR_SOUTH;
+      int corner_links = g->nodes[c].links & (LINK_NORTH | LINK_EAST | LINK_SOUTH | LINK_WEST);
+      if (d == DIR_SOUTH) return corner_links == (LINK_NORTH | LINK_EAST) ? DIR_WEST : DIR_EAST;
+      return corner_links == (LINK_SOUTH | LINK_WEST) ? DIR_NORTH : DIR_SOUTH;
     }
   }
   return -1;
@@ -202,7 +202,7 @@ int get_bn_side(const Graph *g, int n) {
 int get_bn_wire(const Graph *g, int n) { return is_connector(g, n) ? wire_of(g, n) : -1; }
 
 int get_bn_side_width(const Treenode *tn, int side) {
-  if (!tn || !tn->graph || side < 0 || side > 3) return -1;
+  if (!tn || !tn->graph || side < DIR_NORTH || side > DIR_WEST) return -1;
   const Graph *g = tn->graph;
   long long sum = 0;
   for (int i = 0; i < g->n_bordernodes; i++) {
@@ -230,9 +230,9 @@ int get_gn_next_pin(const Graph *g, int n) {
     printf("error in get_gn_next_pin: akt_side is -1\n");
     return -1;
   }
-  int own_half = s <= 1 ? DIR_EAST : DIR_SOUTH;
+  int own_half = s <= DIR_EAST ? DIR_EAST : DIR_SOUTH;
   Pass p{pin_target, true, -1};
-  int r = walk_pass(g, n, (s == 0 || s == 2) ? DIR_EAST : DIR_SOUTH, se, p);
+  int r = walk_pass(g, n, (s == DIR_NORTH || s == DIR_SOUTH) ? DIR_EAST : DIR_SOUTH, se, p);
   for (int pass = 1; r == PASS_END && pass <= 2; pass++)
     r = walk_pass(g, nw, pass == 1 ? swapped(own_half) : own_half, se, p);
   if (r == PASS_BROKEN) {
@@ -252,9 +252,9 @@ int get_gn_prev_pin(const Graph *g, int n) {
   }
   // The backward walk from the south-east corner: north first retraces the
   // north and east sides, west first the south and west sides.
-  int own_half = s <= 1 ? DIR_NORTH : DIR_WEST;
+  int own_half = s <= DIR_EAST ? DIR_NORTH : DIR_WEST;
   Pass p{pin_target, true, -1};
-  int r = walk_pass(g, n, (s == 0 || s == 2) ? DIR_WEST : DIR_NORTH, nw, p);
+  int r = walk_pass(g, n, (s == DIR_NORTH || s == DIR_SOUTH) ? DIR_WEST : DIR_NORTH, nw, p);
   for (int pass = 1; r == PASS_END && pass <= 2; pass++)
     r = walk_pass(g, se, pass == 1 ? swapped(own_half) : own_half, nw, p);
   if (r == PASS_BROKEN) {
@@ -293,7 +293,7 @@ int get_pin_side(const Graph *g, int n) {
 int get_pin_wire(const Graph *g, int n) { return is_pin(g, n) ? wire_of(g, n) : -1; }
 
 int get_pin_side_width(const Instance *inst, int s) {
-  if (!inst || !inst->owner || !inst->owner->graph || s < 0 || s > 3 ||
+  if (!inst || !inst->owner || !inst->owner->graph || s < DIR_NORTH || s > DIR_WEST ||
       inst->orientation < 0 || inst->orientation > 7)
     return -1;
   const Graph *g = inst->owner->graph;
@@ -322,9 +322,9 @@ int get_outline_next_gn(const Graph *g, int n) {
   int d;
   if (g->nodes[n].flags & GN_CORNER) {
     switch (static_cast<int8_t>(g->nodes[n].links)) {
-      case 3: d = DIR_NORTH; break;
-      case 6: d = DIR_EAST; break;
-      case 12: d = DIR_SOUTH; break;
+      case LINK_NORTH | LINK_EAST: d = DIR_NORTH; break;
+      case LINK_EAST | LINK_SOUTH: d = DIR_EAST; break;
+      case LINK_SOUTH | LINK_WEST: d = DIR_SOUTH; break;
       default: d = DIR_WEST; break;
     }
   } else {

@@ -41,9 +41,9 @@ int store_dag(Treenode *tn) {
   set_treenode_size(tn);
   while (split_crossings(tn) != 0) {
   }
-  bool stored = write_dag(tn, 0) == 0;
+  bool stored = write_dag(tn, WRITE_SCHEMATIC) == 0;
   if (stored) {
-    UpdateHashTbl(tn->name, LIB_DAG, 1);
+    UpdateHashTbl(tn->name, LIB_DAG, HASH_INSERT);
     // The list of dags is built from the directory when first needed, and
     // holds no parameterised cells.
     if (dag_name_list != nullptr && tn->type != TN_PARAMETERISED) add_dag_name(tn->name);

@@ -114,8 +114,10 @@ void split_pair(Graph *g, int i, int j) {
 // A crossing node whose four edges lead on to the far ends they should.
 bool sound_crossing(const Graph *g, int n) {
   const GraphNode &v = g->nodes[n];
-  if (v.flags == GN_FREE || !(v.flags & GN_WIRE) || v.links != 15) return false;
-  for (int d = 0; d < 4; d++) {
+  if (v.flags == GN_FREE || !(v.flags & GN_WIRE) ||
+      v.links != (LINK_NORTH | LINK_EAST | LINK_SOUTH | LINK_WEST))
+    return false;
+  for (int d = DIR_NORTH; d <= DIR_WEST; d++) {
     int e = v.edge[d];
     if (!edge_sound(g, e) || get_ge_other_end(g, e, n) == n) return false;
     for (int k = 0; k < d; k++)
@@ -212,7 +214,7 @@ int count_wires(const Graph *g) {
 
 int delete_gn_with_ges(Graph *g, int v) {
   if (!is_gn_in_use(g, v)) return 0;
-  for (int d = 0; d < 4; d++) {
+  for (int d = DIR_NORTH; d <= DIR_WEST; d++) {
     int e = g->nodes[v].edge[d];
     if (!is_ge_in_use(g, e)) continue;
     detach_ge(g, e);

@@ -368,7 +368,7 @@ static void instance_equations(const Graph *g, const Instance *inst) {
     if (n == first) break;
   }
   const SideSums &cell = cell_connector_sums(inst->descriptor);
-  for (int d = 0; d < 4; d++)
+  for (int d = DIR_NORTH; d <= DIR_WEST; d++)
     if (pins[static_cast<size_t>(d)] != cell[static_cast<size_t>(d)])
       add_equation("##" + pins[static_cast<size_t>(d)] + "=" + cell[static_cast<size_t>(d)]);
 }
@@ -543,13 +543,7 @@ void free_ctn() {
     delete ctn_elements;
     ctn_elements = next;
   }
-  if (ctn_var_names != nullptr)
-    for (int k = 0; k < ctn_coef_count; k++) free(ctn_var_names[k]);
-  free(ctn_var_names);
-  free(ctn_coefs);
-  ctn_var_names = nullptr;
-  ctn_coefs = nullptr;
-  ctn_coef_count = 0;
+  free_equation_table();
   equation_set_free();
   delete ctn_matrix;
   ctn_matrix = nullptr;

@@ -257,8 +257,8 @@ int main(int argc, char **argv) {
     set_size(typed);
   }
 
-  for (Treenode *c : {inv, nand2, dff}) write_or_die(c, 2);
-  for (Treenode *c : {buf, and2, reg, dreg, top, typed}) write_or_die(c, 0);
+  for (Treenode *c : {inv, nand2, dff}) write_or_die(c, WRITE_BASIC_CELLS);
+  for (Treenode *c : {buf, and2, reg, dreg, top, typed}) write_or_die(c, WRITE_SCHEMATIC);
   for (Treenode *c : {typed, top, dreg, reg, and2, buf, inv, nand2, dff}) free_treenode(c);
   return 0;
 }

@@ -176,6 +176,16 @@ int lang_run_parser(int (*parse)()) {
   return result;
 }
 
+void free_equation_table() {
+  if (ctn_var_names)
+    for (int i = 0; i < ctn_coef_count; i++) free(ctn_var_names[i]);
+  free(ctn_var_names);
+  free(ctn_coefs);
+  ctn_var_names = nullptr;
+  ctn_coefs = nullptr;
+  ctn_coef_count = 0;
+}
+
 // ---- the entries -------------------------------------------------------------
 
 // Frees every occupied slot, whatever the count says, so that a count

@@ -44,6 +44,11 @@ extern char **ctn_var_names;
 extern int *ctn_coefs;
 extern int ctn_coef_count;
 
+// Frees every column name and both arrays of the equation table and leaves
+// it empty (no arrays, count 0), as the wire-width calculus needs it at the
+// start and the end of a run.
+void free_equation_table();
+
 // Parse kinds.
 enum {
   PARSE_INSTANCE_NAME = 1,   // instance names with parameter expressions

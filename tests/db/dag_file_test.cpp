@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -86,7 +88,7 @@ std::string first_lines(const std::string &text, int n) {
 
 TEST_F(DagFileTest, NewSchematicIsWrittenLineByLine) {
   Treenode *tn = create_schematic("cell");
-  EXPECT_EQ(stdout_of([&] { EXPECT_EQ(write_dag(tn, 0), 0); }), "");
+  EXPECT_EQ(stdout_of([&] { EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0); }), "");
   EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
   EXPECT_NE(LookupHashTbl("cell", LIB_DAG), nullptr);
   free_treenode(tn);
@@ -94,7 +96,7 @@ TEST_F(DagFileTest, NewSchematicIsWrittenLineByLine) {
 
 TEST_F(DagFileTest, ReadingItBack) {
   write_file(dir / "cell.dag", fresh_file());
-  Treenode *tn = read_dag_file("cell", "cell", 2);
+  Treenode *tn = read_dag_file("cell", "cell", LIB_DAG);
   ASSERT_NE(tn, nullptr);
   Graph *g = tn->graph;
   EXPECT_EQ(g->n_nodes, 5);
@@ -103,7 +105,7 @@ TEST_F(DagFileTest, ReadingItBack) {
   EXPECT_EQ(g->node_hint, 4);
   EXPECT_EQ(g->edge_hint, 4);
   EXPECT_EQ(g->bn_hint, 0);
-  EXPECT_EQ(tn->type, 2);
+  EXPECT_EQ(tn->type, TN_SCHEMATIC);
   EXPECT_TRUE(cell_intact(tn));
   Treenode *again = nullptr;
   EXPECT_EQ(find_treenode("cell", &again), 1);
@@ -117,7 +119,7 @@ TEST_F(DagFileTest, KeyInTheTableOpensNoFile) {
   int id;
   enter_treenode("x", &tn, &id);
   EnvVar unset("DAGDIR", nullptr);
-  std::string out = stdout_of([&] { EXPECT_EQ(read_dag_file("x", "x", 2), tn); });
+  std::string out = stdout_of([&] { EXPECT_EQ(read_dag_file("x", "x", LIB_DAG), tn); });
   EXPECT_EQ(out, "");
   clear_treenode_table();
   free_treenode(tn);
@@ -125,7 +127,7 @@ TEST_F(DagFileTest, KeyInTheTableOpensNoFile) {
 
 TEST_F(DagFileTest, CellIsKnownByItsKey) {
   write_file(dir / "cell.dag", fresh_file());
-  Treenode *tn = read_dag_file("cell", "cell[4]", 2);
+  Treenode *tn = read_dag_file("cell", "cell[4]", LIB_DAG);
   ASSERT_NE(tn, nullptr);
   EXPECT_STREQ(tn->name, "cell");
   Treenode *found;
@@ -137,23 +139,23 @@ TEST_F(DagFileTest, CellIsKnownByItsKey) {
 
 TEST_F(DagFileTest, Versions) {
   write_file(dir / "only.dag", "Version_1.20\n");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("only", "only", 2), nullptr); }), "");
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("only", "only", LIB_DAG), nullptr); }), "");
 
   write_file(dir / "old.dag", "Version_1.10\nt\n");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("old", "old", 2), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("old", "old", LIB_DAG), nullptr); }),
             "Dag-File old hat nicht die neueste Versionsnummer !  <Version_1.20>\n"
             "Version zu alt: kann nicht mehr gelesen werden -> bitte wegschmeissen\n");
 
   std::string text = read_file(std::string(VORNA_TEST_DATA_DIR) + "/version114.dag");
   write_file(dir / "v114.dag", text);
   Treenode *tn = nullptr;
-  EXPECT_EQ(stdout_of([&] { tn = read_dag_file("v114", "v114", 2); }),
+  EXPECT_EQ(stdout_of([&] { tn = read_dag_file("v114", "v114", LIB_DAG); }),
             "Dag-File v114 hat nicht die neueste Versionsnummer !  <Version_1.20>\n");
   ASSERT_NE(tn, nullptr);
   EXPECT_TRUE(cell_intact(tn));
   for (int e = 0; e < tn->graph->n_edges; e++) EXPECT_EQ(tn->graph->edges[e].layer, nullptr);
   // Written again, it is a current file.
-  EXPECT_EQ(write_dag(tn, 0), 0);
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   EXPECT_EQ(read_file(dir / "counter_old.dag").substr(0, 13), "Version_1.20\n");
   clear_treenode_table();
   free_treenode(tn);
@@ -161,10 +163,10 @@ TEST_F(DagFileTest, Versions) {
 
 TEST_F(DagFileTest, BadRecordLetterNamesItsCodeAndLine) {
   write_file(dir / "x.dag", first_lines(fresh_file(), 7) + "\nx\n");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("x", "x", 2), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("x", "x", LIB_DAG), nullptr); }),
             "error in read_dag_file:  78 in line 9\n");
   write_file(dir / "y.dag", first_lines(fresh_file(), 7) + "\xff\n");
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("y", "y", 2), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("y", "y", LIB_DAG), nullptr); }),
             "error in read_dag_file:  ffffffff in line 8\n");
   Treenode *tn;
   EXPECT_EQ(find_treenode("x", &tn), 0);
@@ -175,7 +177,7 @@ TEST_F(DagFileTest, LastLineWithoutNewlineKeepsItsCharacters) {
   // The last edge's width, attribute, name and layer, the layer without its newline.
   text = text.substr(0, text.size() - 16) + "2\n0\n__dummy__\nab";
   write_file(dir / "cell.dag", text);
-  Treenode *tn = read_dag_file("cell", "cell", 2);
+  Treenode *tn = read_dag_file("cell", "cell", LIB_DAG);
   ASSERT_NE(tn, nullptr);
   EXPECT_STREQ(tn->graph->edges[4].layer, "ab");
   clear_treenode_table();
@@ -190,9 +192,9 @@ TEST_F(DagFileTest, TextsKeepEveryByteAndAnyLength) {
   set_ge_width(tn->graph, 0, "n+\xff");
   set_ge_width(tn->graph, 1, "1");
   tn->graph->edges[1].layer = strdup("\xff");
-  ASSERT_EQ(write_dag(tn, 0), 0);
+  ASSERT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   free_treenode(tn);
-  tn = read_dag_file("cell", "cell", 2);
+  tn = read_dag_file("cell", "cell", LIB_DAG);
   ASSERT_NE(tn, nullptr);
   EXPECT_EQ(tn->graph->nodes[0].name, long_name);
   EXPECT_STREQ(tn->graph->nodes[1].name, "caf\xff\xfe \t x");
@@ -214,9 +216,9 @@ TEST_F(DagFileTest, TextsTheFormatCannotHoldAreWrittenSoThatTheyReadBack) {
   Instance *inst = create_instance(nullptr, tn);
   snprintf(inst->name, NAME_LEN, "%s", "\n");
   inst->nw_node = inst->se_node = -1;
-  ASSERT_EQ(write_dag(tn, 0), 0);
+  ASSERT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   free_treenode(tn);
-  tn = read_dag_file("cell", "cell", 2);
+  tn = read_dag_file("cell", "cell", LIB_DAG);
   ASSERT_NE(tn, nullptr);
   g = tn->graph;
   EXPECT_STREQ(g->nodes[0].name, "leading");
@@ -292,14 +294,14 @@ TEST_F(DagFileTest, MalformedFiles) {
   };
   for (const Case &c : cases) {
     write_file(dir / "bad.dag", c.text);
-    std::string out = stdout_of([] { EXPECT_EQ(read_dag_file("bad", "bad", 2), nullptr); });
+    std::string out = stdout_of([] { EXPECT_EQ(read_dag_file("bad", "bad", LIB_DAG), nullptr); });
     EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
     Treenode *tn;
     EXPECT_EQ(find_treenode("bad", &tn), 0) << c.what;
   }
   // The good file still reads after all that.
   write_file(dir / "bad.dag", f);
-  Treenode *tn = read_dag_file("bad", "bad", 2);
+  Treenode *tn = read_dag_file("bad", "bad", LIB_DAG);
   EXPECT_NE(tn, nullptr);
   clear_treenode_table();
   free_treenode(tn);
@@ -307,22 +309,22 @@ TEST_F(DagFileTest, MalformedFiles) {
 
 TEST_F(DagFileTest, RecordFailureNamesTheKey) {
   write_file(dir / "bad.dag", with_line(fresh_file(), 4, "x"));
-  EXPECT_EQ(stdout_of([] { read_dag_file("bad", "bad[2]", 2); }),
+  EXPECT_EQ(stdout_of([] { read_dag_file("bad", "bad[2]", LIB_DAG); }),
             "error in read_dag_file: integer expected in line 4\n"
             "read_dag_file failed: bad[2]\n");
 }
 
 TEST_F(DagFileTest, MissingFileAndUnsetVariable) {
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("nope", "nope", 2), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("nope", "nope", LIB_DAG), nullptr); }),
             "cannot open file " + (dir / "nope.dag") + "\n");
   mkdir((dir / "sub.dag").c_str(), 0755);
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("sub", "sub", 2), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("sub", "sub", LIB_DAG), nullptr); }),
             "cannot open file " + (dir / "sub.dag") + "\n");
   mkfifo((dir / "fifo.dag").c_str(), 0644);  // must not hang
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("fifo", "fifo", 2), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("fifo", "fifo", LIB_DAG), nullptr); }),
             "cannot open file " + (dir / "fifo.dag") + "\n");
   EnvVar unset("PWRDIR", nullptr);
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("p", "p", 5), nullptr); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_dag_file("p", "p", LIB_POWER), nullptr); }),
             "Read Dag: Environment Variable PWRDIR undefined\n");
 }
 
@@ -355,7 +357,7 @@ TEST_F(DagFileDeathTest, ReadingTakesOneBufferOfTheFileSizeAndRunningOutEndsWith
   write_padded_cell(dir / "cell.dag", 60u << 20);
   auto read_within = [](rlim_t bytes) {
     limit_address_space(bytes);
-    Treenode *tn = read_dag_file("cell", "cell", 2);
+    Treenode *tn = read_dag_file("cell", "cell", LIB_DAG);
     fprintf(stderr, "read: %s\n", tn != nullptr && cell_intact(tn) ? "intact" : "failed");
     exit(0);
   };
@@ -367,9 +369,9 @@ TEST_F(DagFileDeathTest, ReadingTakesOneBufferOfTheFileSizeAndRunningOutEndsWith
 TEST_F(DagFileTest, BasicCellIsWrittenOnlyToTheCellLibrary) {
   Treenode *tn = create_schematic("inv");
   tn->type = TN_BASIC;
-  EXPECT_EQ(write_dag(tn, 0), 0);
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   EXPECT_FALSE(file_exists(dir / "inv.dag"));
-  EXPECT_EQ(write_dag(tn, 2), 0);
+  EXPECT_EQ(write_dag(tn, WRITE_BASIC_CELLS), 0);
   EXPECT_TRUE(file_exists(dir / "inv.dag"));
   free_treenode(tn);
 }
@@ -378,7 +380,7 @@ TEST_F(DagFileTest, IllegalCellNamesAreRefused) {
   for (const char *name : {"", "a/b", ".", "..", " lead", "two\nlines"}) {
     Treenode *tn = create_schematic("x");
     snprintf(tn->name, NAME_LEN, "%s", name);
-    std::string out = stdout_of([&] { EXPECT_EQ(write_dag(tn, 0), -1); });
+    std::string out = stdout_of([&] { EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), -1); });
     EXPECT_EQ(out, "Write Dag: Illegal cell name <" + std::string(name) + ">\n");
     free_treenode(tn);
   }
@@ -392,7 +394,7 @@ TEST_F(DagFileTest, HierarchyModeWritesEveryCellOnce) {
   create_instance(leaf, top);
   create_instance(leaf, top);
   create_instance(basic, leaf);
-  EXPECT_EQ(write_dag(top, 1), 0);
+  EXPECT_EQ(write_dag(top, WRITE_HIERARCHY), 0);
   EXPECT_EQ(dir_entries(dir.path()), (std::vector<std::string>{"leaf.dag", "top.dag"}));
   free_dag(top);
 }
@@ -410,13 +412,13 @@ TEST_F(DagFileTest, InstancesAreNumberedInWriteOrder) {
   // the instance numbered 5 is not among 0..n_instances-1 and not written.
   tn->first_instance->number = 5;
   tn->first_instance->next->next->number = 0;
-  ASSERT_EQ(write_dag(tn, 0), 0);
+  ASSERT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   std::string text = read_file(dir / "cell.dag");
   EXPECT_NE(text.find("i\n__instance__\n0\n"), std::string::npos);
   EXPECT_NE(text.find("i\n__instance__\n1\n"), std::string::npos);
   EXPECT_EQ(text.find("i\n__instance__\n2\n"), std::string::npos);
   free_treenode(tn);
-  tn = read_dag_file("cell", "cell", 2);
+  tn = read_dag_file("cell", "cell", LIB_DAG);
   ASSERT_NE(tn, nullptr);
   EXPECT_EQ(tn->graph->nodes[4].instance, nullptr);  // its instance was number 5
   EXPECT_EQ(tn->graph->nodes[5].instance, get_instance(tn, 1));
@@ -466,12 +468,14 @@ TEST_F(DagFileTest, FailedWriteLeavesTheOldFileByteIdentical) {
   write_file(dir / "cell.dag", fresh_file());
   chmod((dir / "cell.dag").c_str(), 0640);
   Treenode *tn = big_cell("cell");
-  EXPECT_EQ(with_size_limit(8192, logs / "out", [&] { return write_dag(tn, 0) == -1 ? 0 : 1; }), 0);
+  EXPECT_EQ(with_size_limit(8192, logs / "out",
+                            [&] { return write_dag(tn, WRITE_SCHEMATIC) == -1 ? 0 : 1; }),
+            0);
   EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
   EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});  // no temporary left
   EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dir / "cell.dag") + "\n");
   // Without the limit the same write replaces the file and keeps its mode.
-  EXPECT_EQ(write_dag(tn, 0), 0);
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   EXPECT_GT(read_file(dir / "cell.dag").size(), 8192u);
   struct stat st;
   stat((dir / "cell.dag").c_str(), &st);
@@ -489,7 +493,7 @@ TEST_F(DagFileTest, FileSizeLimitFailsTheWriteAndTheProgramGoesOn) {
   write_file(dir / "cell.dag", fresh_file());
   Treenode *tn = big_cell("cell");
   int status = with_size_limit(8192, logs / "out", [&] {
-    if (write_dag(tn, 0) != -1) return 1;
+    if (write_dag(tn, WRITE_SCHEMATIC) != -1) return 1;
     struct sigaction now {};
     sigaction(SIGXFSZ, nullptr, &now);
     return now.sa_handler == SIG_DFL ? 0 : 2;
@@ -505,7 +509,7 @@ TEST_F(DagFileTest, NewFileGetsTheUsualModeAndALinkStaysALink) {
   TempDir other;
   Treenode *tn = create_schematic("cell");
   mode_t mask = umask(022);
-  EXPECT_EQ(write_dag(tn, 0), 0);
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   umask(mask);
   struct stat st;
   stat((dir / "cell.dag").c_str(), &st);
@@ -514,7 +518,7 @@ TEST_F(DagFileTest, NewFileGetsTheUsualModeAndALinkStaysALink) {
   write_file(other / "real.dag", "old");
   remove((dir / "cell.dag").c_str());
   symlink((other / "real.dag").c_str(), (dir / "cell.dag").c_str());
-  EXPECT_EQ(write_dag(tn, 0), 0);
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
   EXPECT_EQ(read_file(other / "real.dag"), fresh_file());
   struct stat lst;
   lstat((dir / "cell.dag").c_str(), &lst);
@@ -530,7 +534,7 @@ TEST_F(DagFileTest, FallbackToTmpNeverFollowsALink) {
   symlink((other / "victim").c_str(), taken.c_str());
   Treenode *tn = create_schematic(name.c_str());
   EnvVar missing("DAGDIR", dir / "no such dir");
-  std::string out = stdout_of([&] { EXPECT_EQ(write_dag(tn, 0), -1); });
+  std::string out = stdout_of([&] { EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), -1); });
   EXPECT_EQ(read_file(other / "victim"), "precious");
   std::string expect = "cannot open file " + (dir / "no such dir") + "/" + name + ".dag\n" +
                        "writing to /tmp/" + name + ".";
@@ -544,7 +548,7 @@ TEST_F(DagFileTest, FallbackToTmpNeverFollowsALink) {
 
   // A free fallback name is used as it is; an unset variable leads there too.
   EnvVar unset("DAGDIR", nullptr);
-  out = stdout_of([&] { EXPECT_EQ(write_dag(tn, 0), -1); });
+  out = stdout_of([&] { EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), -1); });
   EXPECT_EQ(out, "Read Dag: Environment Variable DAGDIR undefined\nwriting to " + taken + "\n");
   EXPECT_EQ(read_file(taken), [&] {
     std::string s = fresh_file();
@@ -552,6 +556,151 @@ TEST_F(DagFileTest, FallbackToTmpNeverFollowsALink) {
   }());
   remove(taken.c_str());
   free_treenode(tn);
+}
+
+// While it lives, standard output is a stream that keeps what is written
+// and, the first time the text holds trigger, runs step there and then, in
+// the middle of the call that prints. The reader and the writer print some
+// warnings and go on, so a read or write run from there is one started
+// inside another. What step prints is kept too, without triggering again.
+class StepOnOutput {
+ public:
+  StepOnOutput(std::string trigger, std::function<void()> step)
+      : trigger_(std::move(trigger)), step_(std::move(step)) {
+    cookie_io_functions_t io{nullptr, &StepOnOutput::write, nullptr, nullptr};
+    hooked_ = fopencookie(this, "w", io);
+    plain_ = fopencookie(&text_, "w", {nullptr, &StepOnOutput::keep, nullptr, nullptr});
+    setvbuf(hooked_, nullptr, _IONBF, 0);
+    setvbuf(plain_, nullptr, _IONBF, 0);
+    fflush(stdout);
+    saved_ = stdout;
+    stdout = hooked_;
+  }
+  ~StepOnOutput() {
+    stdout = saved_;
+    fclose(hooked_);
+    fclose(plain_);
+  }
+  StepOnOutput(const StepOnOutput &) = delete;
+  StepOnOutput &operator=(const StepOnOutput &) = delete;
+  bool ran() const { return ran_; }
+  const std::string &text() const { return text_; }
+
+ private:
+  static ssize_t keep(void *cookie, const char *buf, size_t size) {
+    static_cast<std::string *>(cookie)->append(buf, size);
+    return static_cast<ssize_t>(size);
+  }
+  static ssize_t write(void *cookie, const char *buf, size_t size) {
+    auto *self = static_cast<StepOnOutput *>(cookie);
+    self->text_.append(buf, size);
+    if (!self->ran_ && self->text_.find(self->trigger_) != std::string::npos) {
+      self->ran_ = true;
+      stdout = self->plain_;
+      self->step_();
+      stdout = self->hooked_;
+    }
+    return static_cast<ssize_t>(size);
+  }
+  std::string trigger_;
+  std::function<void()> step_;
+  std::string text_;
+  bool ran_ = false;
+  FILE *hooked_ = nullptr, *plain_ = nullptr, *saved_ = nullptr;
+};
+
+// The file write_dag makes of a cell, as a text.
+std::string written_text(const std::string &dir, Treenode *tn) {
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
+  return read_file(dir + "/" + tn->name + ".dag");
+}
+
+// A read started while another is under way (from the warning about an old
+// version, after which the reader goes on) gives both cells as two reads
+// one after the other do, each under its own key. The inner read ends before
+// the outer one comes to its cell record, so its cell is entered first.
+TEST_F(DagFileTest, AReadInsideAReadKeepsBothApart) {
+  write_file(dir / "old.dag", read_file(std::string(VORNA_TEST_DATA_DIR) + "/version114.dag"));
+  write_file(dir / "fresh.dag", fresh_file());
+  Treenode *a = nullptr, *b = nullptr;
+  stdout_of([&] {
+    b = read_dag_file("fresh", "fresh", LIB_DAG);
+    a = read_dag_file("old", "old", LIB_DAG);
+  });
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  TempDir alone;
+  std::string want_a, want_b;
+  {
+    EnvVar to("DAGDIR", alone.path());
+    want_a = written_text(alone.path(), a);
+    want_b = written_text(alone.path(), b);
+  }
+  clear_treenode_table();
+  free_treenode(a);
+  free_treenode(b);
+
+  Treenode *outer = nullptr, *inner = nullptr;
+  std::string out;
+  bool nested = false;
+  {
+    StepOnOutput hook("hat nicht die neueste Versionsnummer",
+                      [&] { inner = read_dag_file("fresh", "fresh", LIB_DAG); });
+    outer = read_dag_file("old", "old", LIB_DAG);
+    nested = hook.ran();
+    out = hook.text();
+  }
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(out, "Dag-File old hat nicht die neueste Versionsnummer !  <Version_1.20>\n");
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(cell_intact(outer));
+  EXPECT_TRUE(cell_intact(inner));
+  Treenode *found = nullptr;
+  EXPECT_EQ(find_treenode("old", &found), 1);
+  EXPECT_EQ(found, outer);
+  EXPECT_EQ(find_treenode("fresh", &found), 1);
+  EXPECT_EQ(found, inner);
+  TempDir both;
+  {
+    EnvVar to("DAGDIR", both.path());
+    EXPECT_EQ(written_text(both.path(), outer), want_a);
+    EXPECT_EQ(written_text(both.path(), inner), want_b);
+  }
+  clear_treenode_table();
+  free_treenode(outer);
+  free_treenode(inner);
+}
+
+// A write started while another is under way (from the message about a cell
+// it cannot name a file after, after which the writer goes on with the next
+// cell) leaves the outer write its mode and its failure.
+TEST_F(DagFileTest, AWriteInsideAWriteKeepsBothApart) {
+  Treenode *top = create_schematic("top"), *bad = create_schematic("bad");
+  Treenode *gate = create_schematic("gate");
+  snprintf(bad->name, NAME_LEN, "%s", "a/b");
+  gate->type = TN_BASIC;
+  create_instance(bad, top);
+  create_instance(gate, top);
+  Treenode *other = create_schematic("other");
+  int outer = 0, inner = -1;
+  std::string out;
+  bool nested = false;
+  {
+    StepOnOutput hook("Illegal cell name", [&] { inner = write_dag(other, WRITE_SCHEMATIC); });
+    outer = write_dag(top, WRITE_BASIC_CELLS);
+    nested = hook.ran();
+    out = hook.text();
+  }
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(out, "Write Dag: Illegal cell name <a/b>\n");
+  EXPECT_EQ(outer, -1);
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(dir_entries(dir.path()),
+            (std::vector<std::string>{"gate.dag", "other.dag", "top.dag"}));
+  EXPECT_EQ(read_file(dir / "other.dag"), with_line(fresh_file(), 3, "other"));
+  free_dag(top);
+  free_treenode(other);
 }
 
 // Every file of the sample library reads and writes back byte for byte.
@@ -569,13 +718,13 @@ TEST_F(DagFileTest, SampleLibraryRoundTrip) {
       Treenode *tn;
       {
         EnvVar in(basic ? "CELLDIR" : "DAGDIR", src);
-        tn = read_dag_file(base.c_str(), base.c_str(), basic ? 1 : 2);
+        tn = read_dag_file(base.c_str(), base.c_str(), basic ? LIB_CELL : LIB_DAG);
       }
       ASSERT_NE(tn, nullptr) << f;
       EXPECT_TRUE(cell_intact(tn)) << f;
       EXPECT_EQ(tn->type == TN_BASIC, basic) << f;
       EnvVar oc("CELLDIR", out_cells.path()), od("DAGDIR", out_dags.path());
-      EXPECT_EQ(write_dag(tn, basic ? 2 : 0), 0) << f;
+      EXPECT_EQ(write_dag(tn, basic ? WRITE_BASIC_CELLS : WRITE_SCHEMATIC), 0) << f;
       std::string written = read_file((basic ? out_cells : out_dags) / f);
       EXPECT_EQ(written, read_file(src + "/" + f)) << f;
       free_treenode(tn);

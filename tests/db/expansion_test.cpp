@@ -88,7 +88,7 @@ TEST_F(ExpansionTest, EvaluatesTheCellInPlaceAndPushesItsCells) {
   EXPECT_EQ(dag_stack[0].name, "x[8]");
   EXPECT_EQ(dag_stack[1].name, "y[9]");
   EXPECT_EQ(dag_stack[1].values, std::vector<int>{9});
-  EXPECT_EQ(dag_stack[1].type, 2);
+  EXPECT_EQ(dag_stack[1].type, LIB_DAG);
 }
 
 TEST_F(ExpansionTest, CleaningRemovesZeroWidthWiresAndPinlessInstances) {

@@ -100,6 +100,38 @@ TEST(WalkDag, StampsComeBackAndNestedWalksSeeTheirOwnVisits) {
   EXPECT_EQ(walk_stamp, 0);
 }
 
+// Every callback gets the context of its own walk, also when a callback
+// starts a walk of its own with another context.
+TEST(WalkDag, EachWalkHandsItsOwnContextToItsCallbacks) {
+  SmallDag d;
+  struct Visits {
+    std::string trace;
+    Treenode *inner_root = nullptr;
+  };
+  auto tree = [](Treenode *tn, void *c) {
+    auto *v = static_cast<Visits *>(c);
+    v->trace += std::string("T:") + tn->name + " ";
+    if (v->inner_root != nullptr) {
+      Visits inner;
+      walk_dag_with(v->inner_root, &inner, [](Treenode *t, void *ic) {
+        return static_cast<Visits *>(ic)->trace += t->name, 0;
+      }, nullptr, nullptr, nullptr, "T(R)");
+      v->trace += "(" + inner.trace + ") ";
+    }
+    return 0;
+  };
+  auto inst = [](Instance *i, void *c) {
+    return static_cast<Visits *>(c)->trace += "I:" + std::to_string(i->number) + " ", 0;
+  };
+  Visits outer;
+  EXPECT_EQ(walk_dag_with(d.top, &outer, tree, nullptr, inst, nullptr, "T(I)"), 0);
+  EXPECT_EQ(outer.trace, "T:top I:0 I:1 I:2 ");
+  outer = Visits{"", d.b};
+  EXPECT_EQ(walk_dag_with(d.top, &outer, tree, nullptr, nullptr, nullptr, "T(R)"), 0);
+  EXPECT_EQ(outer.trace, "T:top (bleaf) T:a (bleaf) T:leaf (bleaf) T:b (bleaf) ");
+  EXPECT_EQ(walk_stamp, 0);
+}
+
 TEST(WalkDag, InstanceCallbacksMayRemoveInstances) {
   SmallDag d;
   // Removing instance 0 renumbers b to 0 and the second a to 1: the walk goes
@@ -216,10 +248,10 @@ TEST(LinkDescriptors, HierarchyThatContainsItselfIsRefused) {
 
 TEST(InstanceType, FromTheFileNameTables) {
   free_library_tables();
-  UpdateHashTbl("inv", LIB_CELL, 1);
-  UpdateHashTbl("reg[n]", LIB_DAG, 1);
-  EXPECT_EQ(get_instance_type("inv"), 1);
-  EXPECT_EQ(get_instance_type("reg[8]"), 2);
+  UpdateHashTbl("inv", LIB_CELL, HASH_INSERT);
+  UpdateHashTbl("reg[n]", LIB_DAG, HASH_INSERT);
+  EXPECT_EQ(get_instance_type("inv"), LIB_CELL);
+  EXPECT_EQ(get_instance_type("reg[8]"), LIB_DAG);
   EXPECT_EQ(stdout_of([] { EXPECT_EQ(get_instance_type("nor"), -1); }),
             "Get Instance Type: No Matching Dag File found for nor\n");
   free_library_tables();

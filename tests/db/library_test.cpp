@@ -80,15 +80,15 @@ TEST_F(LibraryTest, BucketOfSignedCharactersIsNonNegative) {
 }
 
 TEST_F(LibraryTest, UpdateHashTbl) {
-  EXPECT_EQ(UpdateHashTbl("inv", LIB_DAG, 1), 1);
+  EXPECT_EQ(UpdateHashTbl("inv", LIB_DAG, HASH_INSERT), 1);
   NameEntry *first = LookupHashTbl("inv", LIB_DAG);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(UpdateHashTbl("inv", LIB_DAG, 1), 1);
+  EXPECT_EQ(UpdateHashTbl("inv", LIB_DAG, HASH_INSERT), 1);
   EXPECT_EQ(hash_tbl_dag[name_bucket("inv")], first);
   EXPECT_EQ(first->next, nullptr);
-  EXPECT_EQ(UpdateHashTbl("inv", LIB_DAG, 2), 1);
+  EXPECT_EQ(UpdateHashTbl("inv", LIB_DAG, HASH_REMOVE), 1);
   EXPECT_EQ(hash_tbl_dag[name_bucket("inv")], nullptr);
-  EXPECT_EQ(stdout_of([] { EXPECT_EQ(UpdateHashTbl("inv", 3, 1), 0); }),
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(UpdateHashTbl("inv", 3, HASH_INSERT), 0); }),
             "Create Hash Table: illegal type.\n");
 }
 
@@ -138,8 +138,8 @@ TEST_F(LibraryTest, NameLists) {
   EXPECT_EQ(stdout_of([] { EXPECT_EQ(read_basic_lib(), 1); }), "Reading Basic-Lib: my_lib\n");
   EXPECT_STREQ(basic_lib_id, "my_lib");
   EXPECT_EQ(names(cell_name_list), (std::vector<std::string>{"inv", "nand2"}));
-  EXPECT_NE(find_in_name_list("inv~3", 1), nullptr);
-  EXPECT_EQ(find_in_name_list("in", 1), nullptr);
+  EXPECT_NE(find_in_name_list("inv~3", NAME_LIST_CELL), nullptr);
+  EXPECT_EQ(find_in_name_list("in", NAME_LIST_CELL), nullptr);
   EXPECT_EQ(find_in_name_list("inv", 4), nullptr);
 
   write_file(dags / "top.dag", "x");
@@ -224,10 +224,10 @@ TEST_F(LibraryTest, LibraryFilesThatAreNoRegularFilesAreRefusedAtOnce) {
 TEST_F(LibraryTest, DagListWithoutCellFiles) {
   TempDir d;
   EnvVar g("DAGDIR", d.path());
-  NameEntry *l = get_dag_list(0);
+  NameEntry *l = get_dag_list(DAG_LIST_WITH_NEW);
   EXPECT_EQ(names(l), std::vector<std::string>{"**** New ****"});
   free_name_list(l);
-  EXPECT_EQ(get_dag_list(1), nullptr);
+  EXPECT_EQ(get_dag_list(DAG_LIST_FILES), nullptr);
 }
 
 TEST_F(LibraryTest, FileTimes) {

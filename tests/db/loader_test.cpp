@@ -130,7 +130,7 @@ class Library {
     add_connector(inv_, DIR_EAST, 0.5, GN_BORDER_OUT, "Y");
     inv_->width = 100;
     inv_->height = 100;
-    EXPECT_EQ(write_dag(inv_, 2), 0);
+    EXPECT_EQ(write_dag(inv_, WRITE_BASIC_CELLS), 0);
     free_library_tables();
   }
   ~Library() {
@@ -166,7 +166,7 @@ class Library {
   // (the writer enters what it writes, into a new table when there is none).
   void save(Treenode *tn) {
     EXPECT_TRUE(cell_intact(tn));
-    EXPECT_EQ(write_dag(tn, 0), 0);
+    EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0);
     free_treenode(tn);
     free_library_tables();
   }

@@ -131,7 +131,7 @@ TEST_F(StoreTest, StoredCellReadsBackAsEdited) {
   EXPECT_EQ(count_wires(c.top->graph), 4);  // the crossing is dissolved again
 
   // The file holds the crossing split.
-  Treenode *back = read_dag_file("top", "top2", 2);
+  Treenode *back = read_dag_file("top", "top2", LIB_DAG);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(count_wires(back->graph), 6);
   dissolve_crossings(back);
@@ -208,9 +208,9 @@ TEST_F(StoreTest, NameListLearnsStoredSchematics) {
   ASSERT_EQ(reg->type, TN_PARAMETERISED);
   EXPECT_EQ(store_dag(b), 1);
   EXPECT_EQ(store_dag(reg), 1);
-  EXPECT_NE(find_in_name_list("a", 2), nullptr);
-  EXPECT_NE(find_in_name_list("b", 2), nullptr);
-  EXPECT_EQ(find_in_name_list("reg[n]", 2), nullptr);
+  EXPECT_NE(find_in_name_list("a", NAME_LIST_DAG), nullptr);
+  EXPECT_NE(find_in_name_list("b", NAME_LIST_DAG), nullptr);
+  EXPECT_EQ(find_in_name_list("reg[n]", NAME_LIST_DAG), nullptr);
   EXPECT_TRUE(file_exists(dags / "reg[n].dag"));
   for (Treenode *t : {a, b, reg}) destroy_test_cell(t);
 }

@@ -18,6 +18,7 @@
 #include "db/edge_ends.h"
 #include "db/hierarchy.h"
 #include "db/instance_edits.h"
+#include "db/library.h"
 #include "db/navigation.h"
 #include "tests/db/db_test_util.h"
 #include "tests/db/graph_check.h"
@@ -481,9 +482,9 @@ TEST(SetLayer, TheReaderUsesIt) {
   set_ge_layer(g, typed, "a");
   set_ge_layer(g, plain, "ab");
   g->edges[wrong].layer = strdup("abc");  // as another program could have written it
-  ASSERT_EQ(stdout_of([&] { EXPECT_EQ(write_dag(tn, 0), 0); }), "");
+  ASSERT_EQ(stdout_of([&] { EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), 0); }), "");
   destroy_test_cell(tn);
-  std::string out = stdout_of([&] { tn = read_dag_file("cell", "cell", 2); });
+  std::string out = stdout_of([&] { tn = read_dag_file("cell", "cell", LIB_DAG); });
   ASSERT_NE(tn, nullptr);
   EXPECT_EQ(out, "Layerinformation does not match Buswidth of Edge " + std::to_string(wrong) + "\n");
   g = tn->graph;

@@ -583,7 +583,7 @@ class CtnRun : public ::testing::Test {
   void SetUp() override { free_library_tables(); }
   void TearDown() override { free_library_tables(); }
   int run(Treenode *root, std::string *out, std::initializer_list<const char *> files) {
-    for (const char *f : files) UpdateHashTbl(f, LIB_DAG, 1);
+    for (const char *f : files) UpdateHashTbl(f, LIB_DAG, HASH_INSERT);
     int result = -1;
     *out = stdout_of([&] { result = CtnTypes(root); });
     EXPECT_EQ(ctn_elements, nullptr);

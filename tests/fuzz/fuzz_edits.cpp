@@ -227,7 +227,7 @@ void round_trip(Treenode *tn) {
   check(tn, "store");
   std::string stored = dump(tn);
   clear_treenode_table();
-  Treenode *back = read_dag_file("top", "top", 2);
+  Treenode *back = read_dag_file("top", "top", LIB_DAG);
   if (back == nullptr) fail("stored cell does not read back", stored);
   dissolve_crossings(back);
   check(back, "read back");

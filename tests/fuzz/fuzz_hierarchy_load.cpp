@@ -94,7 +94,7 @@ void write_cell(Bytes &in, int i, int n_cells, bool parameterised) {
   add_wire(g, prev, east, w_out);
   if (in.next() % 2) add_node(g, 0.8, 0.1, GN_EQUATION, in.pick(equations));
   tn->width = tn->height = 100;
-  if (write_dag(tn, 0) != 0) abort();
+  if (write_dag(tn, WRITE_SCHEMATIC) != 0) abort();
   free_treenode(tn);
 }
 
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   add_connector(two_pin, DIR_WEST, 0.5, GN_BORDER_IN, "A");
   add_connector(two_pin, DIR_EAST, 0.5, GN_BORDER_OUT, "Y");
   two_pin->width = two_pin->height = 100;
-  if (write_dag(two_pin, 2) != 0) abort();
+  if (write_dag(two_pin, WRITE_BASIC_CELLS) != 0) abort();
   return 0;
 }
 

@@ -21,17 +21,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-// The equation table belongs to the wire-width calculus, which frees it at
-// the end of each run; do the same after each input.
-static void free_equation_table() {
-  for (int i = 0; i < ctn_coef_count; i++) free(ctn_var_names[i]);
-  free(ctn_var_names);
-  free(ctn_coefs);
-  ctn_var_names = nullptr;
-  ctn_coefs = nullptr;
-  ctn_coef_count = 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string input(reinterpret_cast<const char *>(data), size);
   size_t start = 0;
@@ -50,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     start = end + 1;
   }
+  // The equation table belongs to the wire-width calculus, which frees it at
+  // the end of each run; do the same after each input.
   free_equation_table();
   return 0;
 }

@@ -114,6 +114,20 @@ TEST_F(Equation, EveryParseStringZeroesTheRow) {
   }
 }
 
+// Freeing ends a run: the table is empty, the next equation starts a new one
+// from "const", and freeing an empty table does nothing.
+TEST_F(Equation, FreeingTheTableStartsTheNextRunAfresh) {
+  ASSERT_EQ(run("##0+@a=2*@b+3", PARSE_EQUATION).ok, 1);
+  free_equation_table();
+  EXPECT_EQ(ctn_var_names, nullptr);
+  EXPECT_EQ(ctn_coefs, nullptr);
+  EXPECT_EQ(ctn_coef_count, 0);
+  free_equation_table();
+  EXPECT_EQ(ctn_coef_count, 0);
+  ASSERT_EQ(run("##0+@b=1", PARSE_EQUATION).ok, 1);
+  EXPECT_EQ(table(), (Table{{"const", -1}, {"@b", 1}}));
+}
+
 // The 33rd column grows both arrays by 32; names and coefficients stay.
 TEST_F(Equation, TableGrowsBy32Columns) {
   std::string first = "##0";

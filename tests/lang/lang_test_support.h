@@ -21,16 +21,6 @@ namespace lang_test {
 // can tell "untouched" from "none". No parse can produce this text.
 inline constexpr const char *kPrevious = "<previous>";
 
-// Frees the equation table as the wire-width calculus does at a run's end.
-inline void free_equation_table() {
-  for (int i = 0; ctn_var_names != nullptr && i < ctn_coef_count; i++) free(ctn_var_names[i]);
-  free(ctn_var_names);
-  free(ctn_coefs);
-  ctn_var_names = nullptr;
-  ctn_coefs = nullptr;
-  ctn_coef_count = 0;
-}
-
 inline void clear_schematic_params() {
   for (int i = 0; i < PARSE_MAX_ENTRIES; i++) {
     lang_set_text(&param_names[i], nullptr);

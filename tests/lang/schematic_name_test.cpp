@@ -99,7 +99,7 @@ TEST_F(SchematicName, Kind2KeepsTheSchematicsParameters) {
     EXPECT_EQ(slots(param_index_exprs, param_nindex), s.exprs);
   }
   testing::internal::CaptureStdout();
-  parse_string(list_of("a", 33, var).c_str(), 2);
+  parse_string(list_of("a", 33, var).c_str(), PARSE_SCHEMATIC_PARAMS);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(param_count, 32);
   EXPECT_EQ(param_nindex, 32);
