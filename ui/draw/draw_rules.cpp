@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "db/hierarchy.h"
+#include "db/library.h"
 #include "db/navigation.h"
 #include "db/records.h"
 #include "ui/program/program.h"
@@ -315,7 +316,7 @@ bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1,
   int first = get_first_pin(inst);
   if (first < 0) return false;
   Graph *g = inst->owner->graph;
-  bool basic = get_instance_type(inst) == TN_BASIC;
+  bool basic = get_instance_type(inst) == LIB_CELL;
   // A broken ring that never comes back to the first pin ends after every
   // node was visited once.
   int pin = first;
