@@ -21,9 +21,10 @@
 // ---- Delete Cell --------------------------------------------------------------
 
 void start_delete_cell_mode() {
-  Mode m = instance_tracking_mode(delete_cell_input_cb);
-  m.cursor = cursor_pirate;
-  install_mode(m);
+  install_mode(Mode{.input = delete_cell_input_cb,
+                    .enter = track_instance_enter_eh,
+                    .leave = track_instance_leave_eh,
+                    .cursor = cursor_pirate});
 }
 
 // Any event drops the highlight (drawn normally again); a button-1 press
@@ -52,9 +53,10 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
 // ---- Delete Wire ----------------------------------------------------------------
 
 void start_delete_wire_mode() {
-  Mode m = wire_tracking_mode(delete_wire_input_cb);
-  m.cursor = cursor_pirate;
-  install_mode(m);
+  install_mode(Mode{.input = delete_wire_input_cb,
+                    .enter = track_wire_enter_eh,
+                    .leave = track_wire_leave_eh,
+                    .cursor = cursor_pirate});
 }
 
 // Any event drops the highlight; a button-1 press deletes the wire.
@@ -86,14 +88,12 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
 void start_delete_text_mode(int flag) {
   append_text_and_show(msg_area_w,
                        flag == GN_COMMENT ? "Select Comment for Deletion" : "Select Equation for Deletion");
-  Mode m;
-  m.input = delete_text_input_cb;
-  m.input_client = int_to_client(flag);
-  m.enter = track_text_enter_eh;
-  m.leave = track_text_leave_eh;
-  m.client = int_to_client(flag);
-  m.cursor = cursor_pirate;
-  install_mode(m);
+  install_mode(Mode{.input = delete_text_input_cb,
+                    .input_client = int_to_client(flag),
+                    .enter = track_text_enter_eh,
+                    .leave = track_text_leave_eh,
+                    .client = int_to_client(flag),
+                    .cursor = cursor_pirate});
 }
 
 // Any event drops the highlight; a button-1 press deletes the text. Then

@@ -197,11 +197,15 @@ XtCallbackProc mode_input_of(int drag) {
   }
 }
 
-// A mode with the instance trackers and that input callback.
-Mode instance_mode(XtCallbackProc input) {
-  Mode m = instance_tracking_mode(input);
-  m.on_leave = abandon_instance_edit;
-  return m;
+// A mode with the instance trackers and that input callback; `motion`, the
+// tracker's Motion handler, is added at once when the pointer is in the
+// canvas already.
+Mode instance_mode(XtCallbackProc input, XtEventHandler motion = nullptr) {
+  return Mode{.input = input,
+              .enter = track_instance_enter_eh,
+              .leave = track_instance_leave_eh,
+              .motion = motion,
+              .on_leave = abandon_instance_edit};
 }
 
 // The drag of a copy of cur_instance begins: the copy is made (turned for a
@@ -217,16 +221,16 @@ bool begin_drag(int drag) {
   return true;
 }
 
-// The Mode of a drag step.
-Mode drag_step(int drag) {
-  Mode m;
-  m.input = positioning_input_cb;
-  m.input_client = int_to_client(drag);
-  m.enter = positioning_enter_eh;
-  m.leave = positioning_leave_eh;
-  m.client = int_to_client(drag);
-  m.on_leave = abandon_instance_edit;
-  return m;
+// The Mode of a drag step; `motion` is added at once when the copy is made
+// with the pointer in the canvas.
+Mode drag_step(int drag, XtEventHandler motion = nullptr) {
+  return Mode{.input = positioning_input_cb,
+              .input_client = int_to_client(drag),
+              .enter = positioning_enter_eh,
+              .leave = positioning_leave_eh,
+              .motion = motion,
+              .client = int_to_client(drag),
+              .on_leave = abandon_instance_edit};
 }
 
 // Move Cell and Copy Cell: button 1 on the highlighted instance.
@@ -235,9 +239,7 @@ void start_drag_on_press(XtPointer call, int drag) {
   draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
   forget_highlight();
   if (!begin_drag(drag)) return;
-  Mode m = drag_step(drag);
-  m.motion = positioning_motion_eh;
-  install_mode_step(m);
+  install_mode_step(drag_step(drag, positioning_motion_eh));
 }
 
 void turn_dialog_popdown() {
@@ -251,9 +253,7 @@ void turn_dialog_popdown() {
 void install_instance_mode(XtCallbackProc input) { install_mode(instance_mode(input)); }
 
 void resume_instance_tracking(XtCallbackProc input) {
-  Mode m = instance_mode(input);
-  m.motion = track_instance_motion_eh;
-  install_mode_step(m);
+  install_mode_step(instance_mode(input, track_instance_motion_eh));
 }
 
 bool begin_copy_edit(bool hide_source) {
@@ -306,11 +306,7 @@ void abandon_instance_edit() {
 
 void start_enter_cell_mode() {
   if (current_dag == nullptr) return;
-  Mode m;
-  m.enter = enter_cell_enter_eh;
-  m.leave = enter_cell_leave_eh;
-  m.on_leave = abandon_instance_edit;
-  install_mode(m);
+  install_mode(Mode{.enter = enter_cell_enter_eh, .leave = enter_cell_leave_eh, .on_leave = abandon_instance_edit});
   enter_cell_installed = true;
   show_cell_dialog(draw_area_w, CellDialogActions{end_enter_cell_mode, enter_selected_cell});
 }
@@ -402,11 +398,13 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   cur_instance = inst;
   draw_instance(canvas_window(), inst, STYLE_NORMAL, nullptr);
   forget_highlight();
-  // The turned copy is made when the pointer enters the canvas.
-  Mode m = drag_step(DRAG_ROTATE);
-  m.input = rotate_cell_input_cb;
-  m.input_client = nullptr;
-  install_mode_step(m);
+  // The turned copy is made when the pointer enters the canvas; until then
+  // a press acts as in Rotate Cell.
+  install_mode_step(Mode{.input = rotate_cell_input_cb,
+                         .enter = positioning_enter_eh,
+                         .leave = positioning_leave_eh,
+                         .client = int_to_client(DRAG_ROTATE),
+                         .on_leave = abandon_instance_edit});
 }
 
 void positioning_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {

@@ -260,22 +260,6 @@ void track_wire_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   remove_motion(w);
 }
 
-Mode instance_tracking_mode(XtCallbackProc input) {
-  Mode m;
-  m.input = input;
-  m.enter = track_instance_enter_eh;
-  m.leave = track_instance_leave_eh;
-  return m;
-}
-
-Mode wire_tracking_mode(XtCallbackProc input) {
-  Mode m;
-  m.input = input;
-  m.enter = track_wire_enter_eh;
-  m.leave = track_wire_leave_eh;
-  return m;
-}
-
 // ---- rubber band ---------------------------------------------------------------
 
 void draw_rubber_band(Widget w) {

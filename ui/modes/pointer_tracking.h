@@ -37,12 +37,6 @@ void track_wire_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *co
 void track_wire_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 void track_wire_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 
-// A mode that highlights the instance, or the wire, under the pointer with
-// these trackers (NULL client procedure) and acts on it with `input`; no
-// cursor of its own.
-Mode instance_tracking_mode(XtCallbackProc input);
-Mode wire_tracking_mode(XtCallbackProc input);
-
 // Zoom In's rubber band (anchor last_px, last_py and extent band_w, band_h
 // of ui/view.h): erases the band drawn last, takes the extent to the
 // pointer and draws it. Nothing without an anchor.

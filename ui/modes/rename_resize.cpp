@@ -106,13 +106,11 @@ void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
   draw_instance(XtWindow(draw_area_w), cur_instance, STYLE_NORMAL, nullptr);
   forget_highlight();
   if (!begin_resize()) return;
-  Mode m;
-  m.input = resizing_input_cb;
-  m.enter = resizing_enter_eh;
-  m.leave = resizing_leave_eh;
-  m.motion = resizing_motion_eh;
-  m.on_leave = abandon_instance_edit;
-  install_mode_step(m);
+  install_mode_step(Mode{.input = resizing_input_cb,
+                         .enter = resizing_enter_eh,
+                         .leave = resizing_leave_eh,
+                         .motion = resizing_motion_eh,
+                         .on_leave = abandon_instance_edit});
 }
 
 void resizing_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {

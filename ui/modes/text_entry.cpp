@@ -17,11 +17,7 @@
 #include "edit/typed_names.h"
 
 void start_enter_text_mode(int flag) {
-  Mode m;
-  m.input = enter_text_input_cb;
-  m.input_client = int_to_client(flag);
-  m.cursor = cursor_crosshair;
-  install_mode(m);
+  install_mode(Mode{.input = enter_text_input_cb, .input_client = int_to_client(flag), .cursor = cursor_crosshair});
 }
 
 int add_text_node(Treenode *dag, int kind, const char *text, double x, double y) {

@@ -155,14 +155,12 @@ void start_enter_wire_mode() {
   marker_and_preview.draw = draw_shown_again;
   marker_and_preview.forget = forget_shown;
   add_overlay(marker_and_preview);
-  Mode m;
-  m.input = enter_wire_input_cb;
-  m.enter = enter_wire_enter_eh;
-  m.leave = enter_wire_leave_eh;
-  m.motion = enter_wire_motion_eh;
-  m.cursor = cursor_arrow;
-  m.on_leave = leave_wire_mode;
-  install_mode(m);
+  install_mode(Mode{.input = enter_wire_input_cb,
+                    .enter = enter_wire_enter_eh,
+                    .leave = enter_wire_leave_eh,
+                    .motion = enter_wire_motion_eh,
+                    .cursor = cursor_arrow,
+                    .on_leave = leave_wire_mode});
   drop_stale_start();
 }
 
