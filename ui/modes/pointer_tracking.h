@@ -5,6 +5,8 @@
 // installs the Enter and Leave handlers (ui/modes.h), the Enter handler
 // adds the Motion handler and the Leave handler removes it again. The
 // tracked item is the mode state cur_text_node, cur_instance or cur_edge.
+// The three are one tracker, given for each kind what it finds, draws and
+// keeps and where the kinds differ.
 // Also the rubber band of Zoom In.
 #pragma once
 
