@@ -41,8 +41,9 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
 
   draw_instance(win, inst, STYLE_ERASE, nullptr);
   Treenode *owner = inst->owner;
+  EditScope edit;
   delete_instance(owner, inst);
-  mark_dag_modified();
+  edit.commit();
   redraw_schematic(owner, REDRAW_CLEAR);
   if (owner->first_instance == nullptr) {
     set_menu_group_sensitive(EDITOR_NEEDS_INSTANCES, False);
@@ -74,8 +75,9 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
   }
   draw_ge(win, g, e, STYLE_NORMAL, nullptr);
   draw_ge(win, g, e, STYLE_ERASE, nullptr);
+  EditScope edit;
   delete_wire(current_dag, e);
-  mark_dag_modified();
+  edit.commit();
   redraw_schematic(current_dag, REDRAW_OVER);
   if (count_wires(g) == 0) {
     set_menu_group_sensitive(EDITOR_NEEDS_WIRES, False);
@@ -109,8 +111,9 @@ void delete_text_input_cb(Widget w, XtPointer client, XtPointer call) {
   forget_highlight();
   if (is_button_press(mode_event(call), Button1)) {
     draw_text_node(win, g, n, STYLE_ERASE);
+    EditScope edit;
     delete_gn(g, n);
-    mark_dag_modified();
+    edit.commit();
     redraw_schematic(current_dag, REDRAW_OVER);  // what the erased text covered
   }
   int flag = client_to_int(client);

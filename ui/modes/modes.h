@@ -39,7 +39,11 @@
 //    onto it. pixel_to_x_2 / pixel_to_y_2 convert lengths (p over the
 //    canvas's size, as Enter Cell sizes a new instance with
 //    edit/cell_placement.h), never positions.
-// 7. Every edit of the design calls mark_dag_modified() (ui/current_design.h).
+// 7. Every edit of the design goes through an EditScope
+//    (ui/program/current_design.h), whose commit marks the design modified:
+//    a local one for an edit within one callback; an edit that spans
+//    several events (the drag of a copy) holds its scope in the mode state,
+//    and its on_leave takes back what is not committed.
 // 8. A mode may keep pointers and indices into the current design only in
 //    the mode state, in what its on_leave drops, or in what a function
 //    registered with drop_on_design_change drops: set_current_design

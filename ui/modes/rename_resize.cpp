@@ -98,7 +98,8 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (name.empty() || !is_instance_of(current_dag, inst) ||
       refuse_typed_name(draw_area_w, name, PARSE_INSTANCE_NAME))
     return;
-  if (copy_record_name(inst->name, name.c_str()) == 0) mark_dag_modified();
+  EditScope edit;
+  if (copy_record_name(inst->name, name.c_str()) == 0) edit.commit();
 }
 
 void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
@@ -122,7 +123,7 @@ void resizing_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
 
 void resizing_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   if (!copy_edit_active()) return;
-  cancel_copy_edit();
+  leave_copy_edit();
   remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
   redraw_schematic(current_dag, REDRAW_CLEAR);
 }
@@ -149,9 +150,9 @@ void resizing_input_cb(Widget w, XtPointer, XtPointer call) {
     if (!resize_box(w, event->xbutton.x, event->xbutton.y, &x0, &y0, &width, &height) ||
         resize_instance(cur_instance, x0, y0, width, height) != 0)
       return;
-    finish_copy_edit();
+    commit_copy_edit();
   } else if (event->xbutton.button == Button3) {
-    cancel_copy_edit();
+    leave_copy_edit();
     cur_instance = nullptr;
   } else {
     return;

@@ -41,10 +41,11 @@ void enter_text_input_cb(Widget w, XtPointer client, XtPointer call) {
     std::string text = without_leading_blanks(
         show_prompt_dialog(w, flag == GN_COMMENT ? "Enter Comment Text" : "Enter New Equation"));
     if (text.empty()) return;
+    EditScope edit;
     // Read after the prompt: its nested loop may have changed what is current.
     int n = add_text_node(current_dag, flag, text.c_str(), pixel_to_x(w, px), pixel_to_y(w, py));
     if (n < 0) return;
-    mark_dag_modified();
+    edit.commit();
     draw_text_node(XtWindow(w), current_dag->graph, n, STYLE_NORMAL);
   }
   if (current_dag == nullptr || current_dag->graph == nullptr) return;

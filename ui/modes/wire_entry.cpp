@@ -227,12 +227,13 @@ void insert_wire(Widget w, Treenode *design, const PickRecord *E, const PickReco
   WireRoute route = choose_wire_route(design, E->x, E->y, S->x, S->y, &wire_bend_mode);
   if (route == ROUTE_BLOCKED) return;
   int edges[2];
+  EditScope edit;
   int count = build_wire_route(design, E, S, route, edges);
   if (count == 0 && route != ROUTE_NONE) return;  // refused: nothing changed
   if (count > 0) {
     ask_wire_width(w, design, edges[0], E, S);
     if (count == 2) set_ge_width(design->graph, edges[1], design->graph->edges[edges[0]].width);
-    mark_dag_modified();
+    edit.commit();
   }
   if (w != nullptr) redraw_schematic(design, REDRAW_OVER);
 }
