@@ -325,6 +325,19 @@ void commit_copy_edit() {
 
 void leave_copy_edit() { copy_edit.reset(); }
 
+void copy_step_entered(Widget w, XtCallbackProc input, XtEventHandler motion, XtPointer client) {
+  set_mode_input(input, client);
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  add_event_handler(w, PointerMotionMask, False, motion, client);
+}
+
+void copy_step_left(Widget w) {
+  if (!copy_edit_active()) return;
+  leave_copy_edit();
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  redraw();
+}
+
 void abandon_instance_edit() {
   bool changed = copy_edit_active();
   leave_copy_edit();
@@ -442,20 +455,12 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
 }
 
 void positioning_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
-  int drag = client_to_int(client);
-  if (!begin_drag(drag)) return;
+  if (!begin_drag(client_to_int(client))) return;
   follow_pointer_to(w, event);  // where the pointer came in
-  set_mode_input(positioning_input_cb, client);
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  add_event_handler(w, PointerMotionMask, False, positioning_motion_eh, client);
+  copy_step_entered(w, positioning_input_cb, positioning_motion_eh, client);
 }
 
-void positioning_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  if (!copy_edit_active()) return;
-  leave_copy_edit();
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  redraw();
-}
+void positioning_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) { copy_step_left(w); }
 
 void positioning_input_cb(Widget w, XtPointer client, XtPointer call) {
   const XEvent *event = mode_event(call);

@@ -94,6 +94,13 @@ void commit_copy_edit();
 void leave_copy_edit();
 // Whether a copy is being edited.
 bool copy_edit_active();
+// What the Enter and Leave handlers of a step that edits a copy (a drag, a
+// resize) share. The pointer entered and the step made its new copy: the
+// step's input callback and Motion handler take over, with that client
+// data. The pointer left: the copy's edit is left and the canvas redrawn;
+// nothing without a copy (entering made none).
+void copy_step_entered(Widget w, XtCallbackProc input, XtEventHandler motion, XtPointer client);
+void copy_step_left(Widget w);
 // Installs a mode that waits for a press on an instance: the instance
 // trackers highlight the instance under the pointer, `input` acts on it.
 void install_instance_mode(XtCallbackProc input);

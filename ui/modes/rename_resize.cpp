@@ -9,7 +9,6 @@
 #include "ui/xm/dialogs.h"
 #include "ui/draw/draw_items.h"
 #include "ui/draw/draw_rules.h"
-#include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/placement.h"
@@ -116,17 +115,10 @@ void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
 
 void resizing_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   if (!begin_resize()) return;
-  set_mode_input(resizing_input_cb, nullptr);
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  add_event_handler(w, PointerMotionMask, False, resizing_motion_eh, nullptr);
+  copy_step_entered(w, resizing_input_cb, resizing_motion_eh, nullptr);
 }
 
-void resizing_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  if (!copy_edit_active()) return;
-  leave_copy_edit();
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  redraw_schematic(current_dag, REDRAW_CLEAR);
-}
+void resizing_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) { copy_step_left(w); }
 
 void resizing_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
   if (!copy_edit_active() || event->type != MotionNotify) return;
