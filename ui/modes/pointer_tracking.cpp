@@ -89,8 +89,8 @@ struct Tracker {
   bool (*is_of)(const Treenode *dag, Item item);  // still one of the design's
   std::function<void(Item item, int style)> TrackView::*draw;
   int unhighlight_style;  // how an item no longer highlighted is drawn
-  // A motion over no item keeps the item tracked (wires); else the item
-  // goes.
+  // A motion that finds no item (no wire at all) does nothing, the item
+  // tracked kept and no procedure called (wires); else the item goes.
   bool kept_off_items;
   // Entering the canvas highlights the item tracked again at once (texts,
   // wires); else pointer_entered makes the next motion do it (instances).
