@@ -17,6 +17,7 @@
 #include <Xm/Xm.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,51 @@ TEST_F(CurrentDesign, TheSameDesignMadeCurrentAgainIsKept) {
   set_current_design(top, LOADED_SCHEMATIC, CB_NONE);
   EXPECT_EQ(current_dag, top);
   EXPECT_STREQ(current_dag->name, "demo_top");  // not freed: the sanitizer build would stop here
+}
+
+int taken_back = 0;
+void take_back() { taken_back++; }
+
+// An edit marks the design only when it commits; one left without a commit
+// (its scope ends, or the mode holding it resets it) is taken back once
+// and leaves the mark as it was.
+TEST(EditScope, MarksOnlyWhatCommitsAndTakesBackWhatDoesNot) {
+  struct Case {
+    const char *what;
+    bool held, commit;
+    int mark_before, mark_after, taken_back;
+  };
+  const Case cases[] = {
+      {"local, committed", false, true, 0, 1, 0},
+      {"local, left", false, false, 0, 0, 1},
+      {"local, left on a modified design", false, false, 1, 1, 1},
+      {"held, committed", true, true, 0, 1, 0},
+      {"held, reset", true, false, 0, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    dag_modified = c.mark_before;
+    taken_back = 0;
+    if (c.held) {
+      std::optional<EditScope> held;
+      held.emplace(take_back);
+      if (c.commit) held->commit();
+      EXPECT_EQ(dag_modified, c.mark_after);
+      held.reset();
+      held.reset();  // once
+    } else {
+      EditScope edit(take_back);
+      if (c.commit) edit.commit();
+      EXPECT_EQ(taken_back, 0);
+    }
+    EXPECT_EQ(dag_modified, c.mark_after);
+    EXPECT_EQ(taken_back, c.taken_back);
+  }
+  dag_modified = 0;
+  {
+    EditScope edit;  // an edit done in one step has nothing to take back
+  }
+  EXPECT_EQ(dag_modified, 0);
 }
 
 }  // namespace

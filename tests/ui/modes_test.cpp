@@ -46,18 +46,21 @@ void count_leave() { left_count++; }
 
 // A mode with the instance trackers, and one that follows the pointer at
 // once (as wire entry and Zoom In do), both recording their input.
-Mode tracking_mode() {
-  Mode m = instance_tracking_mode(record_input_cb);
-  m.cursor = cursor_pirate;
-  m.on_leave = count_leave;
-  return m;
+Mode tracking_mode(Cursor cursor = cursor_pirate, bool kept_in_hierarchy = false) {
+  return Mode{.input = record_input_cb,
+              .enter = track_instance_enter_eh,
+              .leave = track_instance_leave_eh,
+              .cursor = cursor,
+              .on_leave = count_leave,
+              .kept_in_hierarchy = kept_in_hierarchy};
 }
 Mode following_mode() {
-  Mode m = wire_tracking_mode(record_input_cb);
-  m.motion = rubber_band_motion_eh;
-  m.cursor = cursor_crosshair;
-  m.on_leave = count_leave;
-  return m;
+  return Mode{.input = record_input_cb,
+              .enter = track_wire_enter_eh,
+              .leave = track_wire_leave_eh,
+              .motion = rubber_band_motion_eh,
+              .cursor = cursor_crosshair,
+              .on_leave = count_leave};
 }
 
 // A schematic with one instance and one wire, current and drawn.
@@ -158,8 +161,7 @@ TEST_F(Modes, AnotherDesignLeavesTheModeAndForgetsItsState) {
 
 TEST_F(Modes, AMoveInTheHierarchyKeepsOnlyAModeMadeToWalkIt) {
   Treenode *top = current_dag;
-  Mode walking = tracking_mode();
-  walking.kept_in_hierarchy = true;
+  const Mode walking = tracking_mode(cursor_pirate, true);
   for (const Mode &m : {tracking_mode(), walking}) {
     install_mode(m);
     cur_instance = shown_inst;
@@ -179,9 +181,7 @@ TEST_F(Modes, TheCursorIsTheModesUnlessBusyAndStaysForAModeWithoutOne) {
   install_mode(tracking_mode());
   unsigned long pirate = harness::cursor_serial();
   EXPECT_NE(pirate, plain);
-  Mode no_cursor = tracking_mode();
-  no_cursor.cursor = 0;
-  install_mode(no_cursor);
+  install_mode(tracking_mode(0));  // no cursor of its own
   EXPECT_EQ(harness::cursor_serial(), pirate);
   install_mode(following_mode());
   unsigned long cross = harness::cursor_serial();
@@ -199,7 +199,7 @@ TEST_F(Modes, TheCursorIsTheModesUnlessBusyAndStaysForAModeWithoutOne) {
 TEST_F(Modes, AStepKeepsTheModeStateAndReplacesTheCallbacks) {
   install_mode(tracking_mode());
   cur_instance = shown_inst;
-  install_mode_step(wire_tracking_mode(record_input_cb));
+  install_mode_step(Mode{.input = record_input_cb, .enter = track_wire_enter_eh, .leave = track_wire_leave_eh});
   EXPECT_EQ(cur_instance, shown_inst);
   EXPECT_EQ(left_count, 0);
   EXPECT_EQ(installed_mode().enter, track_wire_enter_eh);
@@ -234,12 +234,10 @@ TEST_F(Modes, TheTrackersHighlightWhatIsUnderThePointer) {
   EXPECT_EQ(harness::pixel_rgb(draw_area_w, px(0.7), py(0.2)), harness::named_rgb("yellow"));
   EXPECT_EQ(cur_edge, -1);
 
-  Mode texts;
-  texts.input = record_input_cb;
-  texts.enter = track_text_enter_eh;
-  texts.leave = track_text_leave_eh;
-  texts.client = reinterpret_cast<XtPointer>(static_cast<intptr_t>(GN_COMMENT));
-  install_mode(texts);
+  install_mode(Mode{.input = record_input_cb,
+                    .enter = track_text_enter_eh,
+                    .leave = track_text_leave_eh,
+                    .client = reinterpret_cast<XtPointer>(static_cast<intptr_t>(GN_COMMENT))});
   harness::move_pointer(draw_area_w, px(0.55), py(0.6));
   harness::move_pointer(draw_area_w, px(0.55) + 1, py(0.6));
   ASSERT_GE(cur_text_node, 0);

@@ -21,9 +21,10 @@
 // ---- Delete Cell --------------------------------------------------------------
 
 void start_delete_cell_mode() {
-  Mode m = instance_tracking_mode(delete_cell_input_cb);
-  m.cursor = cursor_pirate;
-  install_mode(m);
+  install_mode(Mode{.input = delete_cell_input_cb,
+                    .enter = track_instance_enter_eh,
+                    .leave = track_instance_leave_eh,
+                    .cursor = cursor_pirate});
 }
 
 // Any event drops the highlight (drawn normally again); a button-1 press
@@ -40,8 +41,9 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
 
   draw_instance(win, inst, STYLE_ERASE, nullptr);
   Treenode *owner = inst->owner;
+  EditScope edit;
   delete_instance(owner, inst);
-  mark_dag_modified();
+  edit.commit();
   redraw_schematic(owner, REDRAW_CLEAR);
   if (owner->first_instance == nullptr) {
     set_menu_group_sensitive(EDITOR_NEEDS_INSTANCES, False);
@@ -52,9 +54,10 @@ void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
 // ---- Delete Wire ----------------------------------------------------------------
 
 void start_delete_wire_mode() {
-  Mode m = wire_tracking_mode(delete_wire_input_cb);
-  m.cursor = cursor_pirate;
-  install_mode(m);
+  install_mode(Mode{.input = delete_wire_input_cb,
+                    .enter = track_wire_enter_eh,
+                    .leave = track_wire_leave_eh,
+                    .cursor = cursor_pirate});
 }
 
 // Any event drops the highlight; a button-1 press deletes the wire.
@@ -72,8 +75,9 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
   }
   draw_ge(win, g, e, STYLE_NORMAL, nullptr);
   draw_ge(win, g, e, STYLE_ERASE, nullptr);
+  EditScope edit;
   delete_wire(current_dag, e);
-  mark_dag_modified();
+  edit.commit();
   redraw_schematic(current_dag, REDRAW_OVER);
   if (count_wires(g) == 0) {
     set_menu_group_sensitive(EDITOR_NEEDS_WIRES, False);
@@ -86,14 +90,12 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
 void start_delete_text_mode(int flag) {
   append_text_and_show(msg_area_w,
                        flag == GN_COMMENT ? "Select Comment for Deletion" : "Select Equation for Deletion");
-  Mode m;
-  m.input = delete_text_input_cb;
-  m.input_client = int_to_client(flag);
-  m.enter = track_text_enter_eh;
-  m.leave = track_text_leave_eh;
-  m.client = int_to_client(flag);
-  m.cursor = cursor_pirate;
-  install_mode(m);
+  install_mode(Mode{.input = delete_text_input_cb,
+                    .input_client = int_to_client(flag),
+                    .enter = track_text_enter_eh,
+                    .leave = track_text_leave_eh,
+                    .client = int_to_client(flag),
+                    .cursor = cursor_pirate});
 }
 
 // Any event drops the highlight; a button-1 press deletes the text. Then
@@ -109,8 +111,9 @@ void delete_text_input_cb(Widget w, XtPointer client, XtPointer call) {
   forget_highlight();
   if (is_button_press(mode_event(call), Button1)) {
     draw_text_node(win, g, n, STYLE_ERASE);
+    EditScope edit;
     delete_gn(g, n);
-    mark_dag_modified();
+    edit.commit();
     redraw_schematic(current_dag, REDRAW_OVER);  // what the erased text covered
   }
   int flag = client_to_int(client);

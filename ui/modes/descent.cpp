@@ -71,13 +71,11 @@ void init_descent() {
 
 int start_trace_down_mode() {
   if (trace_depth > TRACE_DEPTH_MAX) return 0;
-  Mode m;
-  m.input = trace_down_input_cb;
-  m.enter = trace_down_enter_eh;
-  m.leave = trace_down_leave_eh;
-  m.cursor = cursor_sb_down;
-  m.kept_in_hierarchy = true;  // it walks the hierarchy
-  install_mode(m);
+  install_mode(Mode{.input = trace_down_input_cb,
+                    .enter = trace_down_enter_eh,
+                    .leave = trace_down_leave_eh,
+                    .cursor = cursor_sb_down,
+                    .kept_in_hierarchy = true});  // it walks the hierarchy
   return 1;
 }
 

@@ -6,15 +6,16 @@
 //
 // How a mode is installed (every mode of the editor does it this way):
 //
-// 1. Describe the mode in a Mode (below): its input callback, its Enter and
-//    Leave handlers (the Enter handler adds the Motion handler with
-//    add_event_handler, the Leave handler takes it away with
-//    remove_event_handler), a Motion handler to add at once when the
-//    pointer must be followed from the start, its cursor, and on_leave for
-//    whatever the mode holds that must not outlive it (a dragged copy, a
-//    started wire chain, picks into the graph). A mode that acts on the
-//    instance or wire under the pointer starts from instance_tracking_mode
-//    or wire_tracking_mode (ui/pointer_tracking.h), as Delete Cell does.
+// 1. Declare the mode as a Mode (below) with designated initialisers,
+//    naming only what it has: Mode{.input = ..., .enter = ..., .leave = ...}.
+//    Its input callback, its Enter and Leave handlers (the Enter handler
+//    adds the Motion handler with add_event_handler, the Leave handler
+//    takes it away with remove_event_handler), a Motion handler to add at
+//    once when the pointer must be followed from the start, its cursor, and
+//    on_leave for whatever the mode holds that must not outlive it (a
+//    dragged copy, a started wire chain, picks into the graph). A mode that
+//    acts on the item under the pointer names a tracker's Enter and Leave
+//    handlers (ui/modes/pointer_tracking.h), as Delete Cell does.
 // 2. Its menu command calls install_mode. That leaves the mode installed
 //    before (its on_leave runs; every Enter, Leave and Motion handler of the
 //    canvas and the input callback go), resets the mode state (cur_instance,
@@ -38,7 +39,11 @@
 //    onto it. pixel_to_x_2 / pixel_to_y_2 convert lengths (p over the
 //    canvas's size, as Enter Cell sizes a new instance with
 //    edit/cell_placement.h), never positions.
-// 7. Every edit of the design calls mark_dag_modified() (ui/current_design.h).
+// 7. Every edit of the design goes through an EditScope
+//    (ui/program/current_design.h), whose commit marks the design modified:
+//    a local one for an edit within one callback; an edit that spans
+//    several events (the drag of a copy) holds its scope in the mode state,
+//    and its on_leave takes back what is not committed.
 // 8. A mode may keep pointers and indices into the current design only in
 //    the mode state, in what its on_leave drops, or in what a function
 //    registered with drop_on_design_change drops: set_current_design
@@ -66,7 +71,8 @@ extern int cur_text_node;       // comment or equation node under the pointer
 // again even when the instance under the pointer has not changed.
 extern int pointer_entered;
 
-// One editing mode or step. Unset members are NULL / 0.
+// One editing mode or step. Unset members are NULL / 0; designated
+// initialisers name the members in this order.
 struct Mode {
   XtCallbackProc input = nullptr;     // NULL: none until set_mode_input
   XtPointer input_client = nullptr;

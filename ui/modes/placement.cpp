@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 Instance *orig_instance = nullptr;
@@ -41,6 +42,14 @@ namespace {
 bool enter_cell_installed = false;
 // The copy being edited hid its source.
 bool source_hidden = false;
+// The edits held in the mode state, each open from its first change of the
+// design to its commit; reset without one, each takes back what it did.
+// The instance Enter Cell made (entering_instance), following the pointer
+// or waiting for the dialog's drag: taken back, it is deleted.
+std::optional<EditScope> entering_edit;
+// The copy being edited (of orig_instance): taken back, the copy is deleted
+// and the source shown again.
+std::optional<EditScope> copy_edit;
 // Whether the XOR outline of cur_instance is on the screen now, and in
 // which style it was drawn.
 bool outline_shown = false;
@@ -175,14 +184,42 @@ std::string selected_cell_name() {
 // The entries that act on instances.
 void enable_instance_entries() { set_menu_group_sensitive(EDITOR_NEEDS_INSTANCES, True); }
 
-// Deletes the instance that follows the pointer, if any; true when one went.
-bool drop_entering_instance() {
+// The cancel path of entering_edit.
+void take_back_entering_instance() {
   Instance *inst = entering_instance;
   entering_instance = nullptr;
-  if (inst == nullptr) return false;
+  if (inst == nullptr) return;
   if (cur_instance == inst) cur_instance = nullptr;
   delete_from_design(inst);
+}
+
+// inst, just placed, follows the pointer or waits for the dialog's drag.
+void begin_entering(Instance *inst) {
+  entering_edit.emplace(take_back_entering_instance);
+  entering_instance = cur_instance = inst;
+}
+
+// The instance is put down, or its copy dropped for the dialog's drag.
+void commit_entering() {
+  entering_instance = nullptr;
+  if (entering_edit) entering_edit->commit();
+  entering_edit.reset();
+}
+
+// Deletes the instance that follows the pointer, if any; true when one went.
+bool drop_entering_instance() {
+  if (!entering_edit) return false;
+  entering_edit.reset();
   return true;
+}
+
+// The cancel path of copy_edit: cur_instance := the source.
+void take_back_copy() {
+  delete_from_design(cur_instance);
+  cur_instance = orig_instance;
+  if (source_hidden && is_instance_of(current_dag, orig_instance)) set_hidden(orig_instance, false);
+  orig_instance = nullptr;
+  source_hidden = false;
 }
 
 // ---- drags -------------------------------------------------------------------------
@@ -197,11 +234,15 @@ XtCallbackProc mode_input_of(int drag) {
   }
 }
 
-// A mode with the instance trackers and that input callback.
-Mode instance_mode(XtCallbackProc input) {
-  Mode m = instance_tracking_mode(input);
-  m.on_leave = abandon_instance_edit;
-  return m;
+// A mode with the instance trackers and that input callback; `motion`, the
+// tracker's Motion handler, is added at once when the pointer is in the
+// canvas already.
+Mode instance_mode(XtCallbackProc input, XtEventHandler motion = nullptr) {
+  return Mode{.input = input,
+              .enter = track_instance_enter_eh,
+              .leave = track_instance_leave_eh,
+              .motion = motion,
+              .on_leave = abandon_instance_edit};
 }
 
 // The drag of a copy of cur_instance begins: the copy is made (turned for a
@@ -217,16 +258,16 @@ bool begin_drag(int drag) {
   return true;
 }
 
-// The Mode of a drag step.
-Mode drag_step(int drag) {
-  Mode m;
-  m.input = positioning_input_cb;
-  m.input_client = int_to_client(drag);
-  m.enter = positioning_enter_eh;
-  m.leave = positioning_leave_eh;
-  m.client = int_to_client(drag);
-  m.on_leave = abandon_instance_edit;
-  return m;
+// The Mode of a drag step; `motion` is added at once when the copy is made
+// with the pointer in the canvas.
+Mode drag_step(int drag, XtEventHandler motion = nullptr) {
+  return Mode{.input = positioning_input_cb,
+              .input_client = int_to_client(drag),
+              .enter = positioning_enter_eh,
+              .leave = positioning_leave_eh,
+              .motion = motion,
+              .client = int_to_client(drag),
+              .on_leave = abandon_instance_edit};
 }
 
 // Move Cell and Copy Cell: button 1 on the highlighted instance.
@@ -235,9 +276,7 @@ void start_drag_on_press(XtPointer call, int drag) {
   draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
   forget_highlight();
   if (!begin_drag(drag)) return;
-  Mode m = drag_step(drag);
-  m.motion = positioning_motion_eh;
-  install_mode_step(m);
+  install_mode_step(drag_step(drag, positioning_motion_eh));
 }
 
 void turn_dialog_popdown() {
@@ -251,9 +290,7 @@ void turn_dialog_popdown() {
 void install_instance_mode(XtCallbackProc input) { install_mode(instance_mode(input)); }
 
 void resume_instance_tracking(XtCallbackProc input) {
-  Mode m = instance_mode(input);
-  m.motion = track_instance_motion_eh;
-  install_mode_step(m);
+  install_mode_step(instance_mode(input, track_instance_motion_eh));
 }
 
 bool begin_copy_edit(bool hide_source) {
@@ -265,35 +302,45 @@ bool begin_copy_edit(bool hide_source) {
   cur_instance = copy;
   source_hidden = hide_source;
   if (hide_source) set_hidden(orig_instance, true);
+  copy_edit.emplace(take_back_copy);
   return true;
 }
 
 bool copy_edit_active() { return orig_instance != nullptr; }
 
-void finish_copy_edit() {
+void commit_copy_edit() {
+  if (!copy_edit) return;
   if (source_hidden) {
-    if (orig_instance == entering_instance) entering_instance = nullptr;
+    // The dialog's new instance lives on as its dropped copy.
+    if (orig_instance == entering_instance) commit_entering();
     if (orig_instance == turn_dialog_instance) turn_dialog_instance = nullptr;
     delete_from_design(orig_instance);
   }
   orig_instance = nullptr;
   source_hidden = false;
   cur_instance = nullptr;
-  mark_dag_modified();
+  copy_edit->commit();
+  copy_edit.reset();
 }
 
-void cancel_copy_edit() {
+void leave_copy_edit() { copy_edit.reset(); }
+
+void copy_step_entered(Widget w, XtCallbackProc input, XtEventHandler motion, XtPointer client) {
+  set_mode_input(input, client);
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  add_event_handler(w, PointerMotionMask, False, motion, client);
+}
+
+void copy_step_left(Widget w) {
   if (!copy_edit_active()) return;
-  delete_from_design(cur_instance);
-  cur_instance = orig_instance;
-  if (source_hidden && is_instance_of(current_dag, orig_instance)) set_hidden(orig_instance, false);
-  orig_instance = nullptr;
-  source_hidden = false;
+  leave_copy_edit();
+  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
+  redraw();
 }
 
 void abandon_instance_edit() {
   bool changed = copy_edit_active();
-  cancel_copy_edit();
+  leave_copy_edit();
   changed = drop_entering_instance() || changed;
   cur_instance = nullptr;
   enter_cell_installed = false;
@@ -306,11 +353,7 @@ void abandon_instance_edit() {
 
 void start_enter_cell_mode() {
   if (current_dag == nullptr) return;
-  Mode m;
-  m.enter = enter_cell_enter_eh;
-  m.leave = enter_cell_leave_eh;
-  m.on_leave = abandon_instance_edit;
-  install_mode(m);
+  install_mode(Mode{.enter = enter_cell_enter_eh, .leave = enter_cell_leave_eh, .on_leave = abandon_instance_edit});
   enter_cell_installed = true;
   show_cell_dialog(draw_area_w, CellDialogActions{end_enter_cell_mode, enter_selected_cell});
 }
@@ -322,7 +365,7 @@ void enter_cell_enter_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
   if (name.empty() || (cell_kind == CELL_KIND_PARCELL && name == NEW_CELL_ENTRY)) return;
   Instance *inst = place_new_instance(cell_kind, name);
   if (inst == nullptr) return;
-  entering_instance = cur_instance = inst;
+  begin_entering(inst);
   start_following();
   follow_pointer_to(w, event);  // where the pointer came in
   set_mode_input(enter_cell_input_cb, nullptr);
@@ -346,8 +389,8 @@ void enter_cell_input_cb(Widget w, XtPointer, XtPointer call) {
   if (!may_put_down(cur_instance)) return;
   if (event->xbutton.button == Button1) {
     // Put down where it is; the next one follows at once.
-    entering_instance = cur_instance = nullptr;
-    mark_dag_modified();
+    cur_instance = nullptr;
+    commit_entering();
     enter_cell_enter_eh(w, nullptr, nullptr, nullptr);
     enable_instance_entries();
   }
@@ -366,7 +409,7 @@ void enter_selected_cell() {
   if (name.empty()) return;
   install_mode(drag_step(DRAG_PLACE));
   enter_cell_installed = true;
-  entering_instance = cur_instance = place_new_instance(cell_kind, name);
+  if (Instance *inst = place_new_instance(cell_kind, name)) begin_entering(inst);
 }
 
 // ---- following the pointer -------------------------------------------------------
@@ -402,28 +445,22 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   cur_instance = inst;
   draw_instance(canvas_window(), inst, STYLE_NORMAL, nullptr);
   forget_highlight();
-  // The turned copy is made when the pointer enters the canvas.
-  Mode m = drag_step(DRAG_ROTATE);
-  m.input = rotate_cell_input_cb;
-  m.input_client = nullptr;
-  install_mode_step(m);
+  // The turned copy is made when the pointer enters the canvas; until then
+  // a press acts as in Rotate Cell.
+  install_mode_step(Mode{.input = rotate_cell_input_cb,
+                         .enter = positioning_enter_eh,
+                         .leave = positioning_leave_eh,
+                         .client = int_to_client(DRAG_ROTATE),
+                         .on_leave = abandon_instance_edit});
 }
 
 void positioning_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
-  int drag = client_to_int(client);
-  if (!begin_drag(drag)) return;
+  if (!begin_drag(client_to_int(client))) return;
   follow_pointer_to(w, event);  // where the pointer came in
-  set_mode_input(positioning_input_cb, client);
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  add_event_handler(w, PointerMotionMask, False, positioning_motion_eh, client);
+  copy_step_entered(w, positioning_input_cb, positioning_motion_eh, client);
 }
 
-void positioning_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  if (!copy_edit_active()) return;
-  cancel_copy_edit();
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  redraw();
-}
+void positioning_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) { copy_step_left(w); }
 
 void positioning_input_cb(Widget w, XtPointer client, XtPointer call) {
   const XEvent *event = mode_event(call);
@@ -433,9 +470,9 @@ void positioning_input_cb(Widget w, XtPointer client, XtPointer call) {
   if (!may_put_down(cur_instance)) return;
   int drag = client_to_int(client);
   if (event->xbutton.button == Button1) {
-    finish_copy_edit();
+    commit_copy_edit();
   } else if (event->xbutton.button == Button3) {
-    cancel_copy_edit();
+    leave_copy_edit();
     // Nothing placed from the dialog: the waiting instance goes too.
     if (drag == DRAG_PLACE) drop_entering_instance();
     cur_instance = nullptr;

@@ -75,18 +75,32 @@ void positioning_input_cb(Widget w, XtPointer client, XtPointer call);
 
 // ---- what the modes on instances share (also Rename and Resize Cell) ---------
 
-// Makes cur_instance's copy the instance being edited: orig_instance :=
-// cur_instance, cur_instance := the copy, the source hidden from the
-// overlap tests when asked. False (nothing changed) without a current
-// instance of the design or when it cannot be copied.
+// The edit of a copy (a drag, a resize) is one edit of the design, its
+// EditScope held in the mode state from the press that makes the copy to
+// the drop that commits it. Left without the drop (the pointer leaves the
+// canvas, button 3, the mode is left), the copy goes and the source is
+// shown again: cur_instance := the source.
+//
+// Makes cur_instance's copy the instance being edited and opens its edit:
+// orig_instance := cur_instance, cur_instance := the copy, the source
+// hidden from the overlap tests when asked. False (nothing changed)
+// without a current instance of the design or when it cannot be copied.
 bool begin_copy_edit(bool hide_source);
-// The edited copy takes the place: a hidden source is deleted, a shown one
-// (a copy's) stays. cur_instance := NULL.
-void finish_copy_edit();
-// The copy goes and the source is shown again: cur_instance := the source.
-void cancel_copy_edit();
+// The drop: the edited copy takes the place (a hidden source is deleted, a
+// shown one, a copy's, stays) and the edit commits, marking the design
+// modified. cur_instance := NULL.
+void commit_copy_edit();
+// Leaves the edit of the copy; uncommitted, it is taken back as above.
+void leave_copy_edit();
 // Whether a copy is being edited.
 bool copy_edit_active();
+// What the Enter and Leave handlers of a step that edits a copy (a drag, a
+// resize) share. The pointer entered and the step made its new copy: the
+// step's input callback and Motion handler take over, with that client
+// data. The pointer left: the copy's edit is left and the canvas redrawn;
+// nothing without a copy (entering made none).
+void copy_step_entered(Widget w, XtCallbackProc input, XtEventHandler motion, XtPointer client);
+void copy_step_left(Widget w);
 // Installs a mode that waits for a press on an instance: the instance
 // trackers highlight the instance under the pointer, `input` acts on it.
 void install_instance_mode(XtCallbackProc input);

@@ -52,30 +52,16 @@ void highlight_shown() {
   add_overlay(o);
 }
 
-// Keep `highlighted` as the canvas shows it: style 2 highlights the item,
-// any other style drawn on it ends its highlight.
-void instance_drawn(Instance *inst, int style) {
+// Keep `shown`, one kind's member of `highlighted`, as the canvas shows it:
+// style 2 highlights the item, any other style drawn on it ends its
+// highlight.
+template <class Item>
+void item_drawn(Item &shown, Item none, Item item, int style) {
   if (style == STYLE_HIGHLIGHT) {
-    highlighted.instance = inst;
+    shown = item;
     highlight_shown();
-  } else if (inst == highlighted.instance) {
-    highlighted.instance = nullptr;
-  }
-}
-void edge_drawn(int e, int style) {
-  if (style == STYLE_HIGHLIGHT) {
-    highlighted.edge = e;
-    highlight_shown();
-  } else if (e == highlighted.edge) {
-    highlighted.edge = -1;
-  }
-}
-void text_drawn(int n, int style) {
-  if (style == STYLE_HIGHLIGHT) {
-    highlighted.text = n;
-    highlight_shown();
-  } else if (n == highlighted.text) {
-    highlighted.text = -1;
+  } else if (item == shown) {
+    shown = none;
   }
 }
 
@@ -86,6 +72,167 @@ void add_motion(Widget w, XtEventHandler proc, XtPointer client) {
 }
 
 void remove_motion(Widget w) { remove_event_handler(w, PointerMotionMask, nullptr, nullptr); }
+
+// ---- the tracker -----------------------------------------------------------------
+
+// One tracker does the work of all three. What sets a kind apart is in
+// its Tracker: the item it follows (an index, or an instance) and the mode
+// state that keeps it, how it finds and draws one, and the few points where
+// the kinds behave differently.
+template <class Item>
+struct Tracker {
+  Item *tracked;  // the mode state keeping the item: cur_text_node, cur_instance or cur_edge
+  Item none;      // no item: -1 or NULL
+  // The item nearest the pixel, none for none; client is the handlers'
+  // client data.
+  Item (*find)(const TrackView &v, int px, int py, XtPointer client);
+  bool (*is_of)(const Treenode *dag, Item item);  // still one of the design's
+  std::function<void(Item item, int style)> TrackView::*draw;
+  int unhighlight_style;  // how an item no longer highlighted is drawn
+  // A motion that finds no item (no wire at all) does nothing, the item
+  // tracked kept and no procedure called (wires); else the item goes.
+  bool kept_off_items;
+  // Entering the canvas highlights the item tracked again at once (texts,
+  // wires); else pointer_entered makes the next motion do it (instances).
+  bool highlight_at_enter;
+  bool forgotten_at_leave;  // leaving the canvas forgets the item (wires); else kept
+  // Calls the mode's procedure in the client data, if any; NULL when the
+  // kind has none (texts).
+  void (*report)(XtPointer client, XEvent *event);
+  // The procedure is called on every motion over an item (wires); else
+  // after each change of the item (instances).
+  bool report_every_motion;
+  XtEventHandler motion_eh;  // the Motion handler its Enter handler adds
+};
+
+template <class Item>
+void draw_item(const Tracker<Item> &t, const TrackView &v, Item item, int style) {
+  const std::function<void(Item, int)> &draw = v.*t.draw;
+  if (draw) draw(item, style);
+}
+
+// A motion to the pixel (px, py).
+template <class Item>
+void follow(const Tracker<Item> &t, const TrackView &v, int px, int py, XtPointer client, XEvent *event) {
+  if (v.dag == nullptr) return;
+  Item found = t.find(v, px, py, client);
+  if (found == t.none && t.kept_off_items) return;
+  Item &tracked = *t.tracked;
+  if (tracked != t.none && !t.is_of(v.dag, tracked)) tracked = t.none;
+  bool changed = found != tracked || (!t.highlight_at_enter && pointer_entered);
+  if (changed) {
+    if (tracked != t.none) draw_item(t, v, tracked, t.unhighlight_style);
+    tracked = found;
+    if (found != t.none) draw_item(t, v, found, STYLE_HIGHLIGHT);
+  }
+  if (t.report != nullptr && (changed || t.report_every_motion)) t.report(client, event);
+  if (!t.highlight_at_enter) pointer_entered = 0;
+}
+
+// The pointer came back: the item tracked highlighted again.
+template <class Item>
+void highlight_again(const Tracker<Item> &t, const TrackView &v) {
+  Item &tracked = *t.tracked;
+  if (!t.is_of(v.dag, tracked)) {
+    tracked = t.none;
+    return;
+  }
+  draw_item(t, v, tracked, STYLE_HIGHLIGHT);
+}
+
+// The pointer left: the item tracked drawn without its highlight, and kept
+// or forgotten.
+template <class Item>
+void tracker_left(const Tracker<Item> &t, const TrackView &v) {
+  Item &tracked = *t.tracked;
+  bool there = t.is_of(v.dag, tracked);
+  if (there) draw_item(t, v, tracked, t.unhighlight_style);
+  if (!there || t.forgotten_at_leave) tracked = t.none;
+}
+
+// The three handlers of a tracker.
+template <class Item>
+void motion_eh(const Tracker<Item> &t, Widget w, XtPointer client, XEvent *event) {
+  follow(t, canvas_track_view(w), event->xmotion.x, event->xmotion.y, client, event);
+}
+
+template <class Item>
+void enter_eh(const Tracker<Item> &t, Widget w, XtPointer client) {
+  if (t.highlight_at_enter)
+    highlight_again(t, canvas_track_view(w));
+  else
+    pointer_entered = 1;
+  add_motion(w, t.motion_eh, client);
+}
+
+template <class Item>
+void leave_eh(const Tracker<Item> &t, Widget w) {
+  tracker_left(t, canvas_track_view(w));
+  remove_motion(w);
+}
+
+// ---- the three kinds ---------------------------------------------------------------
+
+// Client data: the node kind.
+int find_text(const TrackView &v, int px, int py, XtPointer kind) {
+  return find_text_node_in(v.hit, graph_of(v), px, py, client_to_int(kind));
+}
+
+const Tracker<int> text_tracker{.tracked = &cur_text_node,
+                                .none = -1,
+                                .find = find_text,
+                                .is_of = is_text_node_of,
+                                .draw = &TrackView::draw_text,
+                                .unhighlight_style = STYLE_NORMAL,
+                                .kept_off_items = false,
+                                .highlight_at_enter = true,
+                                .forgotten_at_leave = false,
+                                .report = nullptr,
+                                .report_every_motion = false,
+                                .motion_eh = track_text_motion_eh};
+
+// Client data: an InstanceTrackProc or NULL.
+Instance *find_instance(const TrackView &v, int px, int py, XtPointer) {
+  return find_instance_in(v.hit, v.dag, px, py);
+}
+bool is_instance(const Treenode *dag, Instance *inst) { return is_instance_of(dag, inst); }
+void report_instance(XtPointer proc, XEvent *event) {
+  if (proc != nullptr) reinterpret_cast<InstanceTrackProc>(proc)(cur_instance, event);
+}
+
+const Tracker<Instance *> instance_tracker{.tracked = &cur_instance,
+                                           .none = nullptr,
+                                           .find = find_instance,
+                                           .is_of = is_instance,
+                                           .draw = &TrackView::draw_instance,
+                                           .unhighlight_style = STYLE_UNHIGHLIGHT,
+                                           .kept_off_items = false,
+                                           .highlight_at_enter = false,
+                                           .forgotten_at_leave = false,
+                                           .report = report_instance,
+                                           .report_every_motion = false,
+                                           .motion_eh = track_instance_motion_eh};
+
+// Client data: a WireTrackProc or NULL.
+int find_wire(const TrackView &v, int px, int py, XtPointer) {
+  return find_ge_in(v.hit, graph_of(v), px, py, FIND_WIRES);
+}
+void report_wire(XtPointer proc, XEvent *event) {
+  if (proc != nullptr) reinterpret_cast<WireTrackProc>(proc)(&cur_edge, event);
+}
+
+const Tracker<int> wire_tracker{.tracked = &cur_edge,
+                                .none = -1,
+                                .find = find_wire,
+                                .is_of = is_wire_of,
+                                .draw = &TrackView::draw_edge,
+                                .unhighlight_style = STYLE_UNHIGHLIGHT,
+                                .kept_off_items = true,
+                                .highlight_at_enter = true,
+                                .forgotten_at_leave = true,
+                                .report = report_wire,
+                                .report_every_motion = true,
+                                .motion_eh = track_wire_motion_eh};
 
 }  // namespace
 
@@ -118,163 +265,58 @@ TrackView canvas_track_view(Widget w) {
   Graph *g = current_dag != nullptr ? current_dag->graph : nullptr;
   v.draw_instance = [win](Instance *inst, int style) {
     draw_instance(win, inst, style, nullptr);
-    instance_drawn(inst, style);
+    item_drawn<Instance *>(highlighted.instance, nullptr, inst, style);
   };
   v.draw_edge = [win, g](int e, int style) {
     draw_ge(win, g, e, style, nullptr);
-    edge_drawn(e, style);
+    item_drawn(highlighted.edge, -1, e, style);
   };
   v.draw_text = [win, g](int n, int style) {
     draw_text_node(win, g, n, style);
-    text_drawn(n, style);
+    item_drawn(highlighted.text, -1, n, style);
   };
   return v;
 }
 
 void forget_highlight() { highlighted = Highlighted{}; }
 
-// ---- text ----------------------------------------------------------------
-
 void follow_text(const TrackView &v, int px, int py, int kind) {
-  if (v.dag == nullptr) return;
-  if (cur_text_node >= 0 && !is_text_node_of(v.dag, cur_text_node)) cur_text_node = -1;
-  int n = find_text_node_in(v.hit, graph_of(v), px, py, kind);
-  if (n == cur_text_node) return;
-  if (cur_text_node >= 0 && v.draw_text) v.draw_text(cur_text_node, STYLE_NORMAL);
-  cur_text_node = n;
-  if (n >= 0 && v.draw_text) v.draw_text(n, STYLE_HIGHLIGHT);
+  follow(text_tracker, v, px, py, int_to_client(kind), nullptr);
 }
-
-void text_tracker_entered(const TrackView &v) {
-  if (!is_text_node_of(v.dag, cur_text_node)) {
-    cur_text_node = -1;
-    return;
-  }
-  if (v.draw_text) v.draw_text(cur_text_node, STYLE_HIGHLIGHT);
-}
-
-void text_tracker_left(const TrackView &v) {
-  if (!is_text_node_of(v.dag, cur_text_node)) {
-    cur_text_node = -1;
-    return;
-  }
-  if (v.draw_text) v.draw_text(cur_text_node, STYLE_NORMAL);
-}
-
-void track_text_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
-  follow_text(canvas_track_view(w), event->xmotion.x, event->xmotion.y, client_to_int(client));
-}
-
-void track_text_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
-  text_tracker_entered(canvas_track_view(w));
-  add_motion(w, track_text_motion_eh, client);
-}
-
-void track_text_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  text_tracker_left(canvas_track_view(w));
-  remove_motion(w);
-}
-
-// ---- instances -------------------------------------------------------------
+void text_tracker_entered(const TrackView &v) { highlight_again(text_tracker, v); }
+void text_tracker_left(const TrackView &v) { tracker_left(text_tracker, v); }
 
 void follow_instance(const TrackView &v, int px, int py, InstanceTrackProc proc, XEvent *event) {
-  if (v.dag == nullptr) return;
-  if (cur_instance != nullptr && !is_instance_of(v.dag, cur_instance)) cur_instance = nullptr;
-  Instance *i = find_instance_in(v.hit, v.dag, px, py);
-  if (i != cur_instance || pointer_entered) {
-    if (cur_instance != nullptr && v.draw_instance) v.draw_instance(cur_instance, STYLE_UNHIGHLIGHT);
-    cur_instance = i;
-    if (i != nullptr && v.draw_instance) v.draw_instance(i, STYLE_HIGHLIGHT);
-    if (proc != nullptr) proc(cur_instance, event);
-  }
-  pointer_entered = 0;
+  follow(instance_tracker, v, px, py, reinterpret_cast<XtPointer>(proc), event);
 }
-
 void instance_tracker_entered() { pointer_entered = 1; }
-
-void instance_tracker_left(const TrackView &v) {
-  if (cur_instance == nullptr) return;
-  if (!is_instance_of(v.dag, cur_instance)) {
-    cur_instance = nullptr;
-    return;
-  }
-  if (v.draw_instance) v.draw_instance(cur_instance, STYLE_UNHIGHLIGHT);
-}
-
-void track_instance_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
-  follow_instance(canvas_track_view(w), event->xmotion.x, event->xmotion.y,
-                  reinterpret_cast<InstanceTrackProc>(client), event);
-}
-
-void track_instance_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
-  instance_tracker_entered();
-  add_motion(w, track_instance_motion_eh, client);
-}
-
-void track_instance_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  instance_tracker_left(canvas_track_view(w));
-  remove_motion(w);
-}
-
-// ---- wires -------------------------------------------------------------------
+void instance_tracker_left(const TrackView &v) { tracker_left(instance_tracker, v); }
 
 void follow_wire(const TrackView &v, int px, int py, WireTrackProc proc, XEvent *event) {
-  if (v.dag == nullptr) return;
-  int e = find_ge_in(v.hit, graph_of(v), px, py, FIND_WIRES);
-  if (e < 0) return;  // no wire at all
-  if (cur_edge >= 0 && !is_wire_of(v.dag, cur_edge)) cur_edge = -1;
-  if (e != cur_edge) {
-    if (cur_edge >= 0 && v.draw_edge) v.draw_edge(cur_edge, STYLE_UNHIGHLIGHT);
-    cur_edge = e;
-    if (v.draw_edge) v.draw_edge(e, STYLE_HIGHLIGHT);
-  }
-  if (proc != nullptr) proc(&cur_edge, event);
+  follow(wire_tracker, v, px, py, reinterpret_cast<XtPointer>(proc), event);
 }
+void wire_tracker_entered(const TrackView &v) { highlight_again(wire_tracker, v); }
+void wire_tracker_left(const TrackView &v) { tracker_left(wire_tracker, v); }
 
-void wire_tracker_entered(const TrackView &v) {
-  if (cur_edge < 0) return;
-  if (!is_wire_of(v.dag, cur_edge)) {
-    cur_edge = -1;
-    return;
-  }
-  if (v.draw_edge) v.draw_edge(cur_edge, STYLE_HIGHLIGHT);
+void track_text_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
+  motion_eh(text_tracker, w, client, event);
 }
+void track_text_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) { enter_eh(text_tracker, w, client); }
+void track_text_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) { leave_eh(text_tracker, w); }
 
-void wire_tracker_left(const TrackView &v) {
-  if (cur_edge >= 0 && is_wire_of(v.dag, cur_edge) && v.draw_edge) v.draw_edge(cur_edge, STYLE_UNHIGHLIGHT);
-  cur_edge = -1;
+void track_instance_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
+  motion_eh(instance_tracker, w, client, event);
 }
+void track_instance_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
+  enter_eh(instance_tracker, w, client);
+}
+void track_instance_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) { leave_eh(instance_tracker, w); }
 
 void track_wire_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *) {
-  follow_wire(canvas_track_view(w), event->xmotion.x, event->xmotion.y, reinterpret_cast<WireTrackProc>(client),
-              event);
+  motion_eh(wire_tracker, w, client, event);
 }
-
-void track_wire_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) {
-  wire_tracker_entered(canvas_track_view(w));
-  add_motion(w, track_wire_motion_eh, client);
-}
-
-void track_wire_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  wire_tracker_left(canvas_track_view(w));
-  remove_motion(w);
-}
-
-Mode instance_tracking_mode(XtCallbackProc input) {
-  Mode m;
-  m.input = input;
-  m.enter = track_instance_enter_eh;
-  m.leave = track_instance_leave_eh;
-  return m;
-}
-
-Mode wire_tracking_mode(XtCallbackProc input) {
-  Mode m;
-  m.input = input;
-  m.enter = track_wire_enter_eh;
-  m.leave = track_wire_leave_eh;
-  return m;
-}
+void track_wire_enter_eh(Widget w, XtPointer client, XEvent *, Boolean *) { enter_eh(wire_tracker, w, client); }
+void track_wire_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) { leave_eh(wire_tracker, w); }
 
 // ---- rubber band ---------------------------------------------------------------
 

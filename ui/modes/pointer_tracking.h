@@ -5,6 +5,8 @@
 // installs the Enter and Leave handlers (ui/modes.h), the Enter handler
 // adds the Motion handler and the Leave handler removes it again. The
 // tracked item is the mode state cur_text_node, cur_instance or cur_edge.
+// The three are one tracker, given for each kind what it finds, draws and
+// keeps and where the kinds differ.
 // Also the rubber band of Zoom In.
 #pragma once
 
@@ -36,12 +38,6 @@ void track_instance_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean 
 void track_wire_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 void track_wire_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 void track_wire_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
-
-// A mode that highlights the instance, or the wire, under the pointer with
-// these trackers (NULL client procedure) and acts on it with `input`; no
-// cursor of its own.
-Mode instance_tracking_mode(XtCallbackProc input);
-Mode wire_tracking_mode(XtCallbackProc input);
 
 // Zoom In's rubber band (anchor last_px, last_py and extent band_w, band_h
 // of ui/view.h): erases the band drawn last, takes the extent to the

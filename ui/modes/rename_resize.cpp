@@ -9,7 +9,6 @@
 #include "ui/xm/dialogs.h"
 #include "ui/draw/draw_items.h"
 #include "ui/draw/draw_rules.h"
-#include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/placement.h"
@@ -98,7 +97,8 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (name.empty() || !is_instance_of(current_dag, inst) ||
       refuse_typed_name(draw_area_w, name, PARSE_INSTANCE_NAME))
     return;
-  if (copy_record_name(inst->name, name.c_str()) == 0) mark_dag_modified();
+  EditScope edit;
+  if (copy_record_name(inst->name, name.c_str()) == 0) edit.commit();
 }
 
 void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
@@ -106,28 +106,19 @@ void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
   draw_instance(XtWindow(draw_area_w), cur_instance, STYLE_NORMAL, nullptr);
   forget_highlight();
   if (!begin_resize()) return;
-  Mode m;
-  m.input = resizing_input_cb;
-  m.enter = resizing_enter_eh;
-  m.leave = resizing_leave_eh;
-  m.motion = resizing_motion_eh;
-  m.on_leave = abandon_instance_edit;
-  install_mode_step(m);
+  install_mode_step(Mode{.input = resizing_input_cb,
+                         .enter = resizing_enter_eh,
+                         .leave = resizing_leave_eh,
+                         .motion = resizing_motion_eh,
+                         .on_leave = abandon_instance_edit});
 }
 
 void resizing_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
   if (!begin_resize()) return;
-  set_mode_input(resizing_input_cb, nullptr);
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  add_event_handler(w, PointerMotionMask, False, resizing_motion_eh, nullptr);
+  copy_step_entered(w, resizing_input_cb, resizing_motion_eh, nullptr);
 }
 
-void resizing_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  if (!copy_edit_active()) return;
-  cancel_copy_edit();
-  remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
-  redraw_schematic(current_dag, REDRAW_CLEAR);
-}
+void resizing_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) { copy_step_left(w); }
 
 void resizing_motion_eh(Widget w, XtPointer, XEvent *event, Boolean *) {
   if (!copy_edit_active() || event->type != MotionNotify) return;
@@ -151,9 +142,9 @@ void resizing_input_cb(Widget w, XtPointer, XtPointer call) {
     if (!resize_box(w, event->xbutton.x, event->xbutton.y, &x0, &y0, &width, &height) ||
         resize_instance(cur_instance, x0, y0, width, height) != 0)
       return;
-    finish_copy_edit();
+    commit_copy_edit();
   } else if (event->xbutton.button == Button3) {
-    cancel_copy_edit();
+    leave_copy_edit();
     cur_instance = nullptr;
   } else {
     return;

@@ -17,11 +17,7 @@
 #include "edit/typed_names.h"
 
 void start_enter_text_mode(int flag) {
-  Mode m;
-  m.input = enter_text_input_cb;
-  m.input_client = int_to_client(flag);
-  m.cursor = cursor_crosshair;
-  install_mode(m);
+  install_mode(Mode{.input = enter_text_input_cb, .input_client = int_to_client(flag), .cursor = cursor_crosshair});
 }
 
 int add_text_node(Treenode *dag, int kind, const char *text, double x, double y) {
@@ -45,10 +41,11 @@ void enter_text_input_cb(Widget w, XtPointer client, XtPointer call) {
     std::string text = without_leading_blanks(
         show_prompt_dialog(w, flag == GN_COMMENT ? "Enter Comment Text" : "Enter New Equation"));
     if (text.empty()) return;
+    EditScope edit;
     // Read after the prompt: its nested loop may have changed what is current.
     int n = add_text_node(current_dag, flag, text.c_str(), pixel_to_x(w, px), pixel_to_y(w, py));
     if (n < 0) return;
-    mark_dag_modified();
+    edit.commit();
     draw_text_node(XtWindow(w), current_dag->graph, n, STYLE_NORMAL);
   }
   if (current_dag == nullptr || current_dag->graph == nullptr) return;

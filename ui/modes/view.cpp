@@ -229,14 +229,12 @@ void leave_zoom_window_mode() {
 }  // namespace
 
 void start_zoom_window_mode() {
-  Mode m;
-  m.input = zoom_window_input_cb;
-  m.enter = zoom_window_enter_eh;
-  m.leave = zoom_window_leave_eh;
-  m.motion = rubber_band_motion_eh;  // the pointer may be in the canvas already
-  m.cursor = cursor_dotbox;
-  m.on_leave = leave_zoom_window_mode;
-  install_mode(m);
+  install_mode(Mode{.input = zoom_window_input_cb,
+                    .enter = zoom_window_enter_eh,
+                    .leave = zoom_window_leave_eh,
+                    .motion = rubber_band_motion_eh,  // the pointer may be in the canvas already
+                    .cursor = cursor_dotbox,
+                    .on_leave = leave_zoom_window_mode});
   last_px = last_py = -1;
   band_w = band_h = 0;
   CanvasOverlay band;

@@ -155,14 +155,12 @@ void start_enter_wire_mode() {
   marker_and_preview.draw = draw_shown_again;
   marker_and_preview.forget = forget_shown;
   add_overlay(marker_and_preview);
-  Mode m;
-  m.input = enter_wire_input_cb;
-  m.enter = enter_wire_enter_eh;
-  m.leave = enter_wire_leave_eh;
-  m.motion = enter_wire_motion_eh;
-  m.cursor = cursor_arrow;
-  m.on_leave = leave_wire_mode;
-  install_mode(m);
+  install_mode(Mode{.input = enter_wire_input_cb,
+                    .enter = enter_wire_enter_eh,
+                    .leave = enter_wire_leave_eh,
+                    .motion = enter_wire_motion_eh,
+                    .cursor = cursor_arrow,
+                    .on_leave = leave_wire_mode});
   drop_stale_start();
 }
 
@@ -229,12 +227,13 @@ void insert_wire(Widget w, Treenode *design, const PickRecord *E, const PickReco
   WireRoute route = choose_wire_route(design, E->x, E->y, S->x, S->y, &wire_bend_mode);
   if (route == ROUTE_BLOCKED) return;
   int edges[2];
+  EditScope edit;
   int count = build_wire_route(design, E, S, route, edges);
   if (count == 0 && route != ROUTE_NONE) return;  // refused: nothing changed
   if (count > 0) {
     ask_wire_width(w, design, edges[0], E, S);
     if (count == 2) set_ge_width(design->graph, edges[1], design->graph->edges[edges[0]].width);
-    mark_dag_modified();
+    edit.commit();
   }
   if (w != nullptr) redraw_schematic(design, REDRAW_OVER);
 }

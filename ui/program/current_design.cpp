@@ -26,6 +26,15 @@ void run_stage(DesignChangeStage stage, DesignChange change) {
 
 void mark_dag_modified() { dag_modified = 1; }
 
+EditScope::~EditScope() {
+  if (!committed_ && cancel_ != nullptr) cancel_();
+}
+
+void EditScope::commit() {
+  committed_ = true;
+  mark_dag_modified();
+}
+
 void on_design_change(DesignChangeStage stage, void (*fn)(DesignChange change)) {
   for (void (*known)(DesignChange) : stage_functions[stage])
     if (known == fn) return;

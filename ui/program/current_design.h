@@ -54,10 +54,36 @@ void on_design_change(DesignChangeStage stage, void (*fn)(DesignChange change));
 void set_current_design(Treenode *dag, DesignChange change, int notify);
 
 // The modified mark of the current design: 1 once an edit changed it since
-// it was loaded, made or saved last. Every edit sets it through
-// mark_dag_modified; a successful save and a load clear it.
+// it was loaded, made or saved last. Every edit sets it when its EditScope
+// commits; a successful save and a load clear it.
 extern int dag_modified;
+// Sets the mark, as a commit does. The editor's edits set it only through
+// their EditScope.
 void mark_dag_modified();
+
+// One edit of the current design; every edit goes through one. commit()
+// marks the design modified (the command then redraws as it always did).
+// A scope destroyed without a commit runs its cancel path, which takes back
+// what the edit did so far; an edit done in one step, which either happens
+// or does not, has none. An edit within one callback has a local scope; an
+// edit that spans several events (a dragged copy) holds its scope in its
+// mode's state, in a std::optional, and resets it when the edit ends
+// without a commit or the mode is left.
+class EditScope {
+ public:
+  explicit EditScope(void (*cancel)() = nullptr) : cancel_(cancel) {}
+  ~EditScope();
+  EditScope(const EditScope &) = delete;
+  EditScope &operator=(const EditScope &) = delete;
+
+  // The edit is done: the design is marked modified and the cancel path
+  // will not run.
+  void commit();
+
+ private:
+  void (*cancel_)();
+  bool committed_ = false;
+};
 
 // Whether the current design was read with its whole hierarchy: its
 // parameterised cells are expanded and its widths solved, so it differs
