@@ -33,6 +33,7 @@
 #include <execinfo.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -612,8 +613,17 @@ bool wind_down() {
     return false;
   }
   motion_to(choice, width_of(choice) / 2, height_of(choice) / 2);
-  queued.push_back([] { button(1, true); });
-  queued.push_back([] { button(1, false); });
+  // Escape may have closed the dialog meanwhile: a click where its button
+  // was would land on the canvas (and in Enter Comment open a new prompt).
+  auto pressed = std::make_shared<bool>(false);
+  queued.push_back([dialog, pressed] {
+    if (!shown(dialog)) return;
+    *pressed = true;
+    button(1, true);
+  });
+  queued.push_back([pressed] {
+    if (*pressed) button(1, false);
+  });
   return false;
 }
 
