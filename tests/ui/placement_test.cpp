@@ -16,6 +16,7 @@
 #include "tests/db/db_test_util.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
+#include "tests/ui/two_instance_cell.h"
 #include "tests/ui/sample_library.h"
 #include "ui/xm/callbacks.h"
 #include "ui/dialogs/cell_dialog.h"
@@ -52,35 +53,14 @@ const TempDir &library() {
 // a free wire along x = 0.45 from y = 0.3 to 0.9.
 constexpr double A_X = 0.1, A_Y = 0.1, A_SIZE = 0.1;
 void write_fixture() {
-  Treenode *top = create_schematic("fixture");
-  const Pin pins[] = {{DIR_NORTH, 0.5, GN_PIN_IN, "a"}, {DIR_SOUTH, 0.5, GN_PIN_OUT, "y"}};
-  int pin_nodes[2];
-  Instance *a = add_instance(top, nullptr, A_X, A_Y, A_X + A_SIZE, A_Y + A_SIZE, pins, 2, pin_nodes);
-  copy_record_name(a->name, "inv");
+  Instance *a = nullptr;
+  Treenode *top = two_instance_cell::make("fixture", &a);
   a->sign = -1;
-  add_wire_from(top->graph, pin_nodes[1], DIR_SOUTH, 0.06);
-  Instance *b = add_box(top, nullptr, 0.6, 0.6, 0.75, 0.7);
-  copy_record_name(b->name, "nand2");
-  add_free_wire(top->graph, 0.45, 0.3, 0.45, 0.9);
-  int stored = 0;
-  {
-    harness::Capture out;
-    stored = store_dag(top);
-  }
-  free_dag(top);
-  ASSERT_EQ(stored, 1);
+  two_instance_cell::store(top);
 }
 
 // Reads the fixture as the dag dialog's "Schematic" does and shows it.
-void load_fixture() {
-  harness::Capture out;
-  Treenode *dag = read_dag("fixture", READ_SCHEMATIC);
-  ASSERT_NE(dag, nullptr);
-  dissolve_crossings(dag);
-  set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
-  redraw_schematic(current_dag, REDRAW_CLEAR);
-  harness::settle();
-}
+void load_fixture() { two_instance_cell::show("fixture"); }
 
 // The fixture as saved: "Circuit" > "Save", then read back.
 struct Saved {
