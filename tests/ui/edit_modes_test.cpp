@@ -133,15 +133,7 @@ class EditModes : public ::testing::Test {
   void TearDown() override { leave_editing_mode(); }
 
   // Reads a cell for editing, as "Circuit" > "Read" > "Schematic" does.
-  static void load(const char *name) {
-    harness::Capture out;
-    Treenode *dag = read_dag(name, READ_SCHEMATIC);
-    ASSERT_NE(dag, nullptr);
-    dissolve_crossings(dag);
-    set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
-    redraw_schematic(current_dag, REDRAW_CLEAR);
-    harness::settle();
-  }
+  static void load(const char *name) { harness::show_schematic(name); }
   static void save() {
     harness::Capture out;
     choose('c', 's');

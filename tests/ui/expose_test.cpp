@@ -53,7 +53,7 @@ void write_fixture() {
 }
 
 // Reads the fixture as the dag dialog's "Schematic" does and shows it.
-void load_fixture() { two_instance_cell::show("exposed"); }
+void load_fixture() { harness::show_schematic("exposed"); }
 
 // ---- the canvas --------------------------------------------------------------------
 

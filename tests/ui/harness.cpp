@@ -5,9 +5,14 @@
 #include "tests/ui/harness.h"
 
 #include "base/shorten.h"
+#include "db/loader.h"
+#include "db/wire_edits.h"
 
 #include "ui/app/startup.h"
+#include "ui/draw/redraw.h"
+#include "ui/program/current_design.h"
 #include "ui/program/program.h"
+#include "ui/xm/callbacks.h"
 #include "ui/xm/x_helpers.h"
 
 #include <X11/IntrinsicP.h>
@@ -330,6 +335,19 @@ void close_from_window_manager(Widget shell) {
   ev.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy, XtWindow(shell), False, NoEventMask, &ev);
   XFlush(dpy);
+}
+
+void show_schematic(const char *name) {
+  Treenode *dag = nullptr;
+  {
+    Capture out;
+    dag = read_dag(name, READ_SCHEMATIC);
+  }
+  ASSERT_NE(dag, nullptr) << name;
+  dissolve_crossings(dag);
+  set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+  redraw_schematic(current_dag, REDRAW_CLEAR);
+  settle();
 }
 
 // ---- widgets ------------------------------------------------------------------

@@ -63,6 +63,10 @@ void click_button(Widget dialog, const char *name);
 // What a window manager sends when the designer closes the shell's window.
 void close_from_window_manager(Widget shell);
 
+// Reads the cell `name` of DAGDIR as the dag dialog's "Schematic" does and
+// makes it the current design, shown (its loader's lines captured).
+void show_schematic(const char *name);
+
 // ---- widgets ------------------------------------------------------------------
 
 // The first widget of that name below the top-level shell (children first,

@@ -60,7 +60,7 @@ void write_fixture() {
 }
 
 // Reads the fixture as the dag dialog's "Schematic" does and shows it.
-void load_fixture() { two_instance_cell::show("fixture"); }
+void load_fixture() { harness::show_schematic("fixture"); }
 
 // The fixture as saved: "Circuit" > "Save", then read back.
 struct Saved {

@@ -1,19 +1,14 @@
 // The small schematic the placement and exposure tests edit, stored in the
-// test's library and shown as the dag dialog's "Schematic" shows a cell.
+// test's library.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "db/dag_file.h"
-#include "db/loader.h"
 #include "db/records.h"
 #include "db/store_cell.h"
-#include "db/wire_edits.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
-#include "ui/draw/redraw.h"
-#include "ui/program/current_design.h"
-#include "ui/xm/callbacks.h"
 
 namespace two_instance_cell {
 
@@ -43,17 +38,6 @@ inline void store(Treenode *top) {
   }
   free_dag(top);
   ASSERT_EQ(stored, 1);
-}
-
-// Reads the cell as the dag dialog's "Schematic" does and shows it.
-inline void show(const char *name) {
-  harness::Capture out;
-  Treenode *dag = read_dag(name, READ_SCHEMATIC);
-  ASSERT_NE(dag, nullptr);
-  dissolve_crossings(dag);
-  set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
-  redraw_schematic(current_dag, REDRAW_CLEAR);
-  harness::settle();
 }
 
 }  // namespace two_instance_cell
