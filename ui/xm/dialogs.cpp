@@ -4,7 +4,6 @@
 #include "base/format.h"
 #include "base/shorten.h"
 #include "db/library.h"
-#include "db/records.h"
 #include "ui/xm/event_loop.h"
 #include "ui/xm/x_helpers.h"
 
