@@ -165,10 +165,7 @@ void enter_cell_with_inv() {
     choose("Schematic Editor,Enter Cell");
   }
   ASSERT_TRUE(harness::is_shown(cell_dialog_shell));
-  Screen *screen = XtScreen(cell_dialog_shell);
-  XtVaSetValues(cell_dialog_shell, XmNx, WidthOfScreen(screen) - harness::width(cell_dialog_shell), XmNy,
-                HeightOfScreen(screen) - harness::height(cell_dialog_shell), nullptr);
-  harness::settle();
+  harness::move_to_bottom_right(cell_dialog_shell);
   ASSERT_TRUE(harness::click_list_item(harness::find_widget_in(cell_dialog_shell, "basic_list"), "inv"));
 }
 

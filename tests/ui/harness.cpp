@@ -376,6 +376,13 @@ std::string string_resource(Widget w, const char *name) {
 Dimension width(Widget w) { return resource<Dimension>(w, XtNwidth); }
 Dimension height(Widget w) { return resource<Dimension>(w, XtNheight); }
 
+void move_to_bottom_right(Widget shell) {
+  Screen *screen = XtScreen(shell);
+  XtVaSetValues(shell, XmNx, WidthOfScreen(screen) - width(shell), XmNy, HeightOfScreen(screen) - height(shell),
+                nullptr);
+  settle();
+}
+
 void root_position(Widget w, int *x, int *y) {
   Position rx = 0, ry = 0;
   XtTranslateCoords(w, 0, 0, &rx, &ry);

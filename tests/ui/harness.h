@@ -92,6 +92,9 @@ Dimension height(Widget w);
 // Position of the widget's top-left corner on the root window.
 void root_position(Widget w, int *x, int *y);
 bool is_shown(Widget w);  // realized, managed and its window viewable
+// Moves a shown shell to the bottom right corner of its screen, away from the
+// canvas, where without a window manager a dialog would stay over it.
+void move_to_bottom_right(Widget shell);
 // Whether the whole of w (a shell, a widget, a gadget) lies on its screen, as
 // the server places its window; otherwise *where says where it lies.
 bool on_screen(Widget w, std::string *where = nullptr);

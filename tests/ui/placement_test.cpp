@@ -405,10 +405,7 @@ class EnterCell : public Placement {
       choose("Enter Cell");
     }
     ASSERT_TRUE(harness::is_shown(cell_dialog_shell));
-    Screen *screen = XtScreen(cell_dialog_shell);
-    XtVaSetValues(cell_dialog_shell, XmNx, WidthOfScreen(screen) - harness::width(cell_dialog_shell), XmNy,
-                  HeightOfScreen(screen) - harness::height(cell_dialog_shell), nullptr);
-    harness::settle();
+    harness::move_to_bottom_right(cell_dialog_shell);
   }
   static void choose_cell(const char *list_name, const char *cell) {
     ASSERT_TRUE(harness::click_list_item(list(list_name), cell)) << cell;

@@ -57,16 +57,7 @@ Widget create_cell_column(Widget form, const char *name, const char *label_name,
   Widget column = XtVaCreateWidget(name, xmRowColumnWidgetClass, form, nullptr);
   Widget title = XtVaCreateManagedWidget(label_name, xmLabelWidgetClass, column, nullptr);
   set_string_resource(title, XmNlabelString, label);
-  int count = 0;
-  XmString *items = make_xmstring_table(names, &count);
-  Arg args[4];
-  Cardinal n = 0;
-  XtSetArg(args[n], XmNitems, items), n++;
-  XtSetArg(args[n], XmNitemCount, count), n++;
-  XtSetArg(args[n], XmNvisibleItemCount, 10), n++;
-  XtSetArg(args[n], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE), n++;  // see limit_column_width
-  Widget list = XmCreateScrolledList(column, const_cast<char *>(list_name), args, n);
-  free_xmstring_table(items, count);
+  Widget list = create_name_list(column, list_name, names, 10);  // see limit_column_width
   for (const char *reason : {XmNsingleSelectionCallback, XmNdefaultActionCallback, XmNbrowseSelectionCallback}) {
     XtAddCallback(list, reason, cell_list_select_cb, int_to_client(kind));
   }

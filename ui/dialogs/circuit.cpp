@@ -130,17 +130,8 @@ Widget dag_list_w = nullptr;
 // The scrolled list "dag_list" of the cells of DAGDIR, read now.
 Widget create_dag_list(Widget form) {
   NameEntry *names = get_dag_list(1);
-  int count = 0;
-  XmString *items = make_xmstring_table(names, &count);
+  Widget list = create_name_list(form, "dag_list", names, 20);
   free_name_list(names);
-  Arg args[4];
-  Cardinal n = 0;
-  XtSetArg(args[n], XmNitems, items), n++;
-  XtSetArg(args[n], XmNitemCount, count), n++;
-  XtSetArg(args[n], XmNvisibleItemCount, 20), n++;
-  XtSetArg(args[n], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE), n++;  // see limit_list_width
-  Widget list = XmCreateScrolledList(form, const_cast<char *>("dag_list"), args, n);
-  free_xmstring_table(items, count);
   return list;
 }
 

@@ -9,6 +9,7 @@
 
 #include <X11/keysym.h>
 #include <Xm/DialogS.h>
+#include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
 
@@ -223,4 +224,18 @@ XmString *make_xmstring_table(const NameEntry *head, int *count) {
 void free_xmstring_table(XmString *table, int count) {
   for (int i = 0; i < count; i++) XmStringFree(table[i]);
   XtFree(reinterpret_cast<char *>(table));
+}
+
+Widget create_name_list(Widget parent, const char *name, const NameEntry *names, int visible) {
+  int count = 0;
+  XmString *items = make_xmstring_table(names, &count);
+  Arg args[4];
+  Cardinal n = 0;
+  XtSetArg(args[n], XmNitems, items), n++;
+  XtSetArg(args[n], XmNitemCount, count), n++;
+  XtSetArg(args[n], XmNvisibleItemCount, visible), n++;
+  XtSetArg(args[n], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE), n++;
+  Widget list = XmCreateScrolledList(parent, const_cast<char *>(name), args, n);
+  free_xmstring_table(items, count);
+  return list;
 }

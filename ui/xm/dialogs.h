@@ -63,3 +63,8 @@ void keep_on_screen(Widget shell);
 // empty list). Free it with free_xmstring_table.
 XmString *make_xmstring_table(const NameEntry *head, int *count);
 void free_xmstring_table(XmString *table, int count);
+
+// An unmanaged scrolled list `name` below `parent` showing the names, in list
+// order, `visible` rows high. It is sized to its widest item as far as it
+// can; limit_list_width keeps it within the screen.
+Widget create_name_list(Widget parent, const char *name, const NameEntry *names, int visible);
