@@ -446,7 +446,11 @@ TEST_F(Circuit, TheParameterPromptMakesTheNameToRead) {
   const std::vector<Case> cases{
       {"4", reg4, true},
       {"[4]", reg4, true},
+      // Blanks at the ends of the values are no part of them.
+      {" 4\t ", reg4, true},
+      {"  [4] ", reg4, true},
       {"", "", false},
+      {"   ", "", false},
       {"[n]", "! Error !   Parameters must be constant\n", false},
       // A name of its own: the selection is read as it is, and the loader
       // finds that its parameters have no values.

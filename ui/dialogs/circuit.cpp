@@ -190,8 +190,9 @@ std::string hierarchy_name(Widget w, const std::string &selected) {
   // The prompt's nested loop may parse other names (the preview): keep
   // what this parse found.
   std::string base = parse_base_name2 != nullptr ? parse_base_name2 : "";
-  std::string answer =
-      show_prompt_dialog(w, format("Enter Parameter Values for \"%s\"", selected.c_str()).c_str());
+  // Blanks at the ends are no part of the values; blanks alone are none.
+  std::string answer = without_outer_blanks(
+      show_prompt_dialog(w, format("Enter Parameter Values for \"%s\"", selected.c_str()).c_str()));
   if (answer.empty()) return "";
   if (!parse_string(answer.c_str(), PARSE_FIXED_NAME)) {
     std::printf("! Error !   Parameters must be constant\n");
