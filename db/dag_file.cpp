@@ -1,5 +1,6 @@
 // Cell file format: reader and writer.
 #include "db/dag_file.h"
+#include "db/file_replace.h"
 
 #include "db/hierarchy.h"
 #include "db/library.h"
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -485,38 +485,11 @@ void put_text(Writer &wr, const char *s, const char *fallback) {
   fprintf(wr.out, "%s\n", t.empty() ? fallback : t.c_str());
 }
 
-mode_t creation_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 // Opens a temporary file next to the cell file; false when it cannot be created.
 bool open_in_library(Writer &wr, const std::string &path) {
-  wr.target = path;
-  struct stat lst;
-  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    // Keep the link: write the file it points to.
-    if (char *real = realpath(path.c_str(), nullptr)) {
-      wr.target = real;
-      free(real);
-    }
-  }
-  // A cell file the designer made read-only is not replaced behind their back.
-  if (access(wr.target.c_str(), F_OK) == 0 && access(wr.target.c_str(), W_OK) != 0) return false;
-  std::string tmpl = wr.target + ".XXXXXX";
-  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  mode_t perm = stat(wr.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : creation_mode();
-  if (fchmod(fd, perm) != 0 || (wr.out = fdopen(fd, "w")) == nullptr) {
-    close(fd);
-    unlink(tmpl.c_str());
-    return false;
-  }
-  wr.temp = tmpl;
-  wr.in_library = true;
-  return true;
+  wr.out = open_replacement(path, &wr.target, &wr.temp);
+  wr.in_library = wr.out != nullptr;
+  return wr.in_library;
 }
 
 // The fallback "/tmp/<name>.dag", made exclusively and never through a link;
@@ -549,20 +522,8 @@ bool open_fallback(Writer &wr, const char *name) {
 // place. A failure removes the new file and leaves the old one untouched.
 void finish_file(Writer &wr) {
   if (wr.out == nullptr) return;
-  bool ok = fflush(wr.out) == 0 && ferror(wr.out) == 0;
-  ok = ok && fsync(fileno(wr.out)) == 0;
-  ok = (fclose(wr.out) == 0) && ok;
+  bool ok = wr.in_library ? finish_replacement(wr.out, wr.temp, wr.target) : close_checked(wr.out);
   wr.out = nullptr;
-  if (ok && wr.in_library) {
-    ok = rename(wr.temp.c_str(), wr.target.c_str()) == 0;
-    // The new name reaches the disk with the directory.
-    std::string dir = wr.target.substr(0, wr.target.rfind('/') + 1);
-    int dfd = ok ? open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (dfd >= 0) {
-      fsync(dfd);
-      close(dfd);
-    }
-  }
   if (!ok) {
     unlink(wr.temp.c_str());
     printf("cannot write file %s\n", wr.target.c_str());
@@ -574,27 +535,6 @@ void finish_file(Writer &wr) {
   }
   wr.renumber.clear();
 }
-
-// Under a file-size limit ("ulimit -f") the first write past it raises
-// SIGXFSZ, which would end the program with the design unsaved and the
-// temporary file left behind. While the writer runs the signal is ignored,
-// so that such a write fails with EFBIG like one on a full disk; the
-// disposition the program had is restored after.
-class FileSizeSignalIgnored {
- public:
-  FileSizeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &saved_);
-  }
-  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
-  FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
-  FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
-
- private:
-  struct sigaction saved_ {};
-};
 
 }  // namespace
 

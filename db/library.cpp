@@ -1,5 +1,6 @@
 // Cell libraries and file-name tables.
 #include "db/library.h"
+#include "db/file_replace.h"
 
 #include "lang/parse.h"
 #include "db/records.h"
@@ -345,15 +346,17 @@ int write_parcell_lib() {
   const char *dir = required_library_dir(LIB_DAG);
   if (dir == nullptr) return 1;
   std::string path = std::string(dir) + "/parcells.lst";
-  FILE *f = fopen(path.c_str(), "w");
-  if (f == nullptr) {
-    printf("ERROR: Parcell - Library <%s> cannot be written\n", path.c_str());
-    return 1;
+  // Replaced, not rewritten in place: a failed write keeps the old list.
+  FileSizeSignalIgnored limit_reported_as_error;
+  std::string target, temp;
+  FILE *f = open_replacement(path, &target, &temp);
+  if (f != nullptr) {
+    for (NameEntry *e = parcell_list != nullptr ? parcell_list->next : nullptr; e != nullptr;
+         e = e->next)
+      fprintf(f, "%s\n", e->name);
   }
-  for (NameEntry *e = parcell_list != nullptr ? parcell_list->next : nullptr; e != nullptr;
-       e = e->next)
-    fprintf(f, "%s\n", e->name);
-  if (fclose(f) != 0) printf("ERROR: Parcell - Library <%s> cannot be written\n", path.c_str());
+  if (f == nullptr || !finish_replacement(f, temp, target))
+    printf("ERROR: Parcell - Library <%s> cannot be written\n", path.c_str());
   return 1;
 }
 

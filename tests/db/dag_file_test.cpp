@@ -35,17 +35,6 @@ class DagFileTest : public ::testing::Test {
   EnvVar celldir{"CELLDIR", dir.path()};
 };
 
-std::vector<std::string> dir_entries(const std::string &path) {
-  std::vector<std::string> v;
-  if (DIR *d = opendir(path.c_str())) {
-    while (dirent *e = readdir(d))
-      if (e->d_name[0] != '.') v.emplace_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
 std::string lines(std::initializer_list<const char *> l) {
   std::string s;
   for (const char *x : l) s += std::string(x) + "\n";

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // A fresh directory, removed with its contents at the end of the scope.
 class TempDir {
@@ -75,6 +78,18 @@ inline std::string read_file(const std::string &path) {
 inline void write_file(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+// The names in a directory, sorted, without those starting with a dot.
+inline std::vector<std::string> dir_entries(const std::string &path) {
+  std::vector<std::string> v;
+  if (DIR *d = opendir(path.c_str())) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') v.emplace_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 inline bool file_exists(const std::string &path) {

@@ -129,6 +129,27 @@ TEST_F(LibraryTest, ParcellList) {
   EXPECT_EQ(read_file(d / "parcells.lst"), "add[w]\nmux[k]\nreg[n]\n");
 }
 
+// The list is replaced as a cell file is: a write that fails, here past a
+// file-size limit ("ulimit -f", whose signal would end the program), keeps
+// the old list whole, leaves no temporary file, and says so.
+TEST_F(LibraryTest, AFailedWriteOfTheParcellListKeepsTheOldOne) {
+  TempDir d, logs;
+  EnvVar dagdir("DAGDIR", d.path());
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "cell" + std::to_string(i) + "[n]\n";
+  write_file(d / "parcells.lst", many);
+  stdout_of([] { EXPECT_EQ(read_parcell_lib(), 1); });
+  write_file(d / "parcells.lst", "old[n]\n");
+  EXPECT_EQ(with_size_limit(1024, logs / "out", [] { return write_parcell_lib() == 1 ? 0 : 1; }, false), 0);
+  EXPECT_EQ(read_file(d / "parcells.lst"), "old[n]\n");
+  EXPECT_EQ(dir_entries(d.path()), std::vector<std::string>{"parcells.lst"});
+  EXPECT_EQ(read_file(logs / "out"),
+            "ERROR: Parcell - Library <" + (d / "parcells.lst") + "> cannot be written\n");
+  // Without the limit the same write replaces it.
+  EXPECT_EQ(write_parcell_lib(), 1);
+  EXPECT_EQ(read_file(d / "parcells.lst").size(), many.size());
+}
+
 TEST_F(LibraryTest, NameLists) {
   TempDir cells, dags;
   EnvVar c("CELLDIR", cells.path()), g("DAGDIR", dags.path());

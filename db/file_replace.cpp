@@ -1,0 +1,69 @@
+// Replacing a library file through a temporary file and a rename.
+#include "db/file_replace.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+mode_t creation_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+FILE *open_replacement(const std::string &path, std::string *target, std::string *temp) {
+  *target = path;
+  struct stat lst;
+  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char *real = realpath(path.c_str(), nullptr)) {
+      *target = real;
+      free(real);
+    }
+  }
+  if (access(target->c_str(), F_OK) == 0 && access(target->c_str(), W_OK) != 0) return nullptr;
+  std::string tmpl = *target + ".XXXXXX";
+  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  mode_t perm = stat(target->c_str(), &st) == 0 ? (st.st_mode & 07777) : creation_mode();
+  FILE *out = fchmod(fd, perm) == 0 ? fdopen(fd, "w") : nullptr;
+  if (out == nullptr) {
+    close(fd);
+    unlink(tmpl.c_str());
+    return nullptr;
+  }
+  *temp = tmpl;
+  return out;
+}
+
+bool close_checked(FILE *out) {
+  bool ok = fflush(out) == 0 && ferror(out) == 0;
+  ok = ok && fsync(fileno(out)) == 0;
+  return (fclose(out) == 0) && ok;
+}
+
+bool finish_replacement(FILE *out, const std::string &temp, const std::string &target) {
+  bool ok = close_checked(out) && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // The new name reaches the disk with the directory.
+  std::string dir = target.substr(0, target.rfind('/') + 1);
+  int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return true;
+}
+
+FileSizeSignalIgnored::FileSizeSignalIgnored() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &saved_);
+}
+
+FileSizeSignalIgnored::~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
