@@ -23,6 +23,7 @@
 #include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
 #include "ui/xm/menu_items.h"
+#include "ui/modes/modes.h"
 #include "ui/program/program.h"
 #include "ui/xm/x_helpers.h"
 
@@ -31,6 +32,7 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -901,6 +903,57 @@ TEST_F(Circuit, TheDagDialogClosedByTheWindowManagerIsKept) {
 }
 
 // ---- the window manager closing the main window --------------------------------
+
+// While a dialog waits for its answer, closing the main window does
+// nothing: the command that asks is not done (Enter Wire's width prompt
+// waits with the wire half made), and "Yes" to the question would save it
+// so and end. Once the dialog is answered, the close asks as always.
+TEST_F(Circuit, ClosingTheMainWindowWhileAPromptWaitsLeavesThePromptToBeAnswered) {
+  read_schematic("buf");
+  XtPopdown(dag_dialog_shell);
+  const std::string saved = read_file(library() / "dags/buf.dag");
+  mark_dag_modified();
+  harness::focus(toplevel);
+  harness::press_key(XK_s, {XK_Alt_L});
+  harness::press_key(XK_t);  // "Enter Comment"
+  Window canvas = XtWindow(draw_area_w);
+  const int x = x_to_pixel(canvas, 0.9), y = y_to_pixel(canvas, 0.9);
+  harness::move_pointer(draw_area_w, x - 2, y - 2);
+  bool answered = false, asked = false;
+  harness::press_and_answer(draw_area_w, x, y, "prompt_dialog", [&answered, &asked](Widget prompt) {
+    // A question would be answered "Cancel", which keeps the editor.
+    harness::when_shown("yesno_dialog", [&asked](Widget d) {
+      asked = true;
+      harness::click_button(d, "Help");
+    });
+    harness::close_from_window_manager(toplevel);
+    harness::run_for(600);
+    harness::cancel_waits("yesno_dialog");
+    EXPECT_FALSE(asked) << "asked while the prompt waited";
+    EXPECT_TRUE(harness::is_shown(prompt));
+    harness::focus(prompt);
+    harness::type_text("typed after the close");
+    harness::click_button(prompt, "OK");
+    answered = true;
+  });
+  harness::wait_until([&answered] { return answered; });
+  ASSERT_TRUE(answered) << "no comment prompt";
+  harness::settle();
+  const std::vector<std::string> texts = comments();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "typed after the close"), 1);
+  // Answered: the close asks; "Cancel" keeps the editor and the edit.
+  std::string question;
+  harness::when_shown("yesno_dialog", [&question](Widget d) {
+    question = harness::string_resource(d, XmNmessageString);
+    harness::click_button(d, "Help");
+  });
+  harness::close_from_window_manager(toplevel);
+  harness::wait_until([&question] { return !question.empty(); });
+  EXPECT_EQ(question, "Save Changes to buf\n");
+  EXPECT_EQ(dag_modified, 1);
+  EXPECT_EQ(read_file(library() / "dags/buf.dag"), saved);
+  leave_editing_mode();
+}
 
 // The close ends the editor, so each case runs it in a child of the test
 // (a death test), on a library of the test's own: the child's end takes

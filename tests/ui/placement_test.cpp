@@ -35,6 +35,7 @@
 #include <Xm/Xm.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -617,6 +618,61 @@ TEST_F(Placement, ASaveByTheKeysInTheMiddleOfADragSavesNoCopy) {
     EXPECT_NEAR(nw.x, A_X, 1e-9);
     EXPECT_NEAR(nw.y, A_Y, 1e-9);
     free_dag(cell);
+    leave_editing_mode();
+  }
+}
+
+// The dag dialog left open has the keyboard while the pointer, over the
+// canvas, drags a copy or brings a new cell: its "Schematic", pressed by
+// the keys, asks about the changes, and "Yes" saves with the pointer still
+// over the canvas (the question keeps its Leave from the canvas). The file
+// holds what was put down only: no copy, no cell still following the
+// pointer, the source where it was.
+TEST_F(EnterCell, ASaveBeforeALoadByTheKeysInTheMiddleOfADragSavesNoCopy) {
+  for (const char *mode : {"Move Cell", "Copy Cell", "Resize Cell", "Enter Cell"}) {
+    SCOPED_TRACE(mode);
+    write_fixture();  // the last case saved over it
+    load_fixture();
+    pointer_outside();
+    circuit_read(find_menu_item("Circuit,Read"));
+    ASSERT_TRUE(harness::is_shown(dag_dialog_shell));
+    harness::move_to_bottom_right(dag_dialog_shell);
+    ASSERT_TRUE(harness::click_list_item(harness::find_widget_in(dag_dialog_shell, "dag_list"), "fixture"));
+    if (std::string(mode) == "Enter Cell") {
+      choose_enter_cell();
+      choose_cell("basic_list", "inv");
+      pointer_outside();
+      move_to(px(0.3), py(0.3));
+      ASSERT_EQ(current_dag->n_instances, 3);  // following the pointer
+    } else {
+      choose(mode);
+      press_on_a();
+      move_to(px(0.25), py(0.5));
+      ASSERT_TRUE(copy_edit_active());
+    }
+    mark_dag_modified();
+    // Tab to "Schematic", as the designer does.
+    Widget schematic = harness::find_widget_in(dag_dialog_shell, "Schematic");
+    harness::focus(dag_dialog_shell);
+    for (int k = 0; k < 4 && XmGetFocusWidget(dag_dialog_shell) != schematic; k++) harness::press_key(XK_Tab);
+    ASSERT_EQ(XmGetFocusWidget(dag_dialog_shell), schematic);
+    harness::answer_dialog("yesno_dialog", "OK");
+    {
+      harness::Capture out;
+      harness::press_key(XK_space);
+    }
+    EXPECT_EQ(dag_modified, 0);
+    Treenode *cell = read_dag("fixture", READ_SCHEMATIC);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->n_instances, 2);
+    int a_in_place = 0;
+    for (const Instance *i = cell->first_instance; i != nullptr; i = i->next) {
+      const GraphNode &nw = cell->graph->nodes[i->nw_node];
+      a_in_place += std::strcmp(i->name, "inv") == 0 && std::fabs(nw.x - A_X) < 1e-9 && std::fabs(nw.y - A_Y) < 1e-9;
+    }
+    EXPECT_EQ(a_in_place, 1);
+    free_dag(cell);
+    EXPECT_EQ(current_dag->n_instances, 2);  // read back from the file
     leave_editing_mode();
   }
 }

@@ -5,6 +5,7 @@
 #include "db/records.h"
 #include "ui/xm/busy_indicator.h"
 #include "ui/xm/callbacks.h"
+#include "ui/xm/dialogs.h"
 #include "ui/dialogs/circuit.h"
 #include "ui/program/current_design.h"
 #include "ui/dialogs/env_panel.h"
@@ -40,8 +41,13 @@ namespace {
 
 // The window manager's close of the main window is "Circuit" > "Exit":
 // unsaved changes are asked about first, and the end goes through
-// vorna_exit like every other.
-void main_window_close_cb(Widget w, XtPointer, XtPointer) { circuit_exit(w); }
+// vorna_exit like every other. While a dialog waits for its answer the
+// window stays: the command that asks is not done (a wire still without
+// its width), and a save now would write it half made.
+void main_window_close_cb(Widget w, XtPointer, XtPointer) {
+  if (modal_dialog_waiting()) return;
+  circuit_exit(w);
+}
 
 // The main window's widget tree; returns the env_area that the environment
 // panel fills.

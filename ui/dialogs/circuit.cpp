@@ -74,6 +74,7 @@ bool refuse_hierarchy(Widget w) {
 // Writes the current design into the library. A write that failed or went
 // to the "/tmp" fallback is reported and leaves the modified mark set.
 bool store_current_design(Widget w) {
+  take_back_edits_under_way();
   if (store_dag(current_dag) == 1) {
     dag_modified = 0;
     return true;

@@ -193,8 +193,11 @@ void take_back_entering_instance() {
   delete_from_design(inst);
 }
 
+void take_back_unplaced();
+
 // inst, just placed, follows the pointer or waits for the dialog's drag.
 void begin_entering(Instance *inst) {
+  on_save_take_back(take_back_unplaced);
   entering_edit.emplace(take_back_entering_instance);
   entering_instance = cur_instance = inst;
 }
@@ -211,6 +214,16 @@ bool drop_entering_instance() {
   if (!entering_edit) return false;
   entering_edit.reset();
   return true;
+}
+
+// Before a save: the copy being edited and the new instance not yet put
+// down go, as when the pointer leaves the canvas; they come again when the
+// pointer comes back in.
+void take_back_unplaced() {
+  copy_step_left(draw_area_w);
+  if (!drop_entering_instance()) return;
+  remove_event_handler(draw_area_w, PointerMotionMask, nullptr, nullptr);
+  redraw();
 }
 
 // The cancel path of copy_edit: cur_instance := the source.
@@ -295,6 +308,7 @@ void resume_instance_tracking(XtCallbackProc input) {
 
 bool begin_copy_edit(bool hide_source) {
   if (copy_edit_active() || !is_instance_of(current_dag, cur_instance)) return false;
+  on_save_take_back(take_back_unplaced);
   track_outline();  // the copy is not part of the picture
   Instance *copy = copy_instance(current_dag, cur_instance);
   if (copy == nullptr) return false;

@@ -16,6 +16,8 @@ namespace {
 
 // What runs at each stage of a change (on_design_change).
 std::vector<void (*)(DesignChange)> stage_functions[DESIGN_CHANGE_STAGES];
+// What takes back the edits under way before a save (on_save_take_back).
+std::vector<void (*)()> save_take_backs;
 
 // By index: a function may register another.
 void run_stage(DesignChangeStage stage, DesignChange change) {
@@ -39,6 +41,16 @@ void on_design_change(DesignChangeStage stage, void (*fn)(DesignChange change)) 
   for (void (*known)(DesignChange) : stage_functions[stage])
     if (known == fn) return;
   stage_functions[stage].push_back(fn);
+}
+
+void on_save_take_back(void (*fn)()) {
+  for (void (*known)() : save_take_backs)
+    if (known == fn) return;
+  save_take_backs.push_back(fn);
+}
+
+void take_back_edits_under_way() {
+  for (void (*fn)() : save_take_backs) fn();
 }
 
 void set_current_design(Treenode *dag, DesignChange change, int notify) {

@@ -85,6 +85,15 @@ class EditScope {
   bool committed_ = false;
 };
 
+// What an edit under way put into the design before the designer put it
+// down (a dragged copy, a cell following the pointer) is no part of what a
+// save writes: a save may start with the pointer still over the canvas (the
+// keys, a dialog), where the edit goes on. Registers fn (once, however
+// often it is passed) to take such an edit back; take_back_edits_under_way
+// runs them, and every write of the current design calls it first.
+void on_save_take_back(void (*fn)());
+void take_back_edits_under_way();
+
 // Whether the current design was read with its whole hierarchy: its
 // parameterised cells are expanded and its widths solved, so it differs
 // from the library's cell files and is never written over them.

@@ -168,6 +168,8 @@ void show_msg_dialog(Widget w, unsigned char type, const char *text) {
   }
 }
 
+bool modal_dialog_waiting() { return prompt_waiting || yesno_waiting || msg_waiting; }
+
 Widget get_shell_parent(Widget w) {
   while (w != nullptr && !XtIsWMShell(w)) w = XtParent(w);
   return w;

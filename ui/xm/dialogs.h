@@ -32,6 +32,8 @@ int show_yesno_dialog(Widget w, const char *question);
 // Shows `text` in a message box of the Motif dialog type `type`
 // (XmDIALOG_ERROR, ...) and returns once the designer pressed OK.
 void show_msg_dialog(Widget w, unsigned char type, const char *text);
+// Whether one of these three waits for its answer now.
+bool modal_dialog_waiting();
 
 
 // w if it is a window-manager shell, else its nearest ancestor that is one;
