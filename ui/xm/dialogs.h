@@ -35,7 +35,6 @@ void show_msg_dialog(Widget w, unsigned char type, const char *text);
 // Whether one of these three waits for its answer now.
 bool modal_dialog_waiting();
 
-
 // w if it is a window-manager shell, else its nearest ancestor that is one;
 // NULL when there is none.
 Widget get_shell_parent(Widget w);
