@@ -612,6 +612,10 @@ bool wind_down() {
     XtPopdown(dialog);
     return false;
   }
+  // Without a window manager dialogs overlap where they were put: one
+  // shown later may lie over this one's button. A designer would bring this
+  // one to the front first.
+  XRaiseWindow(XtDisplay(dialog), XtWindow(dialog));
   motion_to(choice, width_of(choice) / 2, height_of(choice) / 2);
   // Escape may have closed the dialog meanwhile: a click where its button
   // was would land on the canvas (and in Enter Comment open a new prompt).
@@ -650,6 +654,8 @@ void report_progress() {
 const int QUIET_TICKS = 40;
 int quiet_ticks = 0;
 bool wound_down() { return quiet_ticks >= QUIET_TICKS; }
+const int MAX_WIND_DOWN_TICKS = 2000;
+int wind_down_ticks = 0;
 
 // The steps run from a chain of timers, each tick adding the next. A timer
 // can be lost (a stale XtRemoveTimeOut somewhere in the toolkit hits a
@@ -676,6 +682,13 @@ void tick(XtPointer client, XtIntervalId *) {
     steps++;
   } else {
     quiet_ticks = wind_down() ? quiet_ticks + 1 : 0;
+    // A dialog that the designer's gestures cannot close is a fault, not a
+    // reason to wait until the test's time is up.
+    if (++wind_down_ticks > MAX_WIND_DOWN_TICKS) {
+      std::string names;
+      for (Widget d : shown_dialogs()) names += std::string(" ") + XtName(d);
+      fail("the run does not wind down; still up:" + names);
+    }
   }
   XFlush(XtDisplay(toplevel));
   check_invariants();
