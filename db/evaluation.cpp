@@ -144,6 +144,12 @@ double unary(char op, double b) {
 }  // namespace
 
 int eval_code(const char *text) {
+  int value;
+  eval_code_checked(text, &value);
+  return value;
+}
+
+bool eval_code_checked(const char *text, int *value) {
   std::string_view code = text != nullptr ? text : "";
   value_stack_top = -1;
   size_t i = 0;
@@ -165,10 +171,22 @@ int eval_code(const char *text) {
     }
     // Anything else: separators and the "&;NN" items, which push nothing.
   } while (i < code.size());
-  return to_int(pop_value());
+  double result = pop_value();
+  *value = to_int(result);
+  return fits_int(result);
 }
 
-char *expand_template() {
+char *expand_template() { return expand_template_checked(nullptr); }
+
+char *expand_template_checked(bool *evaluable) {
+  if (evaluable != nullptr) *evaluable = true;
+  // A factor, term or argument that is no int of 0 or more makes a type
+  // text that neither the widths nor the equations can read.
+  auto item_value = [&](const std::string &item) {
+    int v;
+    if ((!eval_code_checked(item.c_str(), &v) || v < 0) && evaluable != nullptr) *evaluable = false;
+    return std::to_string(v);
+  };
   std::string_view code = parse_code != nullptr ? parse_code : "";
   std::string out;
   // The text from i up to (not including) the first of stops; i stops there.
@@ -184,7 +202,7 @@ char *expand_template() {
     char c = i < code.size() ? code[i] : '\0';
     i++;
     if (c == '<') {
-      out += std::to_string(eval_code(take_until(i, ">").c_str()));
+      out += item_value(take_until(i, ">"));
       if (i < code.size()) i++;
     } else if (c == '{') {
       out += take_until(i, "}?");
@@ -192,7 +210,7 @@ char *expand_template() {
         i++;
         out += '[';
         for (;;) {
-          out += std::to_string(eval_code(take_until(i, "|}").c_str()));
+          out += item_value(take_until(i, "|}"));
           if (i < code.size() && code[i] == '|') {
             i++;
             out += ',';
@@ -277,10 +295,13 @@ namespace {
 
 // A width text or an equation side: the type text of a wire type, else the
 // decimal value of a width expression. false when it is neither: its text
-// must not be evaluated from the code a failed parse left behind.
-bool evaluate_width_text(const char *text, std::string *out, bool *is_type) {
+// must not be evaluated from the code a failed parse left behind. evaluable
+// (if given) says whether the value is an int of 0 or more, or for a type
+// whether each of its numbers is.
+bool evaluate_width_text(const char *text, std::string *out, bool *is_type,
+                         bool *evaluable = nullptr) {
   if (parse_string_keep(text, PARSE_WIRE_TYPE)) {
-    char *type = expand_template();
+    char *type = expand_template_checked(evaluable);
     *out = type;
     free(type);
     *is_type = true;
@@ -288,7 +309,10 @@ bool evaluate_width_text(const char *text, std::string *out, bool *is_type) {
   }
   *is_type = false;
   if (!parse_string_keep(text, PARSE_WIDTH)) return false;
-  *out = std::to_string(eval_code(parse_code));
+  int value;
+  bool exact = eval_code_checked(parse_code, &value);
+  if (evaluable != nullptr) *evaluable = exact && value >= 0;
+  *out = std::to_string(value);
   return true;
 }
 
@@ -296,17 +320,20 @@ const char *cell_name_of(const Graph *g) { return g->owner != nullptr ? g->owner
 
 }  // namespace
 
-void eval_wire_width(Graph *g, int e) {
-  if (g == nullptr || e < 0 || e >= g->n_edges || g->edges[e].width == nullptr) return;
+WidthResult eval_wire_width(Graph *g, int e) {
+  if (g == nullptr || e < 0 || e >= g->n_edges || g->edges[e].width == nullptr)
+    return WIDTH_UNREADABLE;
   std::string value;
-  bool is_type;
-  if (!evaluate_width_text(g->edges[e].width, &value, &is_type)) {
+  bool is_type, evaluable;
+  if (!evaluate_width_text(g->edges[e].width, &value, &is_type, &evaluable)) {
     printf("Warning: Width %s in %s is neither a wire type nor a width expression\n",
            g->edges[e].width, cell_name_of(g));
-    return;
+    return WIDTH_UNREADABLE;
   }
+  if (!evaluable) return WIDTH_UNEVALUABLE;
   if (is_type) set_ge_name(g, e, value.c_str());
   set_ge_width(g, e, value.c_str());
+  return WIDTH_EVALUATED;
 }
 
 int eval_equation(Graph *g, int n) {

@@ -29,6 +29,9 @@ extern int param_values[PARSE_MAX_ENTRIES];
 // that is not finite or lies outside the int range (a division or remainder
 // by zero, a number in the text too large for an int).
 int eval_code(const char *code);
+// eval_code's value in *value, and whether it is one: false when the result
+// is not finite or lies outside the int range (*value is then -2147483648).
+bool eval_code_checked(const char *code, int *value);
 
 // "Push Value: Stack overflow" drops the value on a full stack; "Pop Value:
 // Stack underflow" gives -1.0 on an empty one.
@@ -38,6 +41,11 @@ double pop_value();
 // The type text of the template code in parse_code, a heap text that the
 // caller frees: '<#;2>;*;{@x?#;3};+;{@y}' gives '2*@x[3]+@y'.
 char *expand_template();
+// The same, and in *evaluable (if given) whether every factor, term and
+// argument of the type evaluated to an int of 0 or more: false for one not
+// finite, beyond the int range or negative, whose digits no width or
+// equation could read.
+char *expand_template_checked(bool *evaluable);
 
 // Name := the base name and the evaluated parameters: for a cell those of
 // the schematic name parsed last ('reg[n]' with n = 8 gives 'reg[8]'); for
@@ -48,10 +56,20 @@ void eval_treenode_name(Treenode *tn);
 void eval_instance_name(Instance *inst);
 void eval_gn_name(Graph *g, int n);
 
+// What eval_wire_width made of a width text.
+enum WidthResult {
+  WIDTH_EVALUATED,    // a type text, or a value of 0 or more
+  WIDTH_UNREADABLE,   // neither a wire type nor a width expression
+  WIDTH_UNEVALUABLE,  // no int of 0 or more: a zero divisor, beyond the int range, negative
+};
+
 // The edge's width text as a wire type (name and width become the type text)
-// or else as a width expression (width becomes its decimal value). A text
-// that is neither is left unchanged, with a message.
-void eval_wire_width(Graph *g, int e);
+// or else as a width expression (width becomes its decimal value, truncated
+// toward zero). A text that is neither is left unchanged, with a message; one
+// that does not evaluate to an int of 0 or more is left unchanged without
+// one: its wire can have no width, and the caller removes it
+// (remove_unevaluable_wire).
+WidthResult eval_wire_width(Graph *g, int e);
 
 // The equation text of a node rewritten as "left = right" with both sides
 // evaluated; 0 (nothing changed) when the text has no "=".

@@ -31,6 +31,13 @@ bool remove_if_pinless(Treenode *tn, Instance *inst) {
 
 }  // namespace
 
+void remove_unevaluable_wire(Treenode *tn, int e, const char *width) {
+  printf("Warning: Wire with Width %s removed in %s: it does not evaluate to a Width of at least "
+         "1\n",
+         width, tn->name);
+  delete_wire(tn, e);
+}
+
 void expand_treenode(Treenode *tn) {
   if (tn == nullptr || tn->graph == nullptr) return;
   // The name first: every later step parses other texts, which replaces the
@@ -42,8 +49,9 @@ void expand_treenode(Treenode *tn) {
   for (int e = 0; e < g->n_edges; e++) {
     if (!is_wire(g, e)) continue;
     set_ge_name(g, e, g->edges[e].width);
-    eval_wire_width(g, e);
-    if (has_zero_width(g, e)) {
+    if (eval_wire_width(g, e) == WIDTH_UNEVALUABLE) {
+      remove_unevaluable_wire(tn, e, g->edges[e].width);
+    } else if (has_zero_width(g, e)) {
       printf("Warning: Wire with Width 0 removed in %s\n", tn->name);
       delete_wire(tn, e);
     }

@@ -3,6 +3,7 @@
 
 #include "db/dag_match.h"
 #include "db/evaluation.h"
+#include "db/expansion.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
 #include "db/navigation.h"
@@ -447,7 +448,13 @@ bool substitute_types(const char *text, bool names, std::string *out) {
     std::string type = names ? normalised_type(s.substr(i + 1, j - i - 1)) : s.substr(i, j - i);
     int value;
     if (!solution_value(type, &value)) return false;
-    *out += std::to_string(value);
+    // The width language has no sign: a negative value is written as a
+    // difference, so that the width evaluates to it and its wire is found
+    // to have none.
+    if (value < 0 && !names)
+      *out += "(0-" + std::to_string(-static_cast<long long>(value)) + ")";
+    else
+      *out += std::to_string(value);
     i = j;
   }
   return true;
@@ -486,9 +493,12 @@ int apply_treenode_solution(Treenode *tn) {
     if (edge.width == nullptr || strchr(edge.width, '@') == nullptr) continue;
     if (!bind()) return 0;
     if (!substitute_types(edge.width, false, &text)) continue;
+    std::string written = edge.width;
     set_ge_width(g, e, text.c_str());
-    eval_wire_width(g, e);
-    if (g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0) delete_wire(tn, e);
+    if (eval_wire_width(g, e) == WIDTH_UNEVALUABLE)
+      remove_unevaluable_wire(tn, e, written.c_str());
+    else if (g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0)
+      delete_wire(tn, e);
   }
   for (int n = 0; n < g->n_nodes; n++) {
     const GraphNode &v = g->nodes[n];

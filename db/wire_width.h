@@ -88,6 +88,7 @@ int apply_treenode_solution(Treenode *tn);
 // with its name up to an operator character or "[" (and then through the
 // next "]"). With names set, the type's name is read as an instance name and
 // rebuilt with its arguments evaluated, as pin and connector names carry it.
+// Without names a negative value is written "(0-3)", which widths can read.
 // false, and out unspecified, when some type has no value: the caller keeps
 // the text as it is.
 bool substitute_types(const char *text, bool names, std::string *out);

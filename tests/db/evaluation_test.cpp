@@ -97,6 +97,46 @@ TEST(EvalCode, OperatorsAndOperands) {
   }
 }
 
+// The checked evaluation gives eval_code's value and says whether it is one:
+// -2147483648 itself is an int, a result that is not finite or beyond the
+// int range is not.
+TEST(EvalCode, CheckedSaysWhetherTheValueIsAnInt) {
+  bind("c[n]", {8});
+  struct Case {
+    const char *code;
+    int value;
+    bool exact;
+  } cases[] = {
+      {"#;7;#;2;/", 3, true},
+      {"#;0;#;1;-", -1, true},
+      {"#;0;#;2147483647;-;#;1;-", INT_MIN, true},
+      {"#;1;#;0;/", BAD, false},
+      {"#;0;#;0;/", BAD, false},
+      {"#;0;l", BAD, false},
+      {"#;0;#;1;-;q", BAD, false},
+      {"#;1;#;0;m", BAD, false},
+      {"%;00;#;500000000;*", BAD, false},
+      {"#;2147483647;#;1;+", BAD, false},
+      {"#;0;#;0;/;#;1;n", 1, true},  // not a number only inside
+      {"", -1, true},
+  };
+  for (const Case &c : cases) {
+    int checked = 0, plain = 0;
+    bool exact = false;
+    stdout_of([&] {
+      exact = eval_code_checked(c.code, &checked);
+      plain = eval_code(c.code);
+    });
+    EXPECT_EQ(exact, c.exact) << c.code;
+    EXPECT_EQ(checked, c.value) << c.code;
+    EXPECT_EQ(plain, c.value) << c.code;
+  }
+  int v = 0;
+  EXPECT_EQ(stdout_of([&] { EXPECT_FALSE(eval_code_checked("#;99999999999", &v)); }),
+            "Eval Code: Number 99999999999 out of range\n");
+  EXPECT_EQ(v, BAD);
+}
+
 TEST(EvalCode, IdentifierThatIsNoFormalIsZero) {
   bind("c[n]", {8});
   ASSERT_EQ(parse_string_keep("n+m", PARSE_WIDTH), 1);  // m becomes identifier 01
@@ -146,6 +186,30 @@ TEST(ExpandTemplate, TypeTexts) {
     EXPECT_STREQ(t, c.text) << c.type;
     free(t);
   }
+  // A factor, term or argument that is no int of 0 or more makes a type
+  // text no width or equation reads: the checked expansion says so.
+  struct Checked {
+    const char *type, *text;
+    bool evaluable;
+  } checked[] = {
+      {"2*@x[3]+@y", "2*@x[3]+@y", true},
+      {"@a-2", "@a-2", true},
+      {"0*@a[0]", "0*@a[0]", true},
+      {"@x[x-4]", "@x[-1]", false},
+      {"(x-4)*@a", "-1*@a", false},
+      {"@a+(1-x)", "@a+-2", false},
+      {"@a+1/(n-8)", "@a+-2147483648", false},
+      {"@t[n*500000000]", "@t[-2147483648]", false},
+  };
+  for (const Checked &c : checked) {
+    ASSERT_EQ(parse_string_keep(c.type, PARSE_WIRE_TYPE), 1) << c.type;
+    bool evaluable = !c.evaluable;
+    char *t = expand_template_checked(&evaluable);
+    EXPECT_STREQ(t, c.text) << c.type;
+    EXPECT_EQ(evaluable, c.evaluable) << c.type;
+    free(t);
+  }
+
   // A type text has no length limit.
   std::string long_type = "@" + std::string(2000, 'q') + "[n]";
   ASSERT_EQ(parse_string_keep(long_type.c_str(), PARSE_WIRE_TYPE), 1);
@@ -226,28 +290,43 @@ TEST_F(EvalNames, NodeNames) {
 }
 
 TEST_F(EvalNames, WireWidths) {
+  const WidthResult OK = WIDTH_EVALUATED, UNREADABLE = WIDTH_UNREADABLE,
+                    NO_WIDTH = WIDTH_UNEVALUABLE;
   struct Case {
-    const char *width, *name, *evaluated, *out;
+    const char *width, *name, *evaluated;
+    WidthResult result;
+    const char *out;
   } cases[] = {
-      {"@bus[n]", "@bus[8]", "@bus[8]", ""},
-      {"2*@bus+@clk", "2*@bus+@clk", "2*@bus+@clk", ""},
-      {"n/2", "stored", "4", ""},
-      {"n-8", "stored", "0", ""},
-      {"MAX(n,12)", "stored", "12", ""},
-      {"007", "stored", "7", ""},
-      {"m+1", "stored", "1", "Eval Code: m is not a parameter of the cell; its value is 0\n"},
+      {"@bus[n]", "@bus[8]", "@bus[8]", OK, ""},
+      {"2*@bus+@clk", "2*@bus+@clk", "2*@bus+@clk", OK, ""},
+      {"n/2", "stored", "4", OK, ""},
+      {"n-8", "stored", "0", OK, ""},
+      {"(n+1)/2", "stored", "4", OK, ""},  // cut toward zero
+      {"(7-n)/2", "stored", "0", OK, ""},  // -0.5 is cut to 0 too
+      {"MAX(n,12)", "stored", "12", OK, ""},
+      {"007", "stored", "7", OK, ""},
+      {"m+1", "stored", "1", OK, "Eval Code: m is not a parameter of the cell; its value is 0\n"},
+      // No int of 0 or more: unchanged, for the caller to remove.
+      {"1/(n-8)", "stored", "1/(n-8)", NO_WIDTH, ""},
+      {"n*500000000", "stored", "n*500000000", NO_WIDTH, ""},
+      {"5-n", "stored", "5-n", NO_WIDTH, ""},
+      {"99999999999", "stored", "99999999999", NO_WIDTH,
+       "Eval Code: Number 99999999999 out of range\n"},
+      {"@bus[n-9]", "stored", "@bus[n-9]", NO_WIDTH, ""},
       // Neither a type nor an expression: unchanged, never evaluated from
       // the code an earlier parse left behind.
-      {"(n", "stored", "(n",
+      {"(n", "stored", "(n", UNREADABLE,
        "Warning: Width (n in reg[n] is neither a wire type nor a width expression\n"},
-      {"3x", "stored", "3x",
+      {"3x", "stored", "3x", UNREADABLE,
        "Warning: Width 3x in reg[n] is neither a wire type nor a width expression\n"},
   };
   for (const Case &c : cases) {
     bind("reg[n]", {8});
     set_ge_name(cell->graph, wire, "stored");
     set_ge_width(cell->graph, wire, c.width);
-    EXPECT_EQ(stdout_of([&] { eval_wire_width(cell->graph, wire); }), c.out) << c.width;
+    WidthResult result = OK;
+    EXPECT_EQ(stdout_of([&] { result = eval_wire_width(cell->graph, wire); }), c.out) << c.width;
+    EXPECT_EQ(result, c.result) << c.width;
     EXPECT_STREQ(cell->graph->edges[wire].width, c.evaluated) << c.width;
     EXPECT_STREQ(cell->graph->edges[wire].name, c.name) << c.width;
   }

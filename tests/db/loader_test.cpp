@@ -140,9 +140,12 @@ class Library {
 
   // A schematic with a west and an east connector, chaining its instances
   // from west to east: each is placed as an instance of a two-pin cell and
-  // named as given; all wires carry the width text.
+  // named as given; all wires carry the width text. Below the chain, one
+  // free wire for each of free_widths and one equation node for each of
+  // equations.
   void chain(const char *name, const std::vector<std::string> &instances,
-             const char *width = "1") {
+             const char *width = "1", const std::vector<std::string> &free_widths = {},
+             const std::vector<std::string> &equations = {}) {
     Treenode *tn = create_schematic(name);
     ASSERT_NE(tn, nullptr);
     int prev = add_connector(tn, DIR_WEST, 0.5, GN_BORDER_IN, ("w[0,0+" + std::string(width) + "-1]").c_str());
@@ -157,6 +160,16 @@ class Library {
       prev = pins[0];
     }
     add_wire(tn->graph, prev, east, width);
+    double y = 0.6;
+    for (const std::string &w : free_widths) {
+      y += 0.04;
+      add_free_wire(tn->graph, 0.1, y, 0.3, y, w.c_str());
+    }
+    y = 0.6;
+    for (const std::string &e : equations) {
+      y += 0.04;
+      add_node(tn->graph, 0.7, y, GN_EQUATION, e.c_str());
+    }
     tn->width = tn->height = 100;
     save(tn);
   }
@@ -514,6 +527,97 @@ TEST_F(LoaderTest, HierarchyFailedLoadsLeaveNothingBehind) {
   EXPECT_EQ(lines.back().rfind("Read Dag: More than 20000 Dag-Files in the hierarchy at b[", 0), 0u) << lines.back();
   expect_clean_state();
   EXPECT_EQ(good_load(), fresh);
+}
+
+std::string bad(const char *width, const char *cell) {
+  return std::string("Warning: Wire with Width ") + width + " removed in " + cell +
+         ": it does not evaluate to a Width of at least 1\n";
+}
+std::string zero(const char *cell) {
+  return std::string("Warning: Wire with Width 0 removed in ") + cell + "\n";
+}
+
+// 'reg[n]' chains its cell with wires of width '1/(n-4)' and has free wires
+// 'n*500000000', '5-n', 'n/2', 'n' and the type '@t[6-n]'. A width that is
+// not finite, beyond the int range or negative goes, like one of 0, with a
+// line that names the cell and the width as written, and so does a type
+// whose argument is negative; a fraction is cut toward zero as before.
+// The library's files stay as they are.
+TEST_F(LoaderTest, HierarchyRemovesWiresWhoseWidthCannotBeEvaluated) {
+  Library lib;
+  lib.chain("reg[n]", {"inv"}, "1/(n-4)", {"n*500000000", "5-n", "n/2", "n", "@t[6-n]"});
+  const std::string reg_file = read_file(lib.dag_path("reg[n]"));
+  struct Case {
+    const char *name;
+    std::string lines;                // printed by the expansion of the cell
+    std::vector<std::string> widths;  // the wires that stay
+  } cases[] = {
+      {"reg[3]", bad("1/(n-4)", "reg[3]") + bad("1/(n-4)", "reg[3]"),
+       {"1500000000", "2", "1", "3", "@t[3]"}},
+      {"reg[4]", bad("1/(n-4)", "reg[4]") + bad("1/(n-4)", "reg[4]"),
+       {"2000000000", "1", "2", "4", "@t[2]"}},
+      {"reg[5]", bad("n*500000000", "reg[5]") + zero("reg[5]"), {"1", "1", "2", "5", "@t[1]"}},
+      {"reg[6]",
+       zero("reg[6]") + zero("reg[6]") + bad("n*500000000", "reg[6]") + bad("5-n", "reg[6]"),
+       {"3", "6", "@t[0]"}},
+      {"reg[8]",
+       zero("reg[8]") + zero("reg[8]") + bad("n*500000000", "reg[8]") + bad("5-n", "reg[8]") +
+           bad("@t[6-n]", "reg[8]"),
+       {"4", "8"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Treenode *tn = nullptr;
+    std::string out = stdout_of([&] { tn = read_dag(c.name, READ_HIERARCHY); });
+    ASSERT_NE(tn, nullptr) << out;
+    EXPECT_EQ(out.substr(0, out.find("Reading Dag-File: inv\n")),
+              std::string("Reading Dag-File: ") + c.name + "\n" + c.lines);
+    EXPECT_EQ(out.find("CtnTypes: Error"), std::string::npos) << out;
+    EXPECT_EQ(wire_widths(tn->graph), c.widths);
+    walk_dag(tn, check_intact, nullptr, nullptr, nullptr, "T(R)");
+    free_dag(tn);
+  }
+  EXPECT_EQ(read_file(lib.dag_path("reg[n]")), reg_file);
+}
+
+// The registers under a top cell, and types solved there: a wire of a type
+// solved to a negative value goes with the same line; the calculus solves
+// the rest.
+TEST_F(LoaderTest, HierarchySolvesAroundWidthsThatCannotBeEvaluated) {
+  Library lib;
+  lib.chain("reg[n]", {"inv"}, "1/(n-4)", {"n*500000000"});
+  lib.chain("top", {"reg[4]", "reg[3]", "reg[8]"}, "1", {"@a", "@b"}, {"@a = 2", "@b + 3 = 1"});
+  const std::string top_file = read_file(lib.dag_path("top"));
+  Treenode *top = nullptr;
+  std::string out = stdout_of([&] { top = read_dag("top", READ_HIERARCHY); });
+  ASSERT_NE(top, nullptr) << out;
+  size_t regs_read = out.find("Reading Dag-File: reg[8]\n"), total = out.find("Total");
+  ASSERT_NE(regs_read, std::string::npos) << out;
+  ASSERT_NE(total, std::string::npos) << out;
+  EXPECT_EQ(out.substr(regs_read, total - regs_read),
+            "Reading Dag-File: reg[8]\n" + zero("reg[8]") + zero("reg[8]") +
+                bad("n*500000000", "reg[8]") + reading_lines({"inv", "reg[3]"}) +
+                bad("1/(n-4)", "reg[3]") + bad("1/(n-4)", "reg[3]") + reading_lines({"reg[4]"}) +
+                bad("1/(n-4)", "reg[4]") + bad("1/(n-4)", "reg[4]"));
+  // The two equations and the sides the removed wires leave unequal (an
+  // unwired pin counts nothing, a cell side without a connector too).
+  size_t ctn = out.find("CtnTypes");
+  ASSERT_NE(ctn, std::string::npos) << out;
+  EXPECT_EQ(out.substr(ctn), "CtnTypes: (4 x 3) - Matrix\n" + bad("@b", "top"));
+  // Top: the chain, then '@a' solved; '@b' (-2) is gone.
+  EXPECT_EQ(wire_widths(top->graph), (std::vector<std::string>{"1", "1", "1", "1", "2"}));
+  int regs = 0;
+  for (Instance *i = top->first_instance; i != nullptr; i = i->next) {
+    if (strncmp(i->name, "reg[", 4) != 0) continue;
+    ASSERT_NE(i->descriptor, nullptr) << i->name;
+    for (const std::string &w : wire_widths(i->descriptor->graph))
+      EXPECT_EQ(w.find("-2147483648"), std::string::npos) << i->name << ": " << w;
+    regs++;
+  }
+  EXPECT_EQ(regs, 3);
+  walk_dag(top, check_intact, nullptr, nullptr, nullptr, "T(R)");
+  free_dag(top);
+  EXPECT_EQ(read_file(lib.dag_path("top")), top_file);
 }
 
 }  // namespace

@@ -536,10 +536,14 @@ TEST(WireWidthApply, SubstituteTypes) {
       {"n[0,0+@z-1]", true, nullptr},
       {"x@", true, nullptr},
       {"n[0,0+@a b-1]", true, nullptr},  // not an instance name: no stale rebuild
+      // A width has no sign of its own: a negative value is a difference.
+      {"@c", false, "(0-2)"},
+      {"@b-2*@c", false, "3-2*(0-2)"},
+      {"n[0+@c,0]", true, "n[0+-2,0]"},
   };
   std::string out = stdout_of([&] {
     start_run();
-    for (const char *e : {"##0+@a=6", "##0+@b=3", "##0+@data[8,1]=8"}) add_equation(e);
+    for (const char *e : {"##0+@a=6", "##0+@b=3", "##0+@data[8,1]=8", "##0+@c=-2"}) add_equation(e);
     ASSERT_EQ(convert_matrix(), 1);
     ASSERT_EQ(solve_matrix(ctn_rows, ctn_coef_count), 1);
     ASSERT_EQ(read_solution(), 1);
@@ -554,7 +558,7 @@ TEST(WireWidthApply, SubstituteTypes) {
     free_ctn();
   });
   // The instance-name scanner echoes the two blanks it skips.
-  EXPECT_EQ(out, "CtnTypes: (3 x 4) - Matrix\n  ");
+  EXPECT_EQ(out, "CtnTypes: (4 x 5) - Matrix\n  ");
   for (char c : std::string("+-*/,")) EXPECT_EQ(is_operator_char(c), 1) << c;
   for (char c : std::string("@[]()=% a0")) EXPECT_EQ(is_operator_char(c), 0) << c;
 }
@@ -645,6 +649,13 @@ TEST_F(CtnRun, EquationNodes) {
        "CtnTypes: (1 x 2) - Matrix\n", {"4", "@z", "2*@z+@a"}},
       {"an equation that does not parse", {"@a + @b = 8", "@a = = 3"}, {"@a", "@b"}, 0,
        "CtnTypes: Error in calc_equations\n", {"@a", "@b"}},
+      {"a type solved below 0 has no width: its wires go, with a line",
+       {"@a + 3 = 1", "@b = 2"}, {"@a", "@b-@a", "2*@a", "@b+@a"}, 1,
+       "CtnTypes: (2 x 3) - Matrix\n"
+       "Warning: Wire with Width @a removed in top: it does not evaluate to a Width of at least 1\n"
+       "Warning: Wire with Width 2*@a removed in top: it does not evaluate to a Width of at least "
+       "1\n",
+       {nullptr, "4", nullptr, nullptr}},
       {"no equation at all", {}, {"8", "@a"}, 0,
        "CtnTypes: No matrix elements in convert_matrix\n", {"8", "@a"}},
       {"no integral value", {"2*@a = 3"}, {"@a"}, 0,
