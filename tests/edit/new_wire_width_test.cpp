@@ -21,6 +21,7 @@ TEST(NewWireWidth, ConstantsOfZeroOrLess) {
       {"4", false},   {"n", false},    {"n-n", false},  // a parameter: not a constant
       {"@bus", false}, {"2*@word[4]", false},          // wire types
       {"", false},    {"+", false},                    // not a width at all
+      {"1/0", false}, {"99999999999999999999999", false},  // no number at all
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -39,6 +40,7 @@ TEST(NewWireWidth, FromTheEndPickElseTheStart) {
       {"0", "4", "4"},  // a width of 0 is passed over
       {"3-5", "", ""},
       {"0", "1-1", ""},
+      {"1/0", "4", "4"},  // so is a constant that is no number
       {"n+1", "4", "n+1"},
       {"", "", ""},
       {nullptr, "8", "8"},
@@ -59,16 +61,27 @@ TEST(NewWireWidth, TypedWidthsOfTheDesign) {
     const char *design;  // the schematic's name
     const char *typed;
     bool accepted;
-    const char *output;
+    std::string output;
   };
   const char *const not_constant = "! Error !   You must specify an integer value or a constant wiretype.\n";
   const char *const not_positive = "! Error !   The Width must be greater than 0.\n";
+  const std::string no_number = "! Error !   The Width cannot be evaluated to an integer.\n";
   const Case cases[] = {
       {"top", "1", true, ""},
       {"top", "4", true, ""},
       {"top", "@bus", true, ""},
       {"top", "0", false, not_positive},
       {"top", "2-5", false, not_positive},
+      {"top", "1/2", false, not_positive},  // cut toward zero
+      {"top", "5/2", true, ""},
+      // Constants that are no number at all.
+      {"top", "99999999999999999999999", false,
+       "Eval Code: Number 99999999999999999999999 out of range\n" + no_number},
+      {"top", "1/0", false, no_number},
+      {"top", "0/0", false, no_number},
+      {"top", "2^40", false, no_number},
+      {"reg[n]", "1/0", false, no_number},
+      {"reg[n]", "1/(n-4)", true, ""},  // its value is known only when n is
       {"top", "n", false, not_constant},
       {"", "n+1", false, not_constant},  // an unnamed design has no parameters
       {"reg[n]", "n+1", true, ""},
