@@ -216,6 +216,9 @@ TEST_F(WireEntryTest, WidthAskedUntilAccepted) {
       {"top", {"4"}, "4", ""},
       {"top", {"0", "3"}, "3", "! Error !   The Width must be greater than 0.\n"},
       {"top", {"2-5", "@bus"}, "@bus", "! Error !   The Width must be greater than 0.\n"},
+      {"top", {"99999999999999999999999", "2"}, "2",
+       "Eval Code: Number 99999999999999999999999 out of range\n"
+       "! Error !   The Width cannot be evaluated to an integer.\n"},
       {"top", {"n", "2"}, "2", "! Error !   You must specify an integer value or a constant wiretype.\n"},
       {"", {"n+1", ""}, "1", "! Error !   You must specify an integer value or a constant wiretype.\n"},
       {"reg[n]", {"n+1"}, "n+1", ""},
