@@ -547,6 +547,8 @@ TEST_F(LoaderTest, HierarchyRemovesWiresWhoseWidthCannotBeEvaluated) {
   Library lib;
   lib.chain("reg[n]", {"inv"}, "1/(n-4)", {"n*500000000", "5-n", "n/2", "n", "@t[6-n]"});
   const std::string reg_file = read_file(lib.dag_path("reg[n]"));
+  const std::string dags = lib.dag_path("reg[n]").substr(0, lib.dag_path("reg[n]").rfind('/'));
+  const std::vector<std::string> files = dir_entries(dags);
   struct Case {
     const char *name;
     std::string lines;                // printed by the expansion of the cell
@@ -578,6 +580,7 @@ TEST_F(LoaderTest, HierarchyRemovesWiresWhoseWidthCannotBeEvaluated) {
     free_dag(tn);
   }
   EXPECT_EQ(read_file(lib.dag_path("reg[n]")), reg_file);
+  EXPECT_EQ(dir_entries(dags), files);
 }
 
 // The registers under a top cell, and types solved there: a wire of a type
