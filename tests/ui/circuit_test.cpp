@@ -401,23 +401,14 @@ TEST_F(Circuit, ALoadThatReadsNothingAsksNothing) {
   read_schematic("buf");
   Widget list = open_dag_dialog();
   mark_dag_modified();
-  // A question would hold the press in its loop: a timer answers it there,
-  // as Cancel, and counts it.
-  int asked = 0;
-  auto press_and_count = [&asked](const char *button) {
-    harness::after(300, [&asked] {
-      if (yesno_dialog_w != nullptr && harness::is_shown(yesno_dialog_w)) {
-        asked++;
-        harness::click_button(yesno_dialog_w, "Help");
-      }
-    });
+  auto press_asking_nothing = [](const char *button) {
+    harness::expect_no_dialog("yesno_dialog", 500);
     harness::Capture out;
     press(button);
     harness::run_for(500);
   };
   XmListDeselectAllItems(list);
-  for (const char *button : {"Schematic", "Hierarchy"}) press_and_count(button);
-  EXPECT_EQ(asked, 0);
+  for (const char *button : {"Schematic", "Hierarchy"}) press_asking_nothing(button);
 
   select_item(list, "reg[n]");
   bool prompted = false;
@@ -425,9 +416,8 @@ TEST_F(Circuit, ALoadThatReadsNothingAsksNothing) {
     prompted = true;
     harness::click_button(d, "Cancel");
   });
-  press_and_count("Hierarchy");
+  press_asking_nothing("Hierarchy");
   EXPECT_TRUE(prompted);
-  EXPECT_EQ(asked, 0);
   EXPECT_STREQ(current_dag->name, "buf");
   EXPECT_EQ(dag_modified, 1);
   EXPECT_TRUE(harness::is_shown(dag_dialog_shell));
