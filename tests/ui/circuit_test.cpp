@@ -730,6 +730,32 @@ TEST_F(Circuit, TheDagDialogsFitTheScreenWithALongDirectoryAndName) {
   }
 }
 
+// The dag dialog comes back where it was left, but never partly off the
+// screen: moved there (as a window manager's drag would) and hidden as its
+// "Cancel" hides it, it is moved within the screen when "Read" shows it
+// again.
+TEST_F(Circuit, TheDagDialogLeftPartlyOffTheScreenComesBackWithinIt) {
+  Screen *screen = XtScreen(toplevel);
+  const struct {
+    const char *what;
+    int x, y;
+  } places[] = {{"over the top left corner", -80, -60},
+                {"over the bottom right corner", WidthOfScreen(screen) - 80, HeightOfScreen(screen) - 60}};
+  for (const auto &p : places) {
+    SCOPED_TRACE(p.what);
+    open_dag_dialog();
+    XtVaSetValues(dag_dialog_shell, XmNx, p.x, XmNy, p.y, nullptr);
+    harness::settle();
+    ASSERT_FALSE(harness::on_screen(dag_dialog_shell));
+    XtPopdown(dag_dialog_shell);  // its "Cancel" may lie off the screen
+    harness::settle();
+    open_dag_dialog();
+    std::string where;
+    EXPECT_TRUE(harness::on_screen(dag_dialog_shell, &where)) << where;
+    press("Cancel");
+  }
+}
+
 TEST_F(Circuit, SaveAsAsksBeforeReplacingAnotherCellsFile) {
   read_schematic("buf");
   std::string and2_before = read_file(library() / "dags/and2.dag");
