@@ -153,7 +153,8 @@ int split_crossings(Treenode *tn) {
   Graph *g = tn != nullptr ? tn->graph : nullptr;
   if (g == nullptr) return 0;
   int split = 0;
-  // The capacity is read again at every step: edges made by a split join the pass.
+  // The capacity is read again at every step: edges made by a split join the
+  // pass, unless they took a free record that the pass has left behind.
   for (int i = 0; i < g->n_edges; i++) {
     if (!horizontal_wire(g, i)) continue;
     for (int j = 0; j < g->n_edges; j++) {

@@ -16,6 +16,8 @@ void delete_wire(Treenode *tn, int e);
 
 // One pass that splits every horizontal wire edge strictly crossed by a
 // vertical one at a new crossing node; 1 when it split any pair, else 0.
+// A piece that a split puts into a free edge record behind the pass is
+// left for the next pass: run passes until one returns 0.
 int split_crossings(Treenode *tn);
 // Joins the wires through every crossing node (wire node with links 15)
 // again; the north and west edges survive.

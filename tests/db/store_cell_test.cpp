@@ -141,6 +141,30 @@ TEST_F(StoreTest, StoredCellReadsBackAsEdited) {
   destroy_test_cell(back);
 }
 
+// A horizontal wire crosses two vertical ones in a cell whose first edge
+// record past the frame is free (its wire was deleted). The first split
+// gives the piece east of it that record, which the pass over the edges
+// has left behind, so its crossing with the second vertical wire is split
+// only by a second pass: the file holds every crossing split all the same.
+TEST_F(StoreTest, EveryCrossingIsSplitInTheFile) {
+  Treenode *top = create_schematic("top");
+  Graph *g = top->graph;
+  int deleted = add_free_wire(g, 0.1, 0.9, 0.2, 0.9, "1");
+  int crossed = add_free_wire(g, 0.1, 0.5, 0.9, 0.5, "1");
+  add_free_wire(g, 0.3, 0.2, 0.3, 0.8, "1");  // the west one first
+  add_free_wire(g, 0.7, 0.2, 0.7, 0.8, "1");
+  delete_wire(top, deleted);
+  ASSERT_LT(deleted, crossed);
+  EXPECT_EQ(store_dag(top), 1);
+  EXPECT_EQ(count_wires(top->graph), 3);  // dissolved again
+  Treenode *back = read_dag_file("top", "top2", LIB_DAG);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(count_wires(back->graph), 7);  // the horizontal wire in three, each vertical one in two
+  EXPECT_EQ(split_crossings(back), 0);
+  destroy_test_cell(back);
+  destroy_test_cell(top);
+}
+
 // A store that cannot write its file leaves the old one as it was and says
 // so: on a full disk, and under "ulimit -f", whose signal would otherwise end
 // the program.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "db/records.h"
 #include "db/wire_edits.h"
@@ -250,6 +251,56 @@ TEST(WireRoute, FirstClassWins) {
   EXPECT_EQ(g->nodes[from].flags, GN_PIN_OUT | 0x40000);
   EXPECT_EQ(g->nodes[to].flags, GN_PIN_IN | 0x40000);
   EXPECT_EQ(g->edges[seg.edges[0]].flags, GE_WIRE | 0x40000);
+}
+
+// The class of an end spreads over every record of an L, its corner too.
+TEST(WireRoute, TheClassOfAnEndSpreadsOverTheCornerOfAnL) {
+  TestSchematic s;
+  Graph *g = s.g();
+  Instance *gate = add_box(s.tn, s.cell("inv", true), 0.1, 0.4, 0.2, 0.6, GE_OUTLINE_BASIC);
+  add_pin(gate, DIR_EAST, 0.5, GN_PIN_OUT | 0x80000, "y");
+  Segment seg(s.tn, 0.2, 0.5, 0.6, 0.8, BEND_2);  // east from the pin, then south
+  ASSERT_EQ(seg.route, ROUTE_BEND_2);
+  ASSERT_EQ(seg.count, 2);
+  EXPECT_TRUE(cell_intact(s.tn));
+  int corner = node_at(g, 0.6, 0.5);
+  ASSERT_GE(corner, 0);
+  EXPECT_EQ(g->nodes[corner].flags, GN_WIRE | 0x80000);
+  EXPECT_EQ(g->nodes[node_at(g, 0.6, 0.8)].flags, GN_WIRE | 0x80000);
+  for (int e : seg.edges) EXPECT_EQ(g->edges[e].flags, GE_WIRE | 0x80000);
+}
+
+// Picks on one wire, or at one node of it, lie on one line with every
+// route: whatever the route, nothing is built (it would run along the wire,
+// or from a node to itself).
+TEST(WireRoute, StartAndEndOnOneWireBuildNothing) {
+  struct Case {
+    const char *what;
+    double sx, sy, ex, ey;
+  } cases[] = {
+      {"one point inside the wire", 0.5, 0.4, 0.5, 0.4},
+      {"two points inside the wire", 0.5, 0.3, 0.5, 0.6},
+      {"its end", 0.5, 0.2, 0.5, 0.2},
+  };
+  for (const Case &c : cases) {
+    for (auto [route, name] : {std::pair{ROUTE_VERTICAL, "vertical"}, std::pair{ROUTE_HORIZONTAL, "horizontal"},
+                               std::pair{ROUTE_BEND_1, "bend 1"}, std::pair{ROUTE_BEND_2, "bend 2"}}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + name);
+      TestSchematic s;
+      Graph *g = s.g();
+      int w = add_free_wire(g, 0.5, 0.2, 0.5, 0.8, "2");
+      PickPtr S = pick_point(s.tn, c.sx, c.sy, nullptr);
+      PickPtr E = pick_point(s.tn, c.ex, c.ey, S.get());
+      ASSERT_TRUE(S && E);
+      ASSERT_TRUE(S->edge == w || S->node == g->edges[w].from);
+      ASSERT_TRUE(E->edge == w || E->node == g->edges[w].from);
+      Census before(g);
+      int edges[2];
+      EXPECT_EQ(build_wire_route(s.tn, E.get(), S.get(), route, edges), 0);
+      EXPECT_TRUE(Census(g) == before);
+      EXPECT_TRUE(cell_intact(s.tn));
+    }
+  }
 }
 
 TEST(WireRoute, NoFourthLinkAtAWireNode) {

@@ -401,23 +401,14 @@ TEST_F(Circuit, ALoadThatReadsNothingAsksNothing) {
   read_schematic("buf");
   Widget list = open_dag_dialog();
   mark_dag_modified();
-  // A question would hold the press in its loop: a timer answers it there,
-  // as Cancel, and counts it.
-  int asked = 0;
-  auto press_and_count = [&asked](const char *button) {
-    harness::after(300, [&asked] {
-      if (yesno_dialog_w != nullptr && harness::is_shown(yesno_dialog_w)) {
-        asked++;
-        harness::click_button(yesno_dialog_w, "Help");
-      }
-    });
+  auto press_asking_nothing = [](const char *button) {
+    harness::expect_no_dialog("yesno_dialog", 500);
     harness::Capture out;
     press(button);
     harness::run_for(500);
   };
   XmListDeselectAllItems(list);
-  for (const char *button : {"Schematic", "Hierarchy"}) press_and_count(button);
-  EXPECT_EQ(asked, 0);
+  for (const char *button : {"Schematic", "Hierarchy"}) press_asking_nothing(button);
 
   select_item(list, "reg[n]");
   bool prompted = false;
@@ -425,9 +416,8 @@ TEST_F(Circuit, ALoadThatReadsNothingAsksNothing) {
     prompted = true;
     harness::click_button(d, "Cancel");
   });
-  press_and_count("Hierarchy");
+  press_asking_nothing("Hierarchy");
   EXPECT_TRUE(prompted);
-  EXPECT_EQ(asked, 0);
   EXPECT_STREQ(current_dag->name, "buf");
   EXPECT_EQ(dag_modified, 1);
   EXPECT_TRUE(harness::is_shown(dag_dialog_shell));
@@ -737,6 +727,32 @@ TEST_F(Circuit, TheDagDialogsFitTheScreenWithALongDirectoryAndName) {
     harness::click(cancel, harness::width(cancel) / 2, harness::height(cancel) / 2);
     EXPECT_TRUE(harness::wait_until([shell] { return !harness::is_shown(shell); }, 2000));
     XtPopdown(shell);
+  }
+}
+
+// The dag dialog comes back where it was left, but never partly off the
+// screen: moved there (as a window manager's drag would) and hidden as its
+// "Cancel" hides it, it is moved within the screen when "Read" shows it
+// again.
+TEST_F(Circuit, TheDagDialogLeftPartlyOffTheScreenComesBackWithinIt) {
+  Screen *screen = XtScreen(toplevel);
+  const struct {
+    const char *what;
+    int x, y;
+  } places[] = {{"over the top left corner", -80, -60},
+                {"over the bottom right corner", WidthOfScreen(screen) - 80, HeightOfScreen(screen) - 60}};
+  for (const auto &p : places) {
+    SCOPED_TRACE(p.what);
+    open_dag_dialog();
+    XtVaSetValues(dag_dialog_shell, XmNx, p.x, XmNy, p.y, nullptr);
+    harness::settle();
+    ASSERT_FALSE(harness::on_screen(dag_dialog_shell));
+    XtPopdown(dag_dialog_shell);  // its "Cancel" may lie off the screen
+    harness::settle();
+    open_dag_dialog();
+    std::string where;
+    EXPECT_TRUE(harness::on_screen(dag_dialog_shell, &where)) << where;
+    press("Cancel");
   }
 }
 

@@ -1,7 +1,8 @@
 // The delete commands and text entry as a designer uses them: the entry of
 // the "Schematic Editor" menu chosen through its mnemonics, the item
 // clicked on the canvas, the design saved through "Circuit" > "Save" and
-// the cell file read back.
+// the cell file read back. And every kind of edit marking the design
+// modified.
 #include <gtest/gtest.h>
 
 #include <Xm/Text.h>
@@ -24,6 +25,9 @@
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
 #include "tests/ui/sample_library.h"
+#include "tests/ui/two_instance_cell.h"
+#include "ui/dialogs/cell_dialog.h"
+#include "ui/dialogs/turn_dialog.h"
 #include "ui/xm/callbacks.h"
 #include "ui/program/current_design.h"
 #include "ui/xm/event_handlers.h"
@@ -371,6 +375,153 @@ TEST_F(EditModes, AnEmptyOrCancelledTextAddsNothing) {
     EXPECT_FALSE(sensitive(k->delete_entry));
   }
   EXPECT_EQ(dag_modified, 0);
+}
+
+// ---- the modified mark ------------------------------------------------------------
+
+// Every edit marks the design modified, so that it is not lost without a
+// question (Exit, Read, New): each kind of edit, made as the designer makes
+// it on a design just read, unmarked. The design: the two-instance cell (A,
+// an inv at (0.1, 0.1)-(0.2, 0.2) with a wire from its south pin; B, a
+// nand2; a free wire along x = 0.45 from y = 0.3 to 0.9) with a comment and
+// an equation.
+TEST_F(EditModes, EveryEditMarksTheDesignModified) {
+  {
+    Instance *a = nullptr;
+    Treenode *top = two_instance_cell::make("marked", &a);
+    add_node(top->graph, 0.62, 0.88, GN_COMMENT, "clock gating: see notes");
+    add_node(top->graph, 0.12, 0.93, GN_EQUATION, "n=4");
+    two_instance_cell::store(top);
+  }
+  auto a_inst = [] {
+    for (Instance *i = current_dag->first_instance; i != nullptr; i = i->next)
+      if (std::string(i->name) != "nand2") return i;
+    return static_cast<Instance *>(nullptr);
+  };
+  auto a_nw = [&a_inst] { return current_dag->graph->nodes[a_inst()->nw_node]; };
+  auto a_se = [&a_inst] { return current_dag->graph->nodes[a_inst()->se_node]; };
+  auto press_on_a = [] {
+    pointer_outside();
+    click_at(px(0.15), py(0.15));
+  };
+  auto drop_at = [](double x, double y) { click_at(px(x), py(y)); };
+  auto comments = [] { return count_comments(current_dag->graph); };
+  auto equations = [] { return count_equations(current_dag->graph); };
+
+  struct Edit {
+    const char *what;
+    std::function<void()> make;
+    std::function<bool()> made;
+  };
+  const Edit edits[] = {
+      {"enter a cell",
+       [] {
+         {
+           harness::Capture out;  // the libraries' "Reading Basic-Lib" line
+           choose_editor_entry('e');
+         }
+         ASSERT_TRUE(harness::is_shown(cell_dialog_shell));
+         harness::move_to_bottom_right(cell_dialog_shell);
+         ASSERT_TRUE(harness::click_list_item(harness::find_widget_in(cell_dialog_shell, "basic_list"), "inv"));
+         pointer_outside();
+         click_at(px(0.15), py(0.45));
+         Widget close = harness::find_widget_in(cell_dialog_shell, "Close");
+         harness::click(close, 4, 4);
+       },
+       [] { return current_dag->n_instances == 3; }},
+      {"move a cell",
+       [&] {
+         choose_editor_entry('m');
+         press_on_a();
+         drop_at(0.25, 0.5);
+       },
+       [&] { return a_nw().y > 0.4; }},
+      {"copy a cell",
+       [&] {
+         choose_editor_entry('c');
+         press_on_a();
+         drop_at(0.25, 0.5);
+       },
+       [] { return current_dag->n_instances == 3; }},
+      {"rotate a cell",
+       [&] {
+         choose_editor_entry('r');
+         press_on_a();
+         ASSERT_TRUE(harness::wait_until([] { return harness::is_shown(turn_dialog_shell); }));
+         harness::click(turn_toggles[1], 4, harness::height(turn_toggles[1]) / 2);
+         harness::click_button(turn_dialog_shell, "Ok");
+         pointer_outside();
+         drop_at(0.25, 0.5);
+       },
+       [&] { return a_inst()->orientation == 1; }},
+      {"resize a cell",
+       [&] {
+         choose_editor_entry('s');
+         press_on_a();
+         drop_at(0.3, 0.18);
+       },
+       [&] { return a_se().x > 0.25; }},
+      {"rename a cell",
+       [] {
+         choose_editor_entry('n');
+         pointer_outside();
+         press_for_prompt(px(0.15), py(0.15), [](Widget d) { type_answer(d, "buf"); });
+       },
+       [&] { return std::string(a_inst()->name) == "buf"; }},
+      {"delete a cell",
+       [&] {
+         choose_editor_entry('d');
+         press_on_a();
+       },
+       [] { return current_dag->n_instances == 1; }},
+      {"enter a wire",
+       [] {
+         choose_editor_entry('w');
+         click_at(px(0.3), py(0.8));
+         press_for_prompt(px(0.3), py(0.95), [](Widget d) { type_answer(d, "1"); });
+       },
+       [] { return count_wires(current_dag->graph) == 3; }},
+      {"delete a wire",
+       [] {
+         choose_editor_entry('l');
+         harness::move_pointer(draw_area_w, px(0.45) + 1, py(0.6));
+         harness::click(draw_area_w, px(0.45), py(0.6));
+       },
+       [] { return count_wires(current_dag->graph) == 1; }},
+      {"enter a comment",
+       [] {
+         choose_editor_entry('t');
+         press_for_prompt(px(0.3), py(0.95), [](Widget d) { type_answer(d, "typed"); });
+       },
+       [&] { return comments() == 2; }},
+      {"delete a comment",
+       [] {
+         choose_editor_entry('o');
+         click_at(px(0.62) + 10, py(0.88) - 4);
+       },
+       [&] { return comments() == 0; }},
+      {"enter an equation",
+       [] {
+         choose_editor_entry('q');
+         press_for_prompt(px(0.3), py(0.95), [](Widget d) { type_answer(d, "m=2"); });
+       },
+       [&] { return equations() == 2; }},
+      {"delete an equation",
+       [] {
+         choose_editor_entry('u');
+         click_at(px(0.12) + 5, py(0.93) - 4);
+       },
+       [&] { return equations() == 0; }},
+  };
+  for (const Edit &e : edits) {
+    SCOPED_TRACE(e.what);
+    load("marked");
+    ASSERT_EQ(dag_modified, 0);
+    e.make();
+    EXPECT_TRUE(e.made());
+    EXPECT_EQ(dag_modified, 1);
+    leave_editing_mode();
+  }
 }
 
 // Modes chosen one after another through the menu, with the pointer in and

@@ -22,7 +22,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <Xm/BulletinB.h>
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/SelectioB.h>
 #include <Xm/TextF.h>
 
@@ -147,6 +149,21 @@ void dismiss(Widget dialog) {
   close_from_window_manager(shell);
 }
 
+// The dialogs that a wait's function (or a dismissal) has in hand now: the
+// function may run the event loop before it answers.
+std::vector<Widget> &dialogs_in_hand() {
+  static std::vector<Widget> in_hand;
+  return in_hand;
+}
+
+// Runs fn with the dialog in hand.
+void handle(Widget dialog, const std::function<void(Widget)> &fn) {
+  dialogs_in_hand().push_back(dialog);
+  fn(dialog);
+  auto &in_hand = dialogs_in_hand();
+  in_hand.erase(std::find(in_hand.begin(), in_hand.end(), dialog));
+}
+
 void dialog_poll(XtPointer data, XtIntervalId *) {
   auto *job = static_cast<DialogJob *>(data);
   Widget dialog = find_widget(job->dialog.c_str());
@@ -156,10 +173,10 @@ void dialog_poll(XtPointer data, XtIntervalId *) {
     std::string name = job->dialog;
     forget(job);
     if (must_show) {
-      fn(dialog);
+      handle(dialog, fn);
     } else {
       ADD_FAILURE() << "the dialog \"" << name << "\" was shown, though it must not be";
-      dismiss(dialog);
+      handle(dialog, dismiss);
     }
   } else if (Clock::now() > job->deadline) {
     if (job->must_show) {
@@ -189,6 +206,71 @@ void add_job(const char *dialog_name, std::function<void(Widget)> fn, int timeou
   job->timer = XtAppAddTimeOut(app_context, 50, dialog_poll, job);
 }
 
+// ---- modal dialogs that no wait awaits ---------------------------------------
+//
+// A modal dialog holds the command that shows it in its nested loop until
+// it is answered: one that no wait of the test answers would hold the test
+// until its time runs out. A timer of the harness, which runs inside that
+// loop too, finds such a dialog, fails the test naming it and closes it.
+
+bool modal(Widget w) {
+  if (!XmIsBulletinBoard(w)) return false;
+  unsigned char style = XmDIALOG_MODELESS;
+  XtVaGetValues(w, XmNdialogStyle, &style, nullptr);
+  return style == XmDIALOG_FULL_APPLICATION_MODAL || style == XmDIALOG_PRIMARY_APPLICATION_MODAL ||
+         style == XmDIALOG_SYSTEM_MODAL;
+}
+
+// Whether a wait of the test is for this dialog (by its name or its
+// shell's), or has it in hand.
+bool awaited(Widget dialog) {
+  for (const DialogJob *job : pending_jobs())
+    if (job->dialog == XtName(dialog) || job->dialog == XtName(XtParent(dialog))) return true;
+  const auto &in_hand = dialogs_in_hand();
+  return std::find(in_hand.begin(), in_hand.end(), dialog) != in_hand.end() ||
+         std::find(in_hand.begin(), in_hand.end(), XtParent(dialog)) != in_hand.end();
+}
+
+void shown_modal_dialogs(Widget w, std::vector<Widget> *out) {
+  if (w == nullptr || w->core.being_destroyed) return;
+  if (modal(w) && is_shown(w)) out->push_back(w);
+  if (XtIsComposite(w)) {
+    auto *cw = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < cw->composite.num_children; i++) shown_modal_dialogs(cw->composite.children[i], out);
+  }
+  if (XtIsWidget(w)) {
+    for (Cardinal i = 0; i < w->core.num_popups; i++) shown_modal_dialogs(w->core.popup_list[i], out);
+  }
+}
+
+// What the dialog says, to name it in the failure.
+std::string dialog_text(Widget dialog) {
+  if (XmIsMessageBox(dialog)) return string_resource(dialog, XmNmessageString);
+  if (XmIsSelectionBox(dialog)) return string_resource(dialog, XmNselectionLabelString);
+  return "";
+}
+
+constexpr int kGuardPeriodMs = 100;
+
+void guard_poll(XtPointer, XtIntervalId *) {
+  // Unawaited on two polls in a row: not a dialog whose answer is on its way.
+  static std::vector<Widget> unawaited_before;
+  std::vector<Widget> shown, unawaited;
+  if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr) shown_modal_dialogs(toplevel, &shown);
+  for (Widget dialog : shown) {
+    if (awaited(dialog)) continue;
+    if (std::find(unawaited_before.begin(), unawaited_before.end(), dialog) == unawaited_before.end()) {
+      unawaited.push_back(dialog);
+      continue;
+    }
+    ADD_FAILURE() << "the modal dialog \"" << XtName(dialog) << "\" (\"" << dialog_text(dialog)
+                  << "\") was shown, and no wait of the test awaits it";
+    handle(dialog, dismiss);
+  }
+  unawaited_before = unawaited;
+  XtAppAddTimeOut(app_context, kGuardPeriodMs, guard_poll, nullptr);
+}
+
 }  // namespace
 
 // ---- start-up and the event loop -------------------------------------------
@@ -203,6 +285,7 @@ void start_editor(const std::vector<std::string> &words) {
   for (auto &s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
   vorna_startup(static_cast<int>(storage.size()), argv.data());
+  XtAppAddTimeOut(app_context, kGuardPeriodMs, guard_poll, nullptr);
   wait_until([] { return is_shown(toplevel); });
   settle();
 }

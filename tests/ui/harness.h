@@ -15,6 +15,9 @@ namespace harness {
 
 // Builds the whole editor (start-up without the main loop) with these
 // command-line words; once per process. Waits until the main window is shown.
+// From then on, while a test runs, a modal dialog shown that no wait
+// (when_shown, expect_no_dialog) is for fails the test at once and is closed
+// as expect_no_dialog closes one: it would hold the test in its loop.
 void start_editor(const std::vector<std::string> &words = {});
 
 // start_editor() with no words unless the editor runs already.

@@ -35,6 +35,16 @@ void ask_a_question_that_must_not_come() {
   answer = show_yesno_dialog(draw_area_w, "Save Changes ?");
 }
 
+std::string prompt_answer = "unset";
+int question_answer = -1;
+bool message_returned = false;
+void prompt_nobody_awaits() { prompt_answer = show_prompt_dialog(draw_area_w, "Enter Name"); }
+void question_nobody_awaits() { question_answer = show_yesno_dialog(draw_area_w, "Save Changes ?"); }
+void message_nobody_awaits() {
+  show_msg_dialog(draw_area_w, XmDIALOG_ERROR, "unawaited");
+  message_returned = true;
+}
+
 TEST_F(DialogWaits, ADialogNotShownInTimeFails) {
   EXPECT_NONFATAL_FAILURE(wait_in_vain_for_a_message(),
                           "the dialog \"msg_dialog\" awaited was not shown within 100 ms");
@@ -56,6 +66,34 @@ TEST_F(DialogWaits, ADialogThatMustNotComeFailsAndIsClosed) {
   EXPECT_EQ(answer, ANSWER_NO);
   harness::settle();
   EXPECT_FALSE(harness::is_shown(yesno_dialog_w));
+}
+
+// A modal dialog that no wait awaits would hold the command that shows it,
+// and the test, until the test's time runs out: it fails the test at once,
+// naming the dialog, and is closed with its button "Cancel" (labelled "No"
+// in the question; a message's "OK") so that the command goes on.
+TEST_F(DialogWaits, AModalDialogThatNoWaitAwaitsFailsAndIsClosed) {
+  EXPECT_NONFATAL_FAILURE(prompt_nobody_awaits(),
+                          "the modal dialog \"prompt_dialog\" (\"Enter Name\") was shown, and no wait of the "
+                          "test awaits it");
+  EXPECT_NONFATAL_FAILURE(question_nobody_awaits(),
+                          "the modal dialog \"yesno_dialog\" (\"Save Changes ?\") was shown, and no wait of the "
+                          "test awaits it");
+  EXPECT_NONFATAL_FAILURE(message_nobody_awaits(),
+                          "the modal dialog \"msg_dialog\" (\"unawaited\") was shown, and no wait of the test "
+                          "awaits it");
+  EXPECT_EQ(prompt_answer, "");
+  EXPECT_EQ(question_answer, ANSWER_NO);
+  EXPECT_TRUE(message_returned);
+  harness::settle();
+  for (Widget d : {prompt_dialog_w, yesno_dialog_w, msg_dialog_w}) EXPECT_FALSE(harness::is_shown(d)) << XtName(d);
+  // One awaited may wait for its answer as long as the wait's function
+  // takes.
+  harness::when_shown("msg_dialog", [](Widget dialog) {
+    harness::run_for(500);
+    harness::click_button(dialog, "OK");
+  });
+  show_msg_dialog(draw_area_w, XmDIALOG_ERROR, "awaited");
 }
 
 // Neither kind of wait fails when the dialog does as the test said.

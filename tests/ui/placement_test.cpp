@@ -739,9 +739,9 @@ TEST_F(Placement, RenameGivesTheInstanceANameWithinTheModelsBound) {
 TEST_F(Placement, ResizeStretchesTheBoxToThePress) {
   struct Case {
     double x, y;  // the press
-  } cases[] = {{0.3, 0.18}, {0.05, 0.15}};  // clear of the wire at the south pin
+  } cases[] = {{0.3, 0.18}, {0.05, 0.15}, {0.05, 0.05}};  // clear of the wire at the south pin
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.x);
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
     write_fixture();
     load_fixture();
     choose("Resize Cell");
@@ -757,17 +757,18 @@ TEST_F(Placement, ResizeStretchesTheBoxToThePress) {
     auto inst = saved.instances();
     ASSERT_EQ(inst.size(), 2u);
     const Instance *a = inst[1];
-    const double x0 = std::min(wx(tx), A_X), w = std::fabs(wx(tx) - A_X), h = wy(ty) - A_Y;
+    const double x0 = std::min(wx(tx), A_X), w = std::fabs(wx(tx) - A_X);
+    const double y0 = std::min(wy(ty), A_Y), h = std::fabs(wy(ty) - A_Y);
     EXPECT_NEAR(saved.nw(a).x, x0, 1e-9);
-    EXPECT_NEAR(saved.nw(a).y, A_Y, 1e-9);
+    EXPECT_NEAR(saved.nw(a).y, y0, 1e-9);
     EXPECT_NEAR(saved.se(a).x, x0 + w, 1e-9);
-    EXPECT_NEAR(saved.se(a).y, A_Y + h, 1e-9);
+    EXPECT_NEAR(saved.se(a).y, y0 + h, 1e-9);
     EXPECT_EQ(a->sign, -1);
     // The north pin at the middle of the north side.
     const Graph *g = saved.cell->graph;
     int pin = get_gn_neighbour(g, a->nw_node, DIR_EAST);
     EXPECT_NEAR(g->nodes[pin].x, x0 + w / 2, 1e-9);
-    EXPECT_NEAR(g->nodes[pin].y, A_Y, 1e-9);
+    EXPECT_NEAR(g->nodes[pin].y, y0, 1e-9);
     leave_editing_mode();
   }
 }

@@ -1,6 +1,6 @@
 // Application start-up and main window: builds the program-wide widgets of
-// ui/program.h, makes the first current design, handles the command line
-// and runs the main loop.
+// ui/program/program.h, makes the first current design, handles the command
+// line and runs the main loop.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -11,7 +11,7 @@
 void vorna_startup(int argc, char **argv);
 // Runs the editor's main loop until the application's exit flag is set.
 // A toolkit error inside an action abandons that action and the loop goes
-// on (ui/event_loop.h).
+// on (ui/xm/event_loop.h).
 void vorna_main_loop();
 // vorna_startup, then vorna_main_loop.
 int vorna_main(int argc, char **argv);

@@ -1,7 +1,8 @@
 // The annotations of a schematic, drawn only while their switch is on
-// (ui/draw_rules.h holds the switches): via counts inside instance boxes and
-// their total in the corner, side equations around instance boxes, width
-// mismatches inside them. No command of the editor turns them on.
+// (ui/draw/draw_rules.h holds the switches): via counts inside instance
+// boxes and their total in the corner, side equations around instance
+// boxes, width mismatches inside them. No command of the editor turns them
+// on.
 #pragma once
 
 #include <X11/Xlib.h>

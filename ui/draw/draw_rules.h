@@ -3,9 +3,9 @@
 // and labels) and of a wire (line, junction dots, connector triangles, width
 // slash and label, name, end markers). A rule adds its shapes to a batch;
 // drawing a batch sends each kind of shape in one request per colour (texts:
-// one per font and baseline). The item routines (ui/draw_items.h) draw a
-// batch of one item; the full redraw (ui/redraw.h) gathers every item of a
-// schematic into one batch, so both show the same pixels.
+// one per font and baseline). The item routines (ui/draw/draw_items.h) draw
+// a batch of one item; the full redraw (ui/draw/redraw.h) gathers every item
+// of a schematic into one batch, so both show the same pixels.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -43,7 +43,7 @@ bool in_coord_range(int x, int y);
 XRectangle clamped_rect(int x, int y, int w, int h);
 
 // Drawing switches of the annotations, 0 at start; the wire names belong to
-// the wire rule, the others to ui/annotations.h.
+// the wire rule, the others to ui/draw/annotations.h.
 extern int show_vias;
 extern int show_wire_names;
 extern int show_side_equations;

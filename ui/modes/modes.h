@@ -32,9 +32,9 @@
 //    never arrives either: draw_area_button_eh leaves the mode first. Read
 //    the event with mode_event(call).
 // 5. Add and remove canvas handlers only through the registry
-//    (ui/event_handlers.h), never with XtAddEventHandler, so that leaving a
+//    (ui/xm/event_handlers.h), never with XtAddEventHandler, so that leaving a
 //    mode finds them all.
-// 6. Pointer positions: pixel_to_x / pixel_to_y (ui/graphics.h) are the
+// 6. Pointer positions: pixel_to_x / pixel_to_y (ui/draw/graphics.h) are the
 //    true inverse of the drawing map; a point drawn at a pixel maps back
 //    onto it. pixel_to_x_2 / pixel_to_y_2 convert lengths (p over the
 //    canvas's size, as Enter Cell sizes a new instance with

@@ -2,8 +2,8 @@
 // the item a press would act on is shown highlighted and follows the
 // pointer. Three trackers, for comments and equations, instances and
 // wires, each an Enter, a Leave and a Motion handler of the canvas: a mode
-// installs the Enter and Leave handlers (ui/modes.h), the Enter handler
-// adds the Motion handler and the Leave handler removes it again. The
+// installs the Enter and Leave handlers (ui/modes/modes.h), the Enter
+// handler adds the Motion handler and the Leave handler removes it again. The
 // tracked item is the mode state cur_text_node, cur_instance or cur_edge.
 // The three are one tracker, given for each kind what it finds, draws and
 // keeps and where the kinds differ.
@@ -40,7 +40,7 @@ void track_wire_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *con
 void track_wire_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 
 // Zoom In's rubber band (anchor last_px, last_py and extent band_w, band_h
-// of ui/view.h): erases the band drawn last, takes the extent to the
+// of ui/modes/view.h): erases the band drawn last, takes the extent to the
 // pointer and draws it. Nothing without an anchor.
 void rubber_band_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 // Draws the band from the anchor over the extent in XOR white, normalised;
@@ -58,7 +58,7 @@ struct TrackView {
 };
 // The canvas widget's view of current_dag, drawing into its window. It
 // keeps what it shows highlighted, which an exposure draws again (an
-// overlay, ui/modes.h).
+// overlay, ui/draw/overlays.h).
 TrackView canvas_track_view(Widget w);
 // A mode's callback has drawn the highlighted item otherwise (normally, or
 // erased it): the canvas shows no highlight of the trackers any more.

@@ -8,7 +8,7 @@
 // In the mode, a press of button 1 starts a chain at the pick under the
 // pointer, and each further press of button 1 enters a segment from there
 // to the pointer and goes on from its end; button 3 ends the chain; button
-// 2 leaves the mode (ui/modes.h) with the chain kept, so that choosing
+// 2 leaves the mode (ui/modes/modes.h) with the chain kept, so that choosing
 // Enter Wire again goes on with it. The wheel does nothing.
 #pragma once
 
