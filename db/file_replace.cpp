@@ -67,3 +67,21 @@ FileSizeSignalIgnored::FileSizeSignalIgnored() {
 }
 
 FileSizeSignalIgnored::~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
+
+FileStamp file_stamp(const std::string &path) {
+  FileStamp stamp;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.dev = st.st_dev;
+  stamp.ino = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.mtime = st.st_mtim;
+  return stamp;
+}
+
+bool same_file_stamp(const FileStamp &a, const FileStamp &b) {
+  if (!a.exists || !b.exists) return a.exists == b.exists;
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+         a.mtime.tv_nsec == b.mtime.tv_nsec;
+}

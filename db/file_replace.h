@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
+#include <ctime>
 
 // The permissions a new file gets under the program's umask.
 mode_t creation_mode();
@@ -42,3 +43,20 @@ class FileSizeSignalIgnored {
  private:
   struct sigaction saved_ {};
 };
+
+// What a file was like when the program last read or wrote it: enough to
+// tell that another program changed or replaced it since, before a write
+// goes over it.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+};
+
+// The stamp of the file at path (through a link, as a replacement writes
+// the file it points to); exists is false when there is none.
+FileStamp file_stamp(const std::string &path);
+// Whether the two stamps are of one file in one state.
+bool same_file_stamp(const FileStamp &a, const FileStamp &b);

@@ -41,10 +41,10 @@
 
 #include "db/dag_file.h"
 #include "db/hierarchy.h"
-#include "db/loader.h"
 #include "db/records.h"
 #include "db/wire_edits.h"
 #include "edit/hierarchy_path.h"
+#include "edit/schematic_file.h"
 #include "tests/soak/invariants.h"
 #include "tests/soak/run.h"
 #include "tests/ui/harness.h"
@@ -770,6 +770,17 @@ void compare(const char *what, const std::vector<std::string> &held, const std::
   fail(text);
 }
 
+// Shows demo_top of the library as the dag dialog's "Schematic" does, so
+// that a save writes its file back.
+void show_demo_top() {
+  SchematicFile file;
+  Treenode *dag = read_schematic_to_edit("demo_top", &file);
+  if (dag == nullptr) fail("demo_top does not read");
+  dissolve_crossings(dag);
+  set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT, file);
+  redraw_schematic(current_dag, REDRAW_CLEAR);
+}
+
 void save_and_check(const std::string &library) {
   std::fprintf(stderr, "soak: at the end: mode %s%s%s\n", mode_installed() ? mode_name().c_str() : "none",
                copy_edit_active() ? ", a drag or resize under way" : "",
@@ -777,11 +788,7 @@ void save_and_check(const std::string &library) {
   if (current_dag == nullptr || current_dag_is_hierarchy) {
     std::fprintf(stderr, "soak: the design at the end is %s at level %d; demo_top is saved instead\n",
                  current_dag == nullptr ? "none" : "a hierarchy", trace_depth);
-    Treenode *dag = read_dag("demo_top", READ_SCHEMATIC);
-    if (dag == nullptr) fail("demo_top does not read");
-    dissolve_crossings(dag);
-    set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
-    redraw_schematic(current_dag, REDRAW_CLEAR);
+    show_demo_top();
     check_invariants();  // the path back at the top, the panel with it
   }
   if (current_dag->name[0] == '\0') copy_record_name(current_dag->name, "soak_final");
@@ -874,11 +881,7 @@ int main(int argc, char **argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   harness::start_editor();
-  Treenode *dag = read_dag("demo_top", READ_SCHEMATIC);
-  if (dag == nullptr) fail("demo_top does not read");
-  dissolve_crossings(dag);
-  set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
-  redraw_schematic(current_dag, REDRAW_CLEAR);
+  show_demo_top();
   set_menu_sensitive("Circuit,Exit", False);
   vorna_cb_AddCallback(CB_HIERARCHY_READ, count_design, nullptr);
   vorna_cb_AddCallback(CB_SCHEMATIC_MADE_CURRENT, count_design, nullptr);

@@ -833,6 +833,139 @@ TEST_F(Circuit, ReadAsksBeforeChangesAreLost) {
   EXPECT_EQ(dag_modified, 0);
 }
 
+// The name a cell file's name line gives (its third line).
+std::string name_line(const std::string &path) {
+  std::string text = read_file(path);
+  size_t first = text.find('\n'), second = text.find('\n', first + 1), third = text.find('\n', second + 1);
+  return second == std::string::npos ? "" : text.substr(second + 1, third - second - 1);
+}
+
+// A copy of a cell's file, made to start a variant, still names that cell
+// in its name line: read, edited and saved in any of the ways a save
+// comes, the design goes back into the copy, under the copy's name, and
+// the cell it was copied from is left alone.
+TEST_F(Circuit, ACopyOfACellsFileIsSavedIntoTheCopy) {
+  const std::string buf = read_file(library() / "dags/buf.dag");
+  const std::string alias = library() / "dags/alias.dag";
+  struct Case {
+    const char *path;
+    bool asked;  // the save-changes question, answered Yes
+  };
+  for (const Case &c : {Case{"Circuit,Save", false}, Case{"Circuit,Read", true}, Case{"Circuit,New", true},
+                        Case{"a load from the open dag dialog", true}}) {
+    SCOPED_TRACE(c.path);
+    write_file(alias, buf);
+    std::string printed;
+    {
+      harness::Capture out;
+      select_item(open_dag_dialog(), "alias");
+      press("Schematic");
+      harness::settle();
+      printed = out.text();
+    }
+    EXPECT_NE(printed.find("Read Dag: Dag File alias names the Cell \"buf\": the Schematic is named alias after its "
+                           "File\n"),
+              std::string::npos)
+        << printed;
+    ASSERT_NE(current_dag, nullptr);
+    EXPECT_STREQ(current_dag->name, "alias");
+    bool from_dialog = std::string(c.path).rfind("Circuit", 0) != 0;
+    Widget list = from_dialog ? open_dag_dialog() : nullptr;
+    enter_comment("variant note");
+    ASSERT_EQ(dag_modified, 1);
+
+    std::vector<std::string> questions;
+    if (c.asked)
+      answer_questions(&questions, {"OK"});
+    else
+      harness::expect_no_dialog("yesno_dialog", 300);
+    {
+      harness::Capture out;
+      if (from_dialog) {
+        select_item(list, "and2");
+        press("Schematic");
+      } else {
+        XtCallCallbacks(menu(c.path), XmNactivateCallback, nullptr);
+      }
+      harness::settle();
+    }
+    harness::finish_waits();
+    EXPECT_EQ(questions, c.asked ? std::vector<std::string>{"Save Changes to alias\n"} : std::vector<std::string>{});
+    EXPECT_EQ(dag_modified, 0);
+    EXPECT_NE(read_file(alias).find("variant note"), std::string::npos);
+    EXPECT_EQ(name_line(alias), "alias");
+    EXPECT_EQ(read_file(library() / "dags/buf.dag"), buf);
+    if (harness::is_shown(dag_dialog_shell)) XtPopdown(dag_dialog_shell);
+  }
+  fs::remove(alias);
+}
+
+// Another program changed the cell's file after the editor read it: a save
+// asks before it writes over that change, and only then.
+TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
+  const std::string buf_path = library() / "dags/buf.dag";
+  const std::string buf = read_file(buf_path);
+  // Another program's version of the file: a cell file all the same.
+  const std::string theirs = read_file(library() / "dags/and2.dag");
+  const std::string question = "The File " + buf_path + "\nchanged since it was read. Replace it?\n";
+  struct Case {
+    const char *answer;  // "OK" Yes, "Cancel" No, "Help" Cancel
+    bool replaced;
+  };
+  for (const Case &c : {Case{"Help", false}, Case{"Cancel", false}, Case{"OK", true}}) {
+    SCOPED_TRACE(c.answer);
+    write_file(buf_path, buf);
+    dag_modified = 0;  // the edit a row before kept, unsaved
+    read_schematic("buf");
+    enter_comment("mine");
+    write_file(buf_path, theirs);
+    std::vector<std::string> asked;
+    answer_questions(&asked, {c.answer});
+    bool saved = false;
+    {
+      harness::Capture out;
+      saved = circuit_save(menu("Circuit,Save"));
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{question});
+    EXPECT_EQ(saved, c.replaced);
+    EXPECT_EQ(read_file(buf_path) == theirs, !c.replaced);
+    EXPECT_EQ(read_file(buf_path).find("mine") != std::string::npos, c.replaced);
+    EXPECT_EQ(dag_modified, c.replaced ? 0 : 1);
+  }
+
+  // The editor's own saves, one after the other, ask nothing; nor does one
+  // whose file is gone.
+  for (const char *step : {"edited", "saved again", "file removed"}) {
+    SCOPED_TRACE(step);
+    if (std::string(step) == "edited") enter_comment("more");
+    if (std::string(step) == "file removed") fs::remove(buf_path);
+    harness::expect_no_dialog("yesno_dialog", 300);
+    {
+      harness::Capture out;
+      EXPECT_TRUE(circuit_save(menu("Circuit,Save")));
+    }
+    harness::finish_waits();
+    EXPECT_NE(read_file(buf_path).find("more"), std::string::npos);
+  }
+
+  // Through the save-changes question of a read: "No" to replacing keeps
+  // the other program's file and the edit, and stops the read.
+  write_file(buf_path, theirs);
+  enter_comment("unsaved");
+  std::vector<std::string> asked;
+  answer_questions(&asked, {"OK", "Cancel"});
+  {
+    harness::Capture out;
+    circuit_read(menu("Circuit,Read"));
+    harness::settle();
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save Changes to buf\n", question}));
+  EXPECT_EQ(read_file(buf_path), theirs);
+  EXPECT_EQ(dag_modified, 1);
+  EXPECT_FALSE(harness::is_shown(dag_dialog_shell));
+  write_file(buf_path, buf);
+}
+
 TEST_F(Circuit, ADesignReadAsAHierarchyIsNotSavedOverTheLibrary) {
   Treenode *buf = nullptr;
   {
@@ -1065,6 +1198,30 @@ TEST_F(CircuitDeathTest, ClosingTheMainWindowIsExitAndAsksAboutUnsavedEditsFirst
     EXPECT_EQ(read_file(lib_ / "dags/demo_top.dag").find("unsaved note") != std::string::npos, c.saved);
     EXPECT_EQ(stand_in_killed(), c.exited);
   }
+}
+
+// The same for a copy read from the command line and saved by the "Yes" to
+// the question that the window manager's close asks.
+TEST_F(CircuitDeathTest, ACopyReadFromTheCommandLineIsSavedIntoTheCopyAtTheClose) {
+  const std::string buf = read_file(lib_ / "dags/buf.dag");
+  write_file(lib_ / "dags/alias.dag", buf);
+  EXPECT_EXIT(
+      {
+        harness::start_editor({"-scem_load", "alias"});
+        enter_comment("variant note");
+        harness::when_shown("yesno_dialog", [](Widget question) {
+          std::fprintf(stderr, "asked: %s", harness::string_resource(question, XmNmessageString).c_str());
+          harness::click_button(question, "OK");
+        });
+        harness::close_from_window_manager(toplevel);
+        harness::after(10000, [] { std::_Exit(10); });
+        vorna_main_loop();
+        std::_Exit(11);
+      },
+      ::testing::ExitedWithCode(0), "asked: Save Changes to alias\n");
+  EXPECT_NE(read_file(lib_ / "dags/alias.dag").find("variant note"), std::string::npos);
+  EXPECT_EQ(name_line(lib_ / "dags/alias.dag"), "alias");
+  EXPECT_EQ(read_file(lib_ / "dags/buf.dag"), buf);
 }
 
 // ---- the busy indicator ------------------------------------------------------

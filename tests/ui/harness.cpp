@@ -5,8 +5,8 @@
 #include "tests/ui/harness.h"
 
 #include "base/shorten.h"
-#include "db/loader.h"
 #include "db/wire_edits.h"
+#include "edit/schematic_file.h"
 
 #include "ui/app/startup.h"
 #include "ui/draw/redraw.h"
@@ -422,13 +422,14 @@ void close_from_window_manager(Widget shell) {
 
 void show_schematic(const char *name) {
   Treenode *dag = nullptr;
+  SchematicFile file;
   {
     Capture out;
-    dag = read_dag(name, READ_SCHEMATIC);
+    dag = read_schematic_to_edit(name, &file);
   }
   ASSERT_NE(dag, nullptr) << name;
   dissolve_crossings(dag);
-  set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+  set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT, file);
   redraw_schematic(current_dag, REDRAW_CLEAR);
   settle();
 }

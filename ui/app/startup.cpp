@@ -3,6 +3,7 @@
 
 #include "db/loader.h"
 #include "db/records.h"
+#include "edit/schematic_file.h"
 #include "ui/xm/busy_indicator.h"
 #include "ui/xm/callbacks.h"
 #include "ui/xm/dialogs.h"
@@ -123,7 +124,9 @@ void handle_options(int argc, char **argv) {
       set_current_design(read_dag(argv[++i], READ_HIERARCHY), LOADED_HIERARCHY, CB_HIERARCHY_READ);
     } else if (std::strcmp(argv[i], "-scem_load") == 0) {
       if (i + 1 >= argc) print_usage(1);
-      set_current_design(read_dag(argv[++i], READ_SCHEMATIC), LOADED_SCHEMATIC, CB_NONE);
+      SchematicFile file;
+      Treenode *dag = read_schematic_to_edit(argv[++i], &file);
+      set_current_design(dag, LOADED_SCHEMATIC, CB_NONE, file);
     } else {
       print_usage(1);
     }

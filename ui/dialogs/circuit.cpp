@@ -20,6 +20,7 @@
 #include "ui/draw/redraw.h"
 #include "ui/xm/x_helpers.h"
 #include "ui/dialogs/name_refusal.h"
+#include "edit/schematic_file.h"
 #include "edit/typed_names.h"
 
 #include <Xm/DrawingA.h>
@@ -31,7 +32,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 Widget dag_dialog_shell = nullptr;
@@ -77,6 +77,7 @@ bool store_current_design(Widget w) {
   take_back_edits_under_way();
   if (store_dag(current_dag) == 1) {
     dag_modified = 0;
+    note_saved(&current_dag_file, current_dag->name);
     return true;
   }
   show_error(w, format("\"%s\" was not saved in %s:\n"
@@ -86,10 +87,20 @@ bool store_current_design(Widget w) {
   return false;
 }
 
-// Whether the library holds a file for the cell name.
-bool cell_file_exists(const char *name) {
-  const char *dir = library_dir(LIB_DAG);
-  return dir != nullptr && access((std::string(dir) + "/" + name + ".dag").c_str(), F_OK) == 0;
+// Asks before a save of the current design under the name writes over a
+// file the designer may not mean to lose: another cell's file, or its own
+// file changed on disk since the editor read or wrote it. The answer
+// (ANSWER_YES when there was nothing to ask).
+int ask_before_replacing(Widget w, const char *name) {
+  switch (save_question(current_dag_file, name)) {
+    case SAVE_REPLACES_CHANGED:
+      return show_yesno_dialog(
+          w, format("The File %s\nchanged since it was read. Replace it?\n", schematic_file_path(name).c_str()).c_str());
+    case SAVE_REPLACES_OTHER_CELL:
+      return show_yesno_dialog(w, format("The library holds a Cell \"%s\" already.\nReplace its file?\n", name).c_str());
+    case SAVE_ASKS_NOTHING: break;
+  }
+  return ANSWER_YES;
 }
 
 // The base of a name: its text up to the first "[".
@@ -251,6 +262,10 @@ bool circuit_save(Widget w) {
   }
   if (refuse_hierarchy(w)) return false;
   if (current_dag->name[0] == '\0') return circuit_save_as(w);
+  if (ask_before_replacing(w, current_dag->name) != ANSWER_YES) {
+    keep_design_params();
+    return false;
+  }
   return store_current_design(w);
 }
 
@@ -270,9 +285,8 @@ bool circuit_save_as(Widget w) {
       return false;
     }
     if (!check_new_name(w, name.c_str())) continue;
-    if (name == current_dag->name || !cell_file_exists(name.c_str())) break;
-    int answer = show_yesno_dialog(
-        w, format("The library holds a Cell \"%s\" already.\nReplace its file?\n", name.c_str()).c_str());
+    // "No" asks for another name.
+    int answer = ask_before_replacing(w, name.c_str());
     if (answer == ANSWER_YES) break;
     if (answer == ANSWER_CANCEL) {
       keep_design_params();
@@ -329,10 +343,11 @@ void dag_dialog_load_cb(Widget w, XtPointer client, XtPointer) {
   parse_string(selected.c_str(), PARSE_SCHEMATIC_PARAMS);
 
   Treenode *dag = nullptr;
+  SchematicFile file;
   if (!hierarchy) {
     if (!ask_before_load(w)) return;
     std::printf("Reading Schematic \"%s\"\n", selected.c_str());
-    dag = read_dag(selected.c_str(), READ_SCHEMATIC);
+    dag = read_schematic_to_edit(selected.c_str(), &file);
     if (dag != nullptr) dissolve_crossings(dag);
   } else {
     std::string name = hierarchy_name(w, selected);
@@ -349,7 +364,7 @@ void dag_dialog_load_cb(Widget w, XtPointer client, XtPointer) {
     return;
   }
   set_current_design(dag, hierarchy ? LOADED_HIERARCHY : LOADED_SCHEMATIC,
-                     hierarchy ? CB_HIERARCHY_READ : CB_SCHEMATIC_MADE_CURRENT);
+                     hierarchy ? CB_HIERARCHY_READ : CB_SCHEMATIC_MADE_CURRENT, file);
   if (!hierarchy) keep_design_params();
   redraw_schematic(current_dag, REDRAW_CLEAR);
   if (dag_dialog_shell != nullptr) XtPopdown(dag_dialog_shell);

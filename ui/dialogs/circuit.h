@@ -17,13 +17,18 @@ extern Pixmap dag_preview_pixmap;
 // Each command gets the menu entry that was pressed.
 void circuit_new(Widget w);
 void circuit_read(Widget w);
-// Saves the current design into the library; "Save as" for an unnamed one.
-// True when the design is in the library (the modified mark is then clear).
+// Saves the current design into the library, into the file it was read
+// from; "Save as" for an unnamed one. Asks first when that file changed on
+// disk since the editor read or wrote it, or when it is another cell's
+// (a design read from a file whose name line named another cell, when the
+// file's name could not be the design's). True when the design is in the
+// library (the modified mark is then clear).
 bool circuit_save(Widget w);
 // Asks for a new name until one passes the checks, then names the design
-// and saves it. The name is taken without blanks at either end; blanks
-// alone are no name, as Cancel. False when the designer cancelled or the
-// save failed.
+// and saves it, asking first before it replaces another cell's file or its
+// own file changed on disk ("No" asks for another name). The name is taken
+// without blanks at either end; blanks alone are no name, as Cancel. False
+// when the designer cancelled or the save failed.
 bool circuit_save_as(Widget w);
 void circuit_delete(Widget w);
 // Ends the program after the question whether to save changes; also what

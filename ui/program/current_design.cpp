@@ -11,6 +11,7 @@
 Treenode *current_dag = nullptr;
 int dag_modified = 0;
 bool current_dag_is_hierarchy = false;
+SchematicFile current_dag_file;
 
 namespace {
 
@@ -53,7 +54,7 @@ void take_back_edits_under_way() {
   for (void (*fn)() : save_take_backs) fn();
 }
 
-void set_current_design(Treenode *dag, DesignChange change, int notify) {
+void set_current_design(Treenode *dag, DesignChange change, int notify, const SchematicFile &file) {
   const bool load = change != MOVED_IN_HIERARCHY;
   run_stage(DESIGN_LEAVING, change);
   if (load) {
@@ -64,6 +65,7 @@ void set_current_design(Treenode *dag, DesignChange change, int notify) {
   if (load) {
     dag_modified = 0;
     current_dag_is_hierarchy = change == LOADED_HIERARCHY;
+    current_dag_file = file;
     run_stage(DESIGN_PATH_RESET, change);
     run_stage(DESIGN_VIEW_RESET, change);
   }

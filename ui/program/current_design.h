@@ -7,6 +7,8 @@
 // set-up (on_design_change).
 #pragma once
 
+#include "edit/schematic_file.h"
+
 struct Treenode;
 
 // The current design; NULL after a failed load. Read it anywhere; write it
@@ -48,10 +50,12 @@ void on_design_change(DesignChangeStage stage, void (*fn)(DesignChange change));
 // Makes dag the current design. First DESIGN_LEAVING. After a load
 // (LOADED_*) the design shown before is freed whole, from its root, unless
 // dag is part of it; dag becomes current; the modified mark is cleared;
-// then DESIGN_PATH_RESET and DESIGN_VIEW_RESET. A move in the hierarchy
-// makes dag current and frees and resets nothing else. Last it fires
-// callback list `notify` (CB_NONE for none). The caller redraws.
-void set_current_design(Treenode *dag, DesignChange change, int notify);
+// then DESIGN_PATH_RESET and DESIGN_VIEW_RESET. A load tells the file the
+// design was read from (a schematic's, for a save to write back), or none.
+// A move in the hierarchy makes dag current and frees and resets nothing
+// else. Last it fires callback list `notify` (CB_NONE for none). The caller
+// redraws.
+void set_current_design(Treenode *dag, DesignChange change, int notify, const SchematicFile &file = {});
 
 // The modified mark of the current design: 1 once an edit changed it since
 // it was loaded, made or saved last. Every edit sets it when its EditScope
@@ -93,6 +97,10 @@ class EditScope {
 // runs them, and every write of the current design calls it first.
 void on_save_take_back(void (*fn)());
 void take_back_edits_under_way();
+
+// The cell file the current design was read from or last saved to, which
+// a save writes back.
+extern SchematicFile current_dag_file;
 
 // Whether the current design was read with its whole hierarchy: its
 // parameterised cells are expanded and its widths solved, so it differs

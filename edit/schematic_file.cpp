@@ -1,0 +1,60 @@
+// The cell file that a schematic under edit belongs to.
+#include "edit/schematic_file.h"
+
+#include "db/dag_file.h"
+#include "db/library.h"
+#include "db/loader.h"
+#include "lang/parse.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Names the cell after its file, which the name line did not: a name with
+// formal parameters makes a parameterised schematic, as for a cell saved
+// under a new name. False when the file's name cannot be a cell's name.
+bool name_after_file(Treenode *cell, const char *file) {
+  if (std::strlen(file) >= NAME_LEN || !legal_cell_name(file)) return false;
+  std::snprintf(cell->name, sizeof cell->name, "%s", file);
+  if ((cell->type == TN_SCHEMATIC || cell->type == TN_PARAMETERISED) &&
+      parse_string(file, PARSE_SCHEMATIC_NAME))
+    cell->type = parse_nidents > 0 ? TN_PARAMETERISED : TN_SCHEMATIC;
+  return true;
+}
+
+}  // namespace
+
+std::string schematic_file_path(const char *name) {
+  const char *dir = library_dir(LIB_DAG);
+  return dir != nullptr ? std::string(dir) + "/" + name + ".dag" : std::string();
+}
+
+Treenode *read_schematic_to_edit(const char *file, SchematicFile *origin) {
+  origin->path = schematic_file_path(file);
+  origin->stamp = file_stamp(origin->path);
+  Treenode *cell = read_dag(file, READ_SCHEMATIC);
+  if (cell == nullptr || std::strcmp(cell->name, file) == 0) return cell;
+  std::string named = cell->name;
+  if (name_after_file(cell, file))
+    std::printf("Read Dag: Dag File %s names the Cell \"%s\": the Schematic is named %s after its File\n", file,
+                named.c_str(), cell->name);
+  else
+    std::printf("Read Dag: Dag File %s names the Cell \"%s\", and its File Name cannot name a Cell\n", file,
+                named.c_str());
+  return cell;
+}
+
+SaveQuestion save_question(const SchematicFile &origin, const char *name) {
+  std::string path = schematic_file_path(name);
+  if (path.empty()) return SAVE_ASKS_NOTHING;  // the writer reports it
+  FileStamp now = file_stamp(path);
+  if (!now.exists) return SAVE_ASKS_NOTHING;
+  if (path != origin.path) return SAVE_REPLACES_OTHER_CELL;
+  return same_file_stamp(now, origin.stamp) ? SAVE_ASKS_NOTHING : SAVE_REPLACES_CHANGED;
+}
+
+void note_saved(SchematicFile *origin, const char *name) {
+  origin->path = schematic_file_path(name);
+  origin->stamp = file_stamp(origin->path);
+}

@@ -1,0 +1,161 @@
+// The cell file of a schematic under edit, without a display: a copy of a
+// cell's file is read as the cell of its own file, and a save knows when it
+// would go over another cell's file or over a change made on disk.
+#include <gtest/gtest.h>
+
+#include "db/hierarchy.h"
+#include "db/library.h"
+#include "edit/schematic_file.h"
+#include "tests/db/db_test_util.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample library, copied.
+class SchematicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(VORNA_EXAMPLES_DIR "/dags", lib_ / "dags");
+    fs::copy(VORNA_EXAMPLES_DIR "/cells", lib_ / "cells");
+  }
+  void TearDown() override { free_library_tables(); }
+  std::string dag(const std::string &name) const { return lib_ / ("dags/" + name + ".dag"); }
+
+  TempDir lib_;
+  EnvVar dagdir_{"DAGDIR", lib_ / "dags"};
+  EnvVar celldir_{"CELLDIR", lib_ / "cells"};
+};
+
+TEST_F(SchematicFileTest, ACopyOfACellsFileIsNamedAfterItsFile) {
+  const std::string long_name(80, 'x');
+  fs::copy_file(dag("buf"), dag("alias"));
+  fs::copy_file(dag("reg[n]"), dag("wide[n]"));
+  fs::copy_file(dag("reg[n]"), dag("reg_fixed"));
+  fs::copy_file(dag("buf"), dag(long_name));
+  struct Case {
+    std::string file, name;
+    int type;
+    std::string line;  // printed besides the reader's lines
+  };
+  const Case cases[] = {
+      {"buf", "buf", TN_SCHEMATIC, ""},
+      {"reg[n]", "reg[n]", TN_PARAMETERISED, ""},
+      {"alias", "alias", TN_SCHEMATIC,
+       "Read Dag: Dag File alias names the Cell \"buf\": the Schematic is named alias after its File\n"},
+      {"wide[n]", "wide[n]", TN_PARAMETERISED,
+       "Read Dag: Dag File wide[n] names the Cell \"reg[n]\": the Schematic is named wide[n] after its File\n"},
+      // Without formal parameters in its name it is a plain schematic, as
+      // "Save as" makes it.
+      {"reg_fixed", "reg_fixed", TN_SCHEMATIC,
+       "Read Dag: Dag File reg_fixed names the Cell \"reg[n]\": the Schematic is named reg_fixed after its File\n"},
+      // No name holds 80 characters: the name line stays, and a save asks
+      // before it writes buf.dag (below).
+      {long_name, "buf", TN_SCHEMATIC,
+       "Read Dag: Dag File " + long_name + " names the Cell \"buf\", and its File Name cannot name a Cell\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    SchematicFile origin;
+    Treenode *cell = nullptr;
+    std::string printed = stdout_of([&] { cell = read_schematic_to_edit(c.file.c_str(), &origin); });
+    ASSERT_NE(cell, nullptr) << printed;
+    EXPECT_EQ(cell->name, c.name);
+    EXPECT_EQ(cell->type, c.type);
+    EXPECT_EQ(printed, c.line);
+    EXPECT_EQ(origin.path, dag(c.file));
+    EXPECT_TRUE(origin.stamp.exists);
+    EXPECT_EQ(save_question(origin, cell->name),
+              c.name == c.file ? SAVE_ASKS_NOTHING : SAVE_REPLACES_OTHER_CELL);
+    free_dag(cell);
+  }
+}
+
+TEST_F(SchematicFileTest, AFileThatCannotBeReadIsNoSchematic) {
+  SchematicFile origin;
+  std::string printed = stdout_of([&] { EXPECT_EQ(read_schematic_to_edit("missing", &origin), nullptr); });
+  EXPECT_NE(printed.find("Read Dag: Cannot read Dag File missing"), std::string::npos) << printed;
+}
+
+// What a save of buf, read from buf.dag, asks after the file was left alone
+// or changed in each way another program changes a file.
+TEST_F(SchematicFileTest, ASaveKnowsAChangeOnDiskSinceTheRead) {
+  const std::string text = read_file(dag("buf"));
+  struct Case {
+    const char *what;
+    void (*change)(const std::string &path, const std::string &text);
+    SaveQuestion question;
+  };
+  const Case cases[] = {
+      {"left alone", [](const std::string &, const std::string &) {}, SAVE_ASKS_NOTHING},
+      {"rewritten in place", [](const std::string &p, const std::string &t) { write_file(p, t + "\n"); },
+       SAVE_REPLACES_CHANGED},
+      {"rewritten, same size",
+       [](const std::string &p, const std::string &t) {
+         std::string other = t;
+         other[other.size() - 2] = other[other.size() - 2] == '-' ? '+' : '-';
+         write_file(p, other);
+       },
+       SAVE_REPLACES_CHANGED},
+      {"touched",
+       [](const std::string &p, const std::string &) {
+         struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
+         utimensat(AT_FDCWD, p.c_str(), times, 0);
+       },
+       SAVE_REPLACES_CHANGED},
+      {"replaced by another file, same contents and time",
+       [](const std::string &p, const std::string &t) {
+         struct stat st;
+         stat(p.c_str(), &st);
+         write_file(p + ".new", t);
+         struct timespec times[2] = {st.st_atim, st.st_mtim};
+         utimensat(AT_FDCWD, (p + ".new").c_str(), times, 0);
+         std::rename((p + ".new").c_str(), p.c_str());
+       },
+       SAVE_REPLACES_CHANGED},
+      // Nothing there to lose.
+      {"removed", [](const std::string &p, const std::string &) { std::remove(p.c_str()); }, SAVE_ASKS_NOTHING},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dag("buf"), text);
+    SchematicFile origin;
+    Treenode *cell = nullptr;
+    stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+    ASSERT_NE(cell, nullptr);
+    c.change(dag("buf"), text);
+    EXPECT_EQ(save_question(origin, "buf"), c.question);
+    // Once written by the editor, the file is as it knows it.
+    write_file(dag("buf"), text);
+    note_saved(&origin, "buf");
+    EXPECT_EQ(save_question(origin, "buf"), SAVE_ASKS_NOTHING);
+    free_dag(cell);
+  }
+}
+
+TEST_F(SchematicFileTest, ASaveUnderAnotherNameKnowsTheOtherCellsFile) {
+  SchematicFile none;  // a new schematic
+  EXPECT_EQ(save_question(none, "and2"), SAVE_REPLACES_OTHER_CELL);
+  EXPECT_EQ(save_question(none, "fresh"), SAVE_ASKS_NOTHING);
+  SchematicFile origin;
+  Treenode *cell = nullptr;
+  stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(save_question(origin, "and2"), SAVE_REPLACES_OTHER_CELL);
+  EXPECT_EQ(save_question(origin, "fresh"), SAVE_ASKS_NOTHING);
+  // Saved as and2: and2's file is now its own.
+  note_saved(&origin, "and2");
+  EXPECT_EQ(save_question(origin, "and2"), SAVE_ASKS_NOTHING);
+  EXPECT_EQ(save_question(origin, "buf"), SAVE_REPLACES_OTHER_CELL);
+  // Without DAGDIR there is no file to ask about; the writer reports it.
+  EnvVar unset("DAGDIR", nullptr);
+  EXPECT_EQ(save_question(origin, "and2"), SAVE_ASKS_NOTHING);
+  free_dag(cell);
+}
+
+}  // namespace
