@@ -78,7 +78,9 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
   EditScope edit;
   delete_wire(current_dag, e);
   edit.commit();
-  redraw_schematic(current_dag, REDRAW_OVER);
+  // Cleared first: the wires at its ends may have become one, with its
+  // width mark at the middle of the whole.
+  redraw_schematic(current_dag, REDRAW_CLEAR);
   if (count_wires(g) == 0) {
     set_menu_group_sensitive(EDITOR_NEEDS_WIRES, False);
     disarm_mode();
