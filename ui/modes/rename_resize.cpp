@@ -88,8 +88,7 @@ void start_resize_cell_mode() { install_instance_mode(resize_cell_input_cb); }
 void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   Instance *inst = cur_instance;
-  draw_instance(XtWindow(draw_area_w), inst, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   // Blanks alone are no name; an instance's name is an instance name with
   // parameter expressions.
   std::string name = without_outer_blanks(show_prompt_dialog(draw_area_w, "Enter new Cell Name"));
@@ -103,8 +102,7 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
 
 void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
-  draw_instance(XtWindow(draw_area_w), cur_instance, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   if (!begin_resize()) return;
   install_mode_step(Mode{.input = resizing_input_cb,
                          .enter = resizing_enter_eh,
