@@ -97,7 +97,10 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
       refuse_typed_name(draw_area_w, name, PARSE_INSTANCE_NAME))
     return;
   EditScope edit;
-  if (copy_record_name(inst->name, name.c_str()) == 0) edit.commit();
+  if (copy_record_name(inst->name, name.c_str()) != 0) return;
+  edit.commit();
+  // The label with the new name, in the font that fits it.
+  repaint_canvas(draw_area_w, current_dag, instance_area(XtWindow(draw_area_w), inst));
 }
 
 void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
