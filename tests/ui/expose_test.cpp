@@ -7,114 +7,22 @@
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "db/hierarchy.h"
-#include "db/loader.h"
-#include "db/records.h"
-#include "db/store_cell.h"
-#include "db/wire_edits.h"
-#include "tests/db/db_test_util.h"
-#include "tests/support/graph_builder.h"
+#include "tests/ui/canvas_gestures.h"
 #include "tests/ui/harness.h"
-#include "tests/ui/two_instance_cell.h"
-#include "tests/ui/sample_library.h"
-#include "ui/xm/callbacks.h"
-#include "ui/dialogs/cell_dialog.h"
-#include "ui/program/current_design.h"
 #include "ui/draw/graphics.h"
-#include "ui/xm/menu_items.h"
 #include "ui/modes/modes.h"
 #include "ui/program/program.h"
-#include "ui/draw/redraw.h"
-#include "ui/dialogs/turn_dialog.h"
 
-#include <X11/Xutil.h>
+#include <X11/Xlib.h>
 #include <Xm/SelectioB.h>
 #include <Xm/Xm.h>
 
 #include <functional>
 #include <ostream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
-// ---- the fixture -------------------------------------------------------------------
-
-// The schematic "exposed": A, an inv from (0.1, 0.1) to (0.2, 0.2) with a
-// pin on its north and south sides and a wire from the south pin down to
-// (0.15, 0.26); B, a nand2 from (0.6, 0.6) to (0.75, 0.7); a free wire along
-// x = 0.45 from y = 0.3 to 0.9; a comment at (0.2, 0.8).
-void write_fixture() {
-  Instance *a = nullptr;
-  Treenode *top = two_instance_cell::make("exposed", &a);
-  add_node(top->graph, 0.2, 0.8, GN_COMMENT, "a note on the wiring");
-  two_instance_cell::store(top);
-}
-
-// Reads the fixture as the dag dialog's "Schematic" does and shows it.
-void load_fixture() { harness::show_schematic("exposed"); }
-
-// ---- the canvas --------------------------------------------------------------------
-
-Display *dpy() { return XtDisplay(draw_area_w); }
-Window canvas() { return XtWindow(draw_area_w); }
-int px(double x) { return x_to_pixel(canvas(), x); }
-int py(double y) { return y_to_pixel(canvas(), y); }
-
-void pointer_outside() { harness::move_pointer(info_area_w, 5, 5); }
-// Moves the pointer to the world point in two steps, as a hand does.
-void move_to(double x, double y) {
-  harness::move_pointer(draw_area_w, px(x) - 3, py(y) - 2);
-  harness::move_pointer(draw_area_w, px(x), py(y));
-}
-// Into the canvas from outside, then a click of button 1 there.
-void press_from_outside(double x, double y) {
-  pointer_outside();
-  move_to(x, y);
-  harness::click(draw_area_w, px(x), py(y));
-}
-
-void choose(const char *path) {
-  Widget item = find_menu_item(path);
-  ASSERT_NE(item, nullptr) << path;
-  XtCallCallbacks(item, XmNactivateCallback, nullptr);
-  harness::settle();
-}
-
-// Every pixel of the canvas.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned long> pixels;
-};
-Image canvas_image() {
-  harness::settle();
-  Image im;
-  im.width = harness::width(draw_area_w);
-  im.height = harness::height(draw_area_w);
-  XImage *x = XGetImage(dpy(), canvas(), 0, 0, im.width, im.height, AllPlanes, ZPixmap);
-  if (x == nullptr) return im;
-  for (int y = 0; y < im.height; y++)
-    for (int i = 0; i < im.width; i++) im.pixels.push_back(XGetPixel(x, i, y));
-  XDestroyImage(x);
-  return im;
-}
-
-// Empty when both are the same, else how many pixels differ and where.
-std::string difference(const Image &a, const Image &b) {
-  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-    return "the canvases differ in size";
-  long n = 0;
-  std::ostringstream where;
-  for (size_t k = 0; k < a.pixels.size(); k++) {
-    if (a.pixels[k] == b.pixels[k]) continue;
-    if (n++ < 8)
-      where << " (" << k % a.width << "," << k / a.width << "): " << std::hex << a.pixels[k] << " against "
-            << b.pixels[k] << std::dec << ";";
-  }
-  if (n == 0) return "";
-  return std::to_string(n) + " pixels differ, as" + where.str();
-}
+using namespace canvas_gestures;
 
 // The exposure: a window of our own mapped over the canvas rectangle from
 // (x1, y1) to (x2, y2) (world points) and taken away again, as another
@@ -156,31 +64,6 @@ struct Gesture {
   Area cover;                   // exposed there, away from the pointer
   std::function<void()> end;    // the rest of it
 };
-
-// Enter Cell, its dialog moved to the bottom right of the screen, away from
-// the canvas, and the basic cell inv chosen.
-void enter_cell_with_inv() {
-  {
-    harness::Capture out;  // the libraries' "Reading Basic-Lib" line
-    choose("Schematic Editor,Enter Cell");
-  }
-  ASSERT_TRUE(harness::is_shown(cell_dialog_shell));
-  harness::move_to_bottom_right(cell_dialog_shell);
-  ASSERT_TRUE(harness::click_list_item(harness::find_widget_in(cell_dialog_shell, "basic_list"), "inv"));
-}
-
-// Rotate Cell on A, turned right in the turn dialog, the turned copy
-// brought into the canvas.
-void rotate_a() {
-  choose("Schematic Editor,Rotate Cell");
-  press_from_outside(0.15, 0.15);
-  ASSERT_TRUE(harness::wait_until([] { return harness::is_shown(turn_dialog_shell); }));
-  harness::click(turn_toggles[1], 4, harness::height(turn_toggles[1]) / 2);
-  harness::click_button(turn_dialog_shell, "Ok");
-  harness::settle();
-  pointer_outside();
-  move_to(0.3, 0.45);
-}
 
 // The copy of A dragged to (0.3, 0.45), a free place; exposed over its
 // south-east part and the wire beside it.
@@ -272,15 +155,6 @@ const Gesture gestures[] = {
 };
 
 void PrintTo(const Gesture &g, std::ostream *os) { *os << g.name; }
-
-// The editor on a copy of the sample library, with the fixture written.
-void start_with_fixture() {
-  const TempDir &library = sample_library_copy();
-  setenv("DAGDIR", (library / "dags").c_str(), 1);
-  setenv("CELLDIR", (library / "cells").c_str(), 1);
-  if (toplevel == nullptr) harness::start_editor();
-  write_fixture();
-}
 
 class Exposure : public ::testing::TestWithParam<Gesture> {
  protected:

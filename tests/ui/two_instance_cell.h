@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "db/dag_file.h"
+#include "db/hierarchy.h"
 #include "db/records.h"
 #include "db/store_cell.h"
 #include "tests/support/graph_builder.h"

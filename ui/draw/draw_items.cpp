@@ -3,6 +3,7 @@
 
 #include <X11/Intrinsic.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/out_of_memory.h"
@@ -163,4 +164,44 @@ void draw_instance(Drawable d, Instance *inst, int style, const char *color_name
   XSetFunction(dpy, draw_gc, label_fn);
   draw_labels_and_pins(dpy, d, shapes, label);
   if (walked && show_vias) draw_instance_vias(d, inst);
+}
+
+std::vector<XRectangle> instance_area(Drawable d, Instance *inst) {
+  std::vector<XRectangle> area;
+  PixelMapping map = pixel_mapping(d);
+  int x1, y1, x2, y2;
+  if (!instance_box(map, inst, &x1, &y1, &x2, &y2)) return area;
+  area.push_back(clamped_rect(x1, y1, x2 - x1 + 1, y2 - y1 + 1));
+  InstanceShapes shapes;
+  add_label_and_pins(map, inst, x1, y1, x2, y2, false, &shapes);
+  for (int r = 0; r < FONT_LADDER_SIZE; ++r) shapes.labels[r].add_extents(font_ladder[r], &area);
+  return area;
+}
+
+std::vector<XRectangle> edge_area(Drawable d, Graph *g, int e) {
+  std::vector<XRectangle> area;
+  if (!valid_edge(g, e) || !valid_node(g, g->edges[e].from) || !valid_node(g, g->edges[e].to)) return area;
+  const GraphEdge &edge = g->edges[e];
+  int x1 = x_to_pixel(d, g->nodes[edge.from].x), y1 = y_to_pixel(d, g->nodes[edge.from].y);
+  int x2 = x_to_pixel(d, g->nodes[edge.to].x), y2 = y_to_pixel(d, g->nodes[edge.to].y);
+  WireShapes shapes;
+  add_edge_line(&shapes, x1, y1, x2, y2);
+  add_wire_decorations(g, e, x1, y1, x2, y2, &shapes);
+  const int reach = 2;  // half the widest line, rounded up
+  for (const XSegment &l : shapes.lines) {
+    int left = std::min(l.x1, l.x2), top = std::min(l.y1, l.y2);
+    area.push_back(clamped_rect(left - reach, top - reach, std::abs(l.x2 - l.x1) + 2 * reach + 1,
+                                std::abs(l.y2 - l.y1) + 2 * reach + 1));
+  }
+  area.insert(area.end(), shapes.dots.begin(), shapes.dots.end());
+  shapes.width_labels.add_extents(font_times12, &area);
+  return area;
+}
+
+std::vector<XRectangle> text_node_area(Drawable d, Graph *g, int node) {
+  std::vector<XRectangle> area;
+  if (!valid_node(g, node) || g->nodes[node].name == nullptr) return area;
+  const GraphNode &n = g->nodes[node];
+  area.push_back(text_extent(font_times14, x_to_pixel(d, n.x), y_to_pixel(d, n.y), n.name));
+  return area;
 }

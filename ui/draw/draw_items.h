@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 struct Graph;
 struct Instance;
 
@@ -31,3 +33,12 @@ void draw_text_node(Drawable d, Graph *g, int node, int style);
 // The direction triangles of node (pin or connector) at pixel (x, y) on a
 // side; always 1.
 int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side);
+
+// What drawing an item in a colour of its own (highlighting it) covers of
+// drawable d: where the picture is drawn again to take that off. An
+// instance's box with its label (its pin dots, triangles and labels keep
+// their colours); an edge's line, junction dots, width slash and label; a
+// text's ink. Empty for no item.
+std::vector<XRectangle> instance_area(Drawable d, Instance *inst);
+std::vector<XRectangle> edge_area(Drawable d, Graph *g, int edge);
+std::vector<XRectangle> text_node_area(Drawable d, Graph *g, int node);

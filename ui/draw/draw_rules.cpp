@@ -151,6 +151,13 @@ int text_width(XFontStruct *font, const std::string &text) {
   return XTextWidth(font, text.data(), static_cast<int>(text.size()));
 }
 
+XRectangle text_extent(XFontStruct *font, int x, int y, const std::string &text) {
+  int direction = 0, ascent = 0, descent = 0;
+  XCharStruct ink{};
+  XTextExtents(font, text.data(), static_cast<int>(text.size()), &direction, &ascent, &descent, &ink);
+  return clamped_rect(x + ink.lbearing, y - ink.ascent, ink.rbearing - ink.lbearing, ink.ascent + ink.descent);
+}
+
 void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
   if (!in_coord_range(x, y)) return;
   XDrawString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
@@ -197,6 +204,10 @@ void TextBatch::draw(Display *dpy, Drawable d, XFontStruct *font) const {
     XDrawText(dpy, d, draw_gc, start.x, start.y, items.data(), static_cast<int>(items.size()));
     first = i;
   }
+}
+
+void TextBatch::add_extents(XFontStruct *font, std::vector<XRectangle> *out) const {
+  for (const Placed &p : texts_) out->push_back(text_extent(font, p.x, p.y, p.text));
 }
 
 const char *orientation_mark(int orientation) {

@@ -61,6 +61,8 @@ class TextBatch {
   // Draws every text in font with the GC's colour and function, one text
   // request per baseline; leaves font set in the GC.
   void draw(Display *dpy, Drawable d, XFontStruct *font) const;
+  // Adds the rectangle that each text's ink covers, drawn in font.
+  void add_extents(XFontStruct *font, std::vector<XRectangle> *out) const;
 
  private:
   struct Placed {
@@ -148,6 +150,9 @@ void draw_wire_shapes(Display *dpy, Drawable d, const Graph *g, const WireShapes
 // ---- texts ----------------------------------------------------------------------
 
 int text_width(XFontStruct *font, const std::string &text);
+// The rectangle that the ink of text covers, drawn in font with its
+// baseline starting at (x, y).
+XRectangle text_extent(XFontStruct *font, int x, int y, const std::string &text);
 // A text with its baseline starting at (x, y), in the GC's font, colour and
 // function (XDrawString), or on the background colour too
 // (XDrawImageString); nothing outside the coordinate range.

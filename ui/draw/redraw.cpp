@@ -128,6 +128,27 @@ void draw_area_resize_cb(Widget w, XtPointer client, XtPointer) {
   draw_schematic(XtWindow(w), *static_cast<Treenode **>(client));
 }
 
+void repaint_canvas(Widget w, Treenode *dag, const std::vector<XRectangle> &area) {
+  if (!XtIsRealized(w) || area.empty()) return;
+  Display *dpy = XtDisplay(w);
+  Window win = XtWindow(w);
+  Region region = XCreateRegion();
+  for (const XRectangle &r : area) {
+    XRectangle copy = r;
+    XUnionRectWithRegion(&copy, region, region);
+  }
+  // What was drawn there before (a highlight, an XOR erase of what an
+  // exposure had cleared already) goes: the picture starts from the
+  // background.
+  for (const XRectangle &r : area)
+    if (r.width > 0 && r.height > 0) XClearArea(dpy, win, r.x, r.y, r.width, r.height, False);
+  XSetRegion(dpy, draw_gc, region);
+  draw_schematic(win, dag, left_out_of_picture);
+  draw_overlays();
+  XSetClipMask(dpy, draw_gc, None);
+  XDestroyRegion(region);
+}
+
 void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call) {
   // The parts of the canvas exposed since the last drawing: the server has
   // cleared them, and only they are drawn again. Outside them the canvas
@@ -152,18 +173,8 @@ void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call) {
   // them all. Other events stay queued for the main loop.
   XEvent ev;
   while (XCheckTypedWindowEvent(dpy, win, Expose, &ev)) add(ev.xexpose);
-  Region region = XCreateRegion();
-  for (XRectangle &r : exposed) XUnionRectWithRegion(&r, region, region);
-  // A mode may have drawn into an exposed part before its exposure came
-  // (an XOR erase of what was there): it starts from the background again.
-  for (const XRectangle &r : exposed)
-    if (r.width > 0 && r.height > 0) XClearArea(dpy, win, r.x, r.y, r.width, r.height, False);
+  repaint_canvas(w, *static_cast<Treenode **>(client), exposed);
   exposed.clear();
-  XSetRegion(dpy, draw_gc, region);
-  draw_schematic(win, *static_cast<Treenode **>(client), left_out_of_picture);
-  draw_overlays();
-  XSetClipMask(dpy, draw_gc, None);
-  XDestroyRegion(region);
 }
 
 void draw_schematic_cb(Widget w, XtPointer client, XtPointer) {

@@ -6,6 +6,8 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <vector>
+
 struct Instance;
 struct Treenode;
 
@@ -34,6 +36,12 @@ void draw_schematic(Drawable d, Treenode *dag, bool (*left_out)(const Instance *
 // the canvas shows what it showed before the exposure.
 void draw_area_resize_cb(Widget w, XtPointer client, XtPointer call);
 void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call);
+// Draws the picture of dag again in these rectangles of the canvas w, as
+// an exposure of them does: cleared, the design drawn there (without the
+// instances the modes are placing), then what the modes show over it.
+// Outside them nothing changes. What a mode drew there for a while and no
+// longer shows (a highlight) is gone, whatever lay over or under it.
+void repaint_canvas(Widget w, Treenode *dag, const std::vector<XRectangle> &area);
 // Toolkit callback drawing the Treenode given as client data into the
 // widget's window.
 void draw_schematic_cb(Widget w, XtPointer client, XtPointer call);

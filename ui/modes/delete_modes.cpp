@@ -27,19 +27,17 @@ void start_delete_cell_mode() {
                     .cursor = cursor_pirate});
 }
 
-// Any event drops the highlight (drawn normally again); a button-1 press
-// deletes the instance.
+// Any event drops the highlight (the instance shown normally again); a
+// button-1 press deletes the instance.
 void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
   if (cur_instance == nullptr) return;
   Instance *inst = cur_instance;
   cur_instance = nullptr;
   if (!is_instance_of(current_dag, inst)) return;  // not one of the design's: never touched
-  Window win = XtWindow(w);
-  draw_instance(win, inst, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   if (!is_button_press(mode_event(call), Button1)) return;
 
-  draw_instance(win, inst, STYLE_ERASE, nullptr);
+  draw_instance(XtWindow(w), inst, STYLE_ERASE, nullptr);
   Treenode *owner = inst->owner;
   EditScope edit;
   delete_instance(owner, inst);
@@ -66,19 +64,16 @@ void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
   int e = cur_edge;
   cur_edge = -1;
   if (!is_wire_of(current_dag, e)) return;
-  Window win = XtWindow(w);
   Graph *g = current_dag->graph;
-  forget_highlight();
-  if (!is_button_press(mode_event(call), Button1)) {
-    draw_ge(win, g, e, STYLE_UNHIGHLIGHT, nullptr);
-    return;
-  }
-  draw_ge(win, g, e, STYLE_NORMAL, nullptr);
-  draw_ge(win, g, e, STYLE_ERASE, nullptr);
+  take_highlight_off();
+  if (!is_button_press(mode_event(call), Button1)) return;
+  draw_ge(XtWindow(w), g, e, STYLE_ERASE, nullptr);
   EditScope edit;
   delete_wire(current_dag, e);
   edit.commit();
-  redraw_schematic(current_dag, REDRAW_OVER);
+  // Cleared first: the wires at its ends may have become one, with its
+  // width mark at the middle of the whole.
+  redraw_schematic(current_dag, REDRAW_CLEAR);
   if (count_wires(g) == 0) {
     set_menu_group_sensitive(EDITOR_NEEDS_WIRES, False);
     disarm_mode();
@@ -105,12 +100,10 @@ void delete_text_input_cb(Widget w, XtPointer client, XtPointer call) {
   int n = cur_text_node;
   cur_text_node = -1;
   if (!is_text_node_of(current_dag, n)) return;
-  Window win = XtWindow(w);
   Graph *g = current_dag->graph;
-  draw_text_node(win, g, n, STYLE_NORMAL);
-  forget_highlight();
+  take_highlight_off();
   if (is_button_press(mode_event(call), Button1)) {
-    draw_text_node(win, g, n, STYLE_ERASE);
+    draw_text_node(XtWindow(w), g, n, STYLE_ERASE);
     EditScope edit;
     delete_gn(g, n);
     edit.commit();

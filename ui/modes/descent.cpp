@@ -79,14 +79,13 @@ int start_trace_down_mode() {
   return 1;
 }
 
-void trace_down_input_cb(Widget w, XtPointer, XtPointer call) {
+void trace_down_input_cb(Widget, XtPointer, XtPointer call) {
   const XEvent *event = mode_event(call);
   if (event == nullptr || event->type != ButtonPress) return;
   Instance *inst = cur_instance;
   if (!is_instance_of(current_dag, inst) || inst->descriptor == nullptr || inst->descriptor->type == TN_BASIC)
     return;
-  draw_instance(XtWindow(w), inst, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   if (event->xbutton.button != Button1 || trace_depth >= TRACE_DEPTH_MAX) return;
   descend(inst);
   cur_instance = nullptr;
@@ -97,8 +96,7 @@ void trace_down_enter_eh(Widget w, XtPointer, XEvent *, Boolean *) {
 }
 
 void trace_down_leave_eh(Widget w, XtPointer, XEvent *, Boolean *) {
-  if (is_instance_of(current_dag, cur_instance)) draw_instance(XtWindow(w), cur_instance, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   remove_event_handler(w, PointerMotionMask, nullptr, nullptr);
   cur_instance = nullptr;
 }

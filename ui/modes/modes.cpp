@@ -4,6 +4,7 @@
 #include "ui/xm/busy_indicator.h"
 #include "ui/xm/event_handlers.h"
 #include "ui/draw/graphics.h"
+#include "ui/modes/pointer_tracking.h"
 #include "ui/program/program.h"
 
 #include <Xm/Xm.h>
@@ -68,6 +69,7 @@ void remove_mode_handlers() {
 
 void install_mode(const Mode &m) {
   if (draw_area_w == nullptr) return;
+  take_highlight_off();
   run_on_leave();
   reset_mode_state();
   put_callbacks(m);
@@ -96,6 +98,7 @@ void disarm_mode() {
 }
 
 void leave_editing_mode() {
+  take_highlight_off();
   run_on_leave();
   reset_mode_state();
   current_mode = Mode{};

@@ -17,8 +17,9 @@
 //    acts on the item under the pointer names a tracker's Enter and Leave
 //    handlers (ui/modes/pointer_tracking.h), as Delete Cell does.
 // 2. Its menu command calls install_mode. That leaves the mode installed
-//    before (its on_leave runs; every Enter, Leave and Motion handler of the
-//    canvas and the input callback go), resets the mode state (cur_instance,
+//    before (the trackers' highlight goes from the canvas, its on_leave
+//    runs; every Enter, Leave and Motion handler of the canvas and the
+//    input callback go), resets the mode state (cur_instance,
 //    cur_edge, cur_text_node, pointer_entered), then adds the input
 //    callback, the Enter and Leave handlers and the Motion handler, and
 //    defines the cursor unless the busy indicator runs (busy_on).
@@ -52,7 +53,9 @@
 // 9. What the mode draws over the picture for a while (an XOR shape that
 //    follows the pointer, a highlight) it records as drawn and registers
 //    with add_overlay (ui/draw/overlays.h), so that an exposure can draw it
-//    again and a full redraw makes it forget it.
+//    again and a full redraw makes it forget it. Once the mode is left
+//    the canvas must show what a redraw shows: its on_leave takes off what
+//    it drew, and leaving takes off the trackers' highlight.
 #pragma once
 
 #include "ui/draw/overlays.h"  // the overlays a mode registers (point 9)
@@ -100,7 +103,8 @@ void disarm_mode();
 // Removes every Enter, Leave and Motion handler registered for the canvas.
 void remove_mode_handlers();
 
-// Leaves whatever mode the canvas is in: runs its on_leave, removes every
+// Leaves whatever mode the canvas is in: takes the trackers' highlight off
+// the canvas (take_highlight_off), runs its on_leave, removes every
 // registered Enter, Leave and Motion handler of the canvas and its input
 // callback, resets the mode state, undefines the canvas cursor and flushes.
 void leave_editing_mode();

@@ -286,8 +286,7 @@ Mode drag_step(int drag, XtEventHandler motion = nullptr) {
 // Move Cell and Copy Cell: button 1 on the highlighted instance.
 void start_drag_on_press(XtPointer call, int drag) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
-  draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   if (!begin_drag(drag)) return;
   install_mode_step(drag_step(drag, positioning_motion_eh));
 }
@@ -443,8 +442,7 @@ void copy_cell_input_cb(Widget, XtPointer, XtPointer call) { start_drag_on_press
 
 void rotate_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
-  draw_instance(canvas_window(), cur_instance, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   turn_dialog_instance = cur_instance;
   show_turn_dialog(draw_area_w, turn_dialog_button_cb);
   set_turn_dialog_orientation(cur_instance->orientation);
@@ -457,8 +455,7 @@ void turn_dialog_button_cb(Widget, XtPointer client, XtPointer) {
   // chosen in the Rotate Cell installed now, is turned.
   if (client_to_int(client) != TURN_DIALOG_OK || !is_instance_of(current_dag, inst) || copy_edit_active()) return;
   cur_instance = inst;
-  draw_instance(canvas_window(), inst, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   // The turned copy is made when the pointer enters the canvas; until then
   // a press acts as in Rotate Cell.
   install_mode_step(Mode{.input = rotate_cell_input_cb,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "db/records.h"
 #include "ui/program/current_design.h"
@@ -13,6 +14,7 @@
 #include "ui/draw/graphics.h"
 #include "ui/modes/modes.h"
 #include "ui/program/program.h"
+#include "ui/draw/redraw.h"
 #include "ui/modes/view.h"
 #include "ui/xm/x_helpers.h"
 
@@ -45,6 +47,8 @@ void draw_highlights() {
   if (is_text_node_of(current_dag, highlighted.text)) draw_text_node(win, g, highlighted.text, STYLE_HIGHLIGHT);
 }
 
+void forget_highlight() { highlighted = Highlighted{}; }
+
 void highlight_shown() {
   CanvasOverlay o;
   o.draw = draw_highlights;
@@ -52,17 +56,24 @@ void highlight_shown() {
   add_overlay(o);
 }
 
-// Keep `shown`, one kind's member of `highlighted`, as the canvas shows it:
-// style 2 highlights the item, any other style drawn on it ends its
-// highlight.
+// An item of one kind drawn on the canvas: style 2 highlights it, any
+// other style takes its highlight off. Taking it off draws the picture
+// again over the item's area, so that the item shows as a redraw shows it,
+// under what lies over it and over what lies under it (the wires at an
+// instance's pins, a comment across a wire), whatever was drawn there
+// before. `shown` is the kind's member of `highlighted`, kept as the canvas
+// shows it.
 template <class Item>
-void item_drawn(Item &shown, Item none, Item item, int style) {
+void draw_on_canvas(Widget w, Item &shown, Item none, Item item, int style, const std::function<void()> &highlight,
+                    const std::function<std::vector<XRectangle>()> &area) {
   if (style == STYLE_HIGHLIGHT) {
+    highlight();
     shown = item;
     highlight_shown();
-  } else if (item == shown) {
-    shown = none;
+    return;
   }
+  if (item == shown) shown = none;
+  repaint_canvas(w, current_dag, area());
 }
 
 Graph *graph_of(const TrackView &v) { return v.dag != nullptr ? v.dag->graph : nullptr; }
@@ -263,22 +274,37 @@ TrackView canvas_track_view(Widget w) {
   if (!XtIsRealized(w)) return v;  // nothing to draw on
   Window win = XtWindow(w);
   Graph *g = current_dag != nullptr ? current_dag->graph : nullptr;
-  v.draw_instance = [win](Instance *inst, int style) {
-    draw_instance(win, inst, style, nullptr);
-    item_drawn<Instance *>(highlighted.instance, nullptr, inst, style);
+  v.draw_instance = [w, win](Instance *inst, int style) {
+    draw_on_canvas<Instance *>(
+        w, highlighted.instance, nullptr, inst, style, [&] { draw_instance(win, inst, style, nullptr); },
+        [&] { return instance_area(win, inst); });
   };
-  v.draw_edge = [win, g](int e, int style) {
-    draw_ge(win, g, e, style, nullptr);
-    item_drawn(highlighted.edge, -1, e, style);
+  v.draw_edge = [w, win, g](int e, int style) {
+    draw_on_canvas(
+        w, highlighted.edge, -1, e, style, [&] { draw_ge(win, g, e, style, nullptr); },
+        [&] { return edge_area(win, g, e); });
   };
-  v.draw_text = [win, g](int n, int style) {
-    draw_text_node(win, g, n, style);
-    item_drawn(highlighted.text, -1, n, style);
+  v.draw_text = [w, win, g](int n, int style) {
+    draw_on_canvas(
+        w, highlighted.text, -1, n, style, [&] { draw_text_node(win, g, n, style); },
+        [&] { return text_node_area(win, g, n); });
   };
   return v;
 }
 
-void forget_highlight() { highlighted = Highlighted{}; }
+void take_highlight_off() {
+  Highlighted was = highlighted;
+  forget_highlight();
+  if (draw_area_w == nullptr || !XtIsRealized(draw_area_w) || current_dag == nullptr) return;
+  Window win = XtWindow(draw_area_w);
+  Graph *g = current_dag->graph;
+  std::vector<XRectangle> area;
+  auto add = [&area](const std::vector<XRectangle> &more) { area.insert(area.end(), more.begin(), more.end()); };
+  if (is_instance_of(current_dag, was.instance)) add(instance_area(win, was.instance));
+  if (is_wire_of(current_dag, was.edge)) add(edge_area(win, g, was.edge));
+  if (is_text_node_of(current_dag, was.text)) add(text_node_area(win, g, was.text));
+  repaint_canvas(draw_area_w, current_dag, area);
+}
 
 void follow_text(const TrackView &v, int px, int py, int kind) {
   follow(text_tracker, v, px, py, int_to_client(kind), nullptr);

@@ -58,11 +58,14 @@ struct TrackView {
 };
 // The canvas widget's view of current_dag, drawing into its window. It
 // keeps what it shows highlighted, which an exposure draws again (an
-// overlay, ui/draw/overlays.h).
+// overlay, ui/draw/overlays.h). It takes a highlight off by drawing the
+// picture again over the item (repaint_canvas of ui/draw/redraw.h), so that
+// the canvas shows what a redraw shows.
 TrackView canvas_track_view(Widget w);
-// A mode's callback has drawn the highlighted item otherwise (normally, or
-// erased it): the canvas shows no highlight of the trackers any more.
-void forget_highlight();
+// Takes every highlight of the trackers off the canvas in the same way: a
+// mode's callback before it acts on the highlighted item, and leaving a
+// mode (ui/modes/modes.h).
+void take_highlight_off();
 
 // The trackers' steps: what the handlers do besides adding and removing the
 // Motion handler. A remembered item that no longer is one of the design's

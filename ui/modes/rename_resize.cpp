@@ -88,8 +88,7 @@ void start_resize_cell_mode() { install_instance_mode(resize_cell_input_cb); }
 void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
   Instance *inst = cur_instance;
-  draw_instance(XtWindow(draw_area_w), inst, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   // Blanks alone are no name; an instance's name is an instance name with
   // parameter expressions.
   std::string name = without_outer_blanks(show_prompt_dialog(draw_area_w, "Enter new Cell Name"));
@@ -98,13 +97,15 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
       refuse_typed_name(draw_area_w, name, PARSE_INSTANCE_NAME))
     return;
   EditScope edit;
-  if (copy_record_name(inst->name, name.c_str()) == 0) edit.commit();
+  if (copy_record_name(inst->name, name.c_str()) != 0) return;
+  edit.commit();
+  // The label with the new name, in the font that fits it.
+  repaint_canvas(draw_area_w, current_dag, instance_area(XtWindow(draw_area_w), inst));
 }
 
 void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (!is_button_press(mode_event(call), Button1) || !is_instance_of(current_dag, cur_instance)) return;
-  draw_instance(XtWindow(draw_area_w), cur_instance, STYLE_NORMAL, nullptr);
-  forget_highlight();
+  take_highlight_off();
   if (!begin_resize()) return;
   install_mode_step(Mode{.input = resizing_input_cb,
                          .enter = resizing_enter_eh,

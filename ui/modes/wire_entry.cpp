@@ -235,5 +235,7 @@ void insert_wire(Widget w, Treenode *design, const PickRecord *E, const PickReco
     if (count == 2) set_ge_width(design->graph, edges[1], design->graph->edges[edges[0]].width);
     edit.commit();
   }
-  if (w != nullptr) redraw_schematic(design, REDRAW_OVER);
+  // Cleared first: a wire split by the new one shows its width mark at the
+  // middles of its pieces only.
+  if (w != nullptr) redraw_schematic(design, REDRAW_CLEAR);
 }

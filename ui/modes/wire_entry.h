@@ -59,7 +59,7 @@ void draw_wire_preview(Drawable d, const Treenode *design, const PickRecord *p, 
 // Enters the route from the end pick E to the start pick S into the design
 // (choose_wire_route with wire_bend_mode, build_wire_route), gives the new
 // wire its width (ask_wire_width; both edges of an L get the same text),
-// marks the design modified and redraws it over the canvas. A blocked route
+// marks the design modified and redraws the canvas. A blocked route
 // or a refused segment changes and redraws nothing. w is the canvas; NULL
 // when there is none (no prompt, no redraw).
 void insert_wire(Widget w, Treenode *design, const PickRecord *E, const PickRecord *S);
