@@ -31,6 +31,8 @@
 #include "ui/modes/pointer_tracking.h"
 #include "ui/program/program.h"
 #include "ui/modes/wire_entry.h"
+#include "ui/draw/graphics.h"
+#include "ui/draw/redraw.h"
 
 #include <X11/Xlib.h>
 
@@ -142,6 +144,30 @@ long wire_mode_motion(double x, double y, const PickRecord *) {
   return wire_cur_pick != nullptr;
 }
 
+// The instance tracker's motion onto the next instance, on the canvas: the
+// highlight taken off the instance left and put on the one entered.
+long instance_highlight_motion(double x, double y, const PickRecord *) {
+  Window win = XtWindow(draw_area_w);
+  follow_instance(canvas_track_view(draw_area_w), x_to_pixel(win, x), y_to_pixel(win, y), nullptr, nullptr);
+  XFlush(canvas_display());
+  return cur_instance != nullptr;
+}
+
+// The middles of MOTIONS instances of the current schematic, one after
+// another, so that every motion moves the highlight.
+std::vector<double> instance_middles() {
+  std::vector<double> xy;
+  const Graph *g = current_dag->graph;
+  while (xy.size() < 2 * MOTIONS) {
+    for (const Instance *inst = current_dag->first_instance; inst != nullptr && xy.size() < 2 * MOTIONS;
+         inst = inst->next) {
+      xy.push_back((g->nodes[inst->nw_node].x + g->nodes[inst->se_node].x) / 2);
+      xy.push_back((g->nodes[inst->nw_node].y + g->nodes[inst->se_node].y) / 2);
+    }
+  }
+  return xy;
+}
+
 // Whether the X server of DISPLAY answers.
 bool display_available() {
   if (getenv("DISPLAY") == nullptr) return false;
@@ -243,6 +269,15 @@ int main(int argc, char **argv) {
       Display *dpy = w.on_canvas ? canvas_display() : nullptr;
       double t = time_per_motion([&](double x, double y) { return w.motion(x, y, start.get()); }, xy, &sink, dpy);
       printf("  %-28s %8.1f us   bare scan %6.1f us   ratio %5.2f\n", w.name, t * 1e6, bare * 1e6, t / bare);
+    }
+    if (canvas) {
+      // On a redrawn canvas, as the designer sees it.
+      draw_schematic(XtWindow(draw_area_w), tn);
+      std::vector<double> middles = instance_middles();
+      double t = time_per_motion([&](double x, double y) { return instance_highlight_motion(x, y, nullptr); },
+                                 middles, &sink, canvas_display());
+      printf("  %-28s %8.1f us\n", "highlight moved, drawn", t * 1e6);
+      cur_instance = nullptr;
     }
     wire_start_pick.reset();
     wire_cur_pick.reset();
