@@ -100,6 +100,22 @@ int wires() { return count_wires(current_dag->graph); }
 // the free wire along x = 0.45; the comment at (0.2, 0.8).
 const double A_X = 0.12, A_Y = 0.15, B_X = 0.675, B_Y = 0.65;
 
+// A mode chosen and instance A pressed from outside and dragged to
+// (0.3, 0.45).
+std::function<void()> drag_a(const char *mode) {
+  return [mode] {
+    choose(mode);
+    press_from_outside(A_X, A_Y);
+    move_to(0.3, 0.45);
+  };
+}
+
+// A click of the button where drag_a went: 1 puts down, 3 gives up, 2
+// leaves the mode.
+std::function<void()> click_there(int button) {
+  return [button] { harness::click(draw_area_w, px(0.3), py(0.45), button); };
+}
+
 // ---- the rows -------------------------------------------------------------------------
 
 struct Row {
@@ -280,41 +296,11 @@ const Row rows[] = {
      }},
 
     // Drags put down, given up, left.
-    {"MovePutDown", "exposed",
-     [] {
-       choose("Schematic Editor,Move Cell");
-       press_from_outside(A_X, A_Y);
-       move_to(0.3, 0.45);
-       harness::click(draw_area_w, px(0.3), py(0.45));
-     }},
-    {"MoveGivenUp", "exposed",
-     [] {
-       choose("Schematic Editor,Move Cell");
-       press_from_outside(A_X, A_Y);
-       move_to(0.3, 0.45);
-       harness::click(draw_area_w, px(0.3), py(0.45), 3);
-     }},
-    {"MoveLeftByButton2", "exposed",
-     [] {
-       choose("Schematic Editor,Move Cell");
-       press_from_outside(A_X, A_Y);
-       move_to(0.3, 0.45);
-       button2_at(0.3, 0.45);
-     }},
-    {"CopyPutDown", "exposed",
-     [] {
-       choose("Schematic Editor,Copy Cell");
-       press_from_outside(A_X, A_Y);
-       move_to(0.3, 0.45);
-       harness::click(draw_area_w, px(0.3), py(0.45));
-     }},
-    {"CopyGivenUp", "exposed",
-     [] {
-       choose("Schematic Editor,Copy Cell");
-       press_from_outside(A_X, A_Y);
-       move_to(0.3, 0.45);
-       harness::click(draw_area_w, px(0.3), py(0.45), 3);
-     }},
+    {"MovePutDown", "exposed", then(drag_a("Schematic Editor,Move Cell"), click_there(1))},
+    {"MoveGivenUp", "exposed", then(drag_a("Schematic Editor,Move Cell"), click_there(3))},
+    {"MoveLeftByButton2", "exposed", then(drag_a("Schematic Editor,Move Cell"), click_there(2))},
+    {"CopyPutDown", "exposed", then(drag_a("Schematic Editor,Copy Cell"), click_there(1))},
+    {"CopyGivenUp", "exposed", then(drag_a("Schematic Editor,Copy Cell"), click_there(3))},
     {"RotatePutDown", "exposed",
      [] {
        rotate_a();
