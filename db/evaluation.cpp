@@ -310,8 +310,8 @@ bool evaluate_width_text(const char *text, std::string *out, bool *is_type,
   *is_type = false;
   if (!parse_string_keep(text, PARSE_WIDTH)) return false;
   int value;
-  bool exact = eval_code_checked(parse_code, &value);
-  if (evaluable != nullptr) *evaluable = exact && value >= 0;
+  bool in_range = eval_code_checked(parse_code, &value);
+  if (evaluable != nullptr) *evaluable = in_range && value >= 0;
   *out = std::to_string(value);
   return true;
 }

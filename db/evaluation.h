@@ -65,10 +65,12 @@ enum WidthResult {
 
 // The edge's width text as a wire type (name and width become the type text)
 // or else as a width expression (width becomes its decimal value, truncated
-// toward zero). A text that is neither is left unchanged, with a message; one
-// that does not evaluate to an int of 0 or more is left unchanged without
-// one: its wire can have no width, and the caller removes it
-// (remove_unevaluable_wire).
+// toward zero). A text that is neither is left unchanged, with a message. One
+// that does not evaluate to an int of 0 or more is left unchanged too: its
+// wire can have no width, and the caller removes it with its warning
+// (remove_wire_without_width). Of its own this prints nothing then, but the
+// evaluator may have, e.g. "Eval Code: Number 99999999999 out of range" for
+// a number too large for an int.
 WidthResult eval_wire_width(Graph *g, int e);
 
 // The equation text of a node rewritten as "left = right" with both sides

@@ -17,10 +17,6 @@ namespace {
 
 bool is_wire(const Graph *g, int e) { return (g->edges[e].flags & GE_WIRE) != 0; }
 
-bool has_zero_width(const Graph *g, int e) {
-  return g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0;
-}
-
 // Removes an instance that has no pin left, with its warning; true when it did.
 bool remove_if_pinless(Treenode *tn, Instance *inst) {
   if (get_first_pin(inst) >= 0) return false;
@@ -31,11 +27,22 @@ bool remove_if_pinless(Treenode *tn, Instance *inst) {
 
 }  // namespace
 
-void remove_unevaluable_wire(Treenode *tn, int e, const char *width) {
-  printf("Warning: Wire with Width %s removed in %s: it does not evaluate to a Width of at least "
-         "1\n",
-         width, tn->name);
+bool remove_wire_without_width(Treenode *tn, int e, WidthResult result, const char *written,
+                               WidthStage stage) {
+  Graph *g = tn->graph;
+  if (result == WIDTH_UNEVALUABLE) {
+    printf("Warning: Wire with Width %s removed in %s: it does not evaluate to a Width of at "
+           "least 1\n",
+           written, tn->name);
+  } else if (g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0) {
+    printf(stage == STAGE_EXPANSION ? "Warning: Wire with Width 0 removed in %s\n"
+                                    : "Warning: Wire of Width 0 removed in %s\n",
+           tn->name);
+  } else {
+    return false;
+  }
   delete_wire(tn, e);
+  return true;
 }
 
 void expand_treenode(Treenode *tn) {
@@ -49,12 +56,9 @@ void expand_treenode(Treenode *tn) {
   for (int e = 0; e < g->n_edges; e++) {
     if (!is_wire(g, e)) continue;
     set_ge_name(g, e, g->edges[e].width);
-    if (eval_wire_width(g, e) == WIDTH_UNEVALUABLE) {
-      remove_unevaluable_wire(tn, e, g->edges[e].width);
-    } else if (has_zero_width(g, e)) {
-      printf("Warning: Wire with Width 0 removed in %s\n", tn->name);
-      delete_wire(tn, e);
-    }
+    WidthResult result = eval_wire_width(g, e);
+    // The name holds the text as written, for the warning.
+    remove_wire_without_width(tn, e, result, g->edges[e].name, STAGE_EXPANSION);
   }
 
   for (Instance *inst = tn->first_instance, *next; inst != nullptr; inst = next) {
@@ -78,12 +82,8 @@ void expand_treenode(Treenode *tn) {
 int clean_treenode(Treenode *tn) {
   if (tn == nullptr || tn->graph == nullptr) return 0;
   Graph *g = tn->graph;
-  for (int e = 0; e < g->n_edges; e++) {
-    if (is_wire(g, e) && has_zero_width(g, e)) {
-      printf("Warning: Wire of Width 0 removed in %s\n", tn->name);
-      delete_wire(tn, e);
-    }
-  }
+  for (int e = 0; e < g->n_edges; e++)
+    if (is_wire(g, e)) remove_wire_without_width(tn, e, WIDTH_EVALUATED, nullptr, STAGE_SOLVED);
   for (Instance *inst = tn->first_instance, *next; inst != nullptr; inst = next) {
     next = inst->next;
     remove_if_pinless(tn, inst);
