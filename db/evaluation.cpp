@@ -344,12 +344,15 @@ int eval_equation(Graph *g, int n) {
   std::string sides[2] = {text.substr(0, eq), text.substr(eq + 1)};
   for (std::string &side : sides) {
     std::string value;
-    bool is_type;
-    if (evaluate_width_text(side.c_str(), &value, &is_type))
-      side = value;
-    else
+    bool is_type, evaluable;
+    if (!evaluate_width_text(side.c_str(), &value, &is_type, &evaluable)) {
       printf("Warning: Equation side %s in %s is neither a wire type nor a width expression\n",
              side.c_str(), cell_name_of(g));
+      continue;
+    }
+    // Its digits would reach the calculus as a value no width has.
+    if (!evaluable) return EQUATION_UNEVALUABLE;
+    side = value;
   }
   set_gn_name(g, n, (sides[0] + " = " + sides[1]).c_str());
   return 1;

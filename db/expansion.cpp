@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -23,6 +24,16 @@ bool remove_if_pinless(Treenode *tn, Instance *inst) {
   printf("Warning: Instance %s with no Pins in %s removed\n", inst->name, tn->name);
   delete_instance(tn, inst);
   return true;
+}
+
+// The equation node n as written, before it is evaluated; it goes when a side
+// has no width, so that the calculus never reads that side's digits.
+void expand_equation(Treenode *tn, int n) {
+  std::string written = tn->graph->nodes[n].name != nullptr ? tn->graph->nodes[n].name : "";
+  if (eval_equation(tn->graph, n) != EQUATION_UNEVALUABLE) return;
+  printf("Warning: Equation %s removed in %s: a side does not evaluate to a Width\n",
+         written.c_str(), tn->name);
+  delete_gn(tn->graph, n);
 }
 
 }  // namespace
@@ -75,7 +86,7 @@ void expand_treenode(Treenode *tn) {
   for (int n = 0; n < g->n_nodes; n++) {
     uint32_t flags = g->nodes[n].flags;
     if (flags & (GN_PIN_KIND | GN_BORDER_KIND)) eval_gn_name(g, n);
-    if (flags & GN_EQUATION) eval_equation(g, n);
+    if (flags & GN_EQUATION) expand_equation(tn, n);
   }
 }
 

@@ -10,9 +10,11 @@
 // wire (a wire without a width is removed: remove_wire_without_width); for
 // every instance its name, the bus names of its pins when it is an instance
 // of a schematic, the push of its name on the dag stack, and its removal when
-// it has no pin; the names of every pin and connector and the equations.
-// Requires that the cell's file name was just parsed as a schematic name
-// (kind 2) and that param_values holds the values bound to its formals.
+// it has no pin; the names of every pin and connector and the equations (an
+// equation with a side that does not evaluate to a width is removed, with a
+// warning that names it as written and the cell). Requires that the cell's
+// file name was just parsed as a schematic name (kind 2) and that
+// param_values holds the values bound to its formals.
 void expand_treenode(Treenode *tn);
 
 // When a wire is found to have no width: at the expansion of its cell, or
