@@ -78,9 +78,11 @@ enum { EQUATION_UNEVALUABLE = -1 };
 // The equation text of a node rewritten as "left = right" with both sides
 // evaluated, each as a width text is; 1 when done. 0 (nothing changed) when
 // the text has no "=". EQUATION_UNEVALUABLE (nothing changed) when a side
-// does not evaluate to an int of 0 or more, as a wire's width must: the
-// caller removes the equation. A side that is neither a wire type nor a
-// width expression stays as written, with a message.
+// cannot be evaluated: a value not finite or beyond the int range (a value
+// below 0 is one), or a type with a factor, term or argument that is no int
+// of 0 or more, as for a wire's type; the caller removes the equation. A
+// side that is neither a wire type nor a width expression stays as written,
+// with a message.
 int eval_equation(Graph *g, int n);
 
 // The editor's test of a typed width or wire type against the parameters of

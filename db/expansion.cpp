@@ -26,12 +26,13 @@ bool remove_if_pinless(Treenode *tn, Instance *inst) {
   return true;
 }
 
-// The equation node n as written, before it is evaluated; it goes when a side
-// has no width, so that the calculus never reads that side's digits.
+// Evaluates the equation node n; it goes, with a warning that names it as
+// written, when a side cannot be evaluated, so that the calculus never reads
+// such a side.
 void expand_equation(Treenode *tn, int n) {
   std::string written = tn->graph->nodes[n].name != nullptr ? tn->graph->nodes[n].name : "";
   if (eval_equation(tn->graph, n) != EQUATION_UNEVALUABLE) return;
-  printf("Warning: Equation %s removed in %s: a side does not evaluate to a Width\n",
+  printf("Warning: Equation %s removed in %s: a side cannot be evaluated\n",
          written.c_str(), tn->name);
   delete_gn(tn->graph, n);
 }

@@ -352,9 +352,9 @@ TEST_F(EvalNames, Equations) {
   EXPECT_EQ(eval_equation(cell->graph, node), 0);
   EXPECT_STREQ(cell->graph->nodes[node].name, "no equation");
 
-  // A side must evaluate as a width must (an int of 0 or more, and each
-  // number of a type too): otherwise the text stays as written, for the
-  // expansion to remove.
+  // A side must evaluate to an int (and each number of a type to an int of
+  // 0 or more, as for a wire's type): otherwise the text stays as written,
+  // for the expansion to remove.
   struct Case {
     const char *text, *evaluated;
     int result;
@@ -362,7 +362,7 @@ TEST_F(EvalNames, Equations) {
   } cases[] = {
       {"@a=1/(n-4)", "@a=1/(n-4)", EQUATION_UNEVALUABLE, ""},
       {"@a=2147483647+n", "@a=2147483647+n", EQUATION_UNEVALUABLE, ""},
-      {"n-5=@a", "n-5=@a", EQUATION_UNEVALUABLE, ""},
+      {"n-5=@a", "-1 = @a", 1, ""},  // a constant side may be below 0
       {"@a[n-5]=2", "@a[n-5]=2", EQUATION_UNEVALUABLE, ""},
       {"(n-5)*@a=2", "(n-5)*@a=2", EQUATION_UNEVALUABLE, ""},
       {"@a=99999999999", "@a=99999999999", EQUATION_UNEVALUABLE,

@@ -664,7 +664,7 @@ std::map<std::string, std::string> typed_widths(const Treenode *tn) {
 
 std::string equation_removed(const char *equation, const char *cell) {
   return std::string("Warning: Equation ") + equation + " removed in " + cell +
-         ": a side does not evaluate to a Width\n";
+         ": a side cannot be evaluated\n";
 }
 
 // Every width and name of a design, for a text that must be nowhere in it.
@@ -685,8 +685,8 @@ std::string design_texts(Treenode *root) {
 }
 
 // 'tt[n]' is typed_top with its equation '@ctl=1' written otherwise. An
-// equation with a side that is not finite, beyond the int range or negative
-// goes at the expansion, with a line that names it as written and the cell,
+// equation with a side that is not finite or beyond the int range goes at
+// the expansion, with a line that names it as written and the cell,
 // and the calculus solves the rest: the registers' east sides fix @word = 8
 // and @half = 4; their west sides leave @data + @ctl = 9 and @low + @ctl = 5,
 // one type short, and the type no row determines (@low) becomes 0, so that
@@ -708,8 +708,6 @@ TEST_F(LoaderTest, HierarchyRemovesEquationsThatCannotBeEvaluated) {
        undetermined},
       {"@ctl=2147483647+n", "tt[4]", equation_removed("@ctl=2147483647+n", "tt[4]"), {},
        solved_low_zero, undetermined},
-      {"0-1=@ctl-2", "tt[4]", equation_removed("0-1=@ctl-2", "tt[4]"), {}, solved_low_zero,
-       undetermined},
       {"@ctl=1/(n-4)", "tt[5]", "", {"@ctl = 1"}, "CtnTypes: (9 x 6) - Matrix\n",
        {{"@data", "8"}, {"@ctl", "1,1"}, {"@low", "4"}, {"@word", "8"}, {"@half", "4"}}},
       {"@ctl=n-4", "tt[4]", "", {"@ctl = 0"},

@@ -820,9 +820,11 @@ TEST_F(CtnLoad, AFailedRunChangesNothing) {
     const char *equation;
     const char *message;
   } cases[] = {
+      // Expanded, the left side is "-1": "-1 = @ctl-2" has two signs in a row
+      // once the calculus writes its "0+" before it.
+      {"0-1=@ctl-2", "CtnTypes: Error in calc_equations\n"},
       // The left side is neither a type nor an expression and stays as
       // written: a sign inside a product, which the calculus cannot read.
-      // (One that evaluates below 0, such as "0-1", goes at the expansion.)
       {"@ctl*-2=1", "CtnTypes: Error in calc_equations\n"},
       {"2*@ctl=3", "CtnTypes: Cannot resolve matrix\n"},
   };
