@@ -296,10 +296,11 @@ namespace {
 // A width text or an equation side: the type text of a wire type, else the
 // decimal value of a width expression. false when it is neither: its text
 // must not be evaluated from the code a failed parse left behind. evaluable
-// (if given) says whether the value is an int of 0 or more, or for a type
-// whether each of its numbers is.
-bool evaluate_width_text(const char *text, std::string *out, bool *is_type,
-                         bool *evaluable = nullptr) {
+// (if given) says whether the value is an int of 0 or more (an int of either
+// sign with any_sign: an equation's constant side may be below 0), or for a
+// type whether each of its numbers is an int of 0 or more.
+bool evaluate_width_text(const char *text, std::string *out, bool *is_type, bool *evaluable = nullptr,
+                         bool any_sign = false) {
   if (parse_string_keep(text, PARSE_WIRE_TYPE)) {
     char *type = expand_template_checked(evaluable);
     *out = type;
@@ -310,8 +311,8 @@ bool evaluate_width_text(const char *text, std::string *out, bool *is_type,
   *is_type = false;
   if (!parse_string_keep(text, PARSE_WIDTH)) return false;
   int value;
-  bool exact = eval_code_checked(parse_code, &value);
-  if (evaluable != nullptr) *evaluable = exact && value >= 0;
+  bool in_range = eval_code_checked(parse_code, &value);
+  if (evaluable != nullptr) *evaluable = in_range && (any_sign || value >= 0);
   *out = std::to_string(value);
   return true;
 }
@@ -344,12 +345,15 @@ int eval_equation(Graph *g, int n) {
   std::string sides[2] = {text.substr(0, eq), text.substr(eq + 1)};
   for (std::string &side : sides) {
     std::string value;
-    bool is_type;
-    if (evaluate_width_text(side.c_str(), &value, &is_type))
-      side = value;
-    else
+    bool is_type, evaluable;
+    if (!evaluate_width_text(side.c_str(), &value, &is_type, &evaluable, true)) {
       printf("Warning: Equation side %s in %s is neither a wire type nor a width expression\n",
              side.c_str(), cell_name_of(g));
+      continue;
+    }
+    // No number the calculus could read: the equation cannot take part.
+    if (!evaluable) return EQUATION_UNEVALUABLE;
+    side = value;
   }
   set_gn_name(g, n, (sides[0] + " = " + sides[1]).c_str());
   return 1;

@@ -65,14 +65,24 @@ enum WidthResult {
 
 // The edge's width text as a wire type (name and width become the type text)
 // or else as a width expression (width becomes its decimal value, truncated
-// toward zero). A text that is neither is left unchanged, with a message; one
-// that does not evaluate to an int of 0 or more is left unchanged without
-// one: its wire can have no width, and the caller removes it
-// (remove_unevaluable_wire).
+// toward zero). A text that is neither is left unchanged, with a message. One
+// that does not evaluate to an int of 0 or more is left unchanged too: its
+// wire can have no width, and the caller removes it with its warning
+// (remove_wire_without_width). Of its own this prints nothing then, but the
+// evaluator may have, e.g. "Eval Code: Number 99999999999 out of range" for
+// a number too large for an int.
 WidthResult eval_wire_width(Graph *g, int e);
 
+enum { EQUATION_UNEVALUABLE = -1 };
+
 // The equation text of a node rewritten as "left = right" with both sides
-// evaluated; 0 (nothing changed) when the text has no "=".
+// evaluated, each as a width text is; 1 when done. 0 (nothing changed) when
+// the text has no "=". EQUATION_UNEVALUABLE (nothing changed) when a side
+// cannot be evaluated: a value not finite or beyond the int range (a value
+// below 0 is one), or a type with a factor, term or argument that is no int
+// of 0 or more, as for a wire's type; the caller removes the equation. A
+// side that is neither a wire type nor a width expression stays as written,
+// with a message.
 int eval_equation(Graph *g, int n);
 
 // The editor's test of a typed width or wire type against the parameters of

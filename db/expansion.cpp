@@ -12,14 +12,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 bool is_wire(const Graph *g, int e) { return (g->edges[e].flags & GE_WIRE) != 0; }
-
-bool has_zero_width(const Graph *g, int e) {
-  return g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0;
-}
 
 // Removes an instance that has no pin left, with its warning; true when it did.
 bool remove_if_pinless(Treenode *tn, Instance *inst) {
@@ -29,13 +26,35 @@ bool remove_if_pinless(Treenode *tn, Instance *inst) {
   return true;
 }
 
+// Evaluates the equation node n; it goes, with a warning that names it as
+// written, when a side cannot be evaluated, so that the calculus never reads
+// such a side.
+void expand_equation(Treenode *tn, int n) {
+  std::string written = tn->graph->nodes[n].name != nullptr ? tn->graph->nodes[n].name : "";
+  if (eval_equation(tn->graph, n) != EQUATION_UNEVALUABLE) return;
+  printf("Warning: Equation %s removed in %s: a side cannot be evaluated\n",
+         written.c_str(), tn->name);
+  delete_gn(tn->graph, n);
+}
+
 }  // namespace
 
-void remove_unevaluable_wire(Treenode *tn, int e, const char *width) {
-  printf("Warning: Wire with Width %s removed in %s: it does not evaluate to a Width of at least "
-         "1\n",
-         width, tn->name);
+bool remove_wire_without_width(Treenode *tn, int e, WidthResult result, const char *written,
+                               WidthStage stage) {
+  Graph *g = tn->graph;
+  if (result == WIDTH_UNEVALUABLE) {
+    printf("Warning: Wire with Width %s removed in %s: it does not evaluate to a Width of at "
+           "least 1\n",
+           written, tn->name);
+  } else if (g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0) {
+    printf(stage == STAGE_EXPANSION ? "Warning: Wire with Width 0 removed in %s\n"
+                                    : "Warning: Wire of Width 0 removed in %s\n",
+           tn->name);
+  } else {
+    return false;
+  }
   delete_wire(tn, e);
+  return true;
 }
 
 void expand_treenode(Treenode *tn) {
@@ -49,12 +68,9 @@ void expand_treenode(Treenode *tn) {
   for (int e = 0; e < g->n_edges; e++) {
     if (!is_wire(g, e)) continue;
     set_ge_name(g, e, g->edges[e].width);
-    if (eval_wire_width(g, e) == WIDTH_UNEVALUABLE) {
-      remove_unevaluable_wire(tn, e, g->edges[e].width);
-    } else if (has_zero_width(g, e)) {
-      printf("Warning: Wire with Width 0 removed in %s\n", tn->name);
-      delete_wire(tn, e);
-    }
+    WidthResult result = eval_wire_width(g, e);
+    // The name holds the text as written, for the warning.
+    remove_wire_without_width(tn, e, result, g->edges[e].name, STAGE_EXPANSION);
   }
 
   for (Instance *inst = tn->first_instance, *next; inst != nullptr; inst = next) {
@@ -71,19 +87,15 @@ void expand_treenode(Treenode *tn) {
   for (int n = 0; n < g->n_nodes; n++) {
     uint32_t flags = g->nodes[n].flags;
     if (flags & (GN_PIN_KIND | GN_BORDER_KIND)) eval_gn_name(g, n);
-    if (flags & GN_EQUATION) eval_equation(g, n);
+    if (flags & GN_EQUATION) expand_equation(tn, n);
   }
 }
 
 int clean_treenode(Treenode *tn) {
   if (tn == nullptr || tn->graph == nullptr) return 0;
   Graph *g = tn->graph;
-  for (int e = 0; e < g->n_edges; e++) {
-    if (is_wire(g, e) && has_zero_width(g, e)) {
-      printf("Warning: Wire of Width 0 removed in %s\n", tn->name);
-      delete_wire(tn, e);
-    }
-  }
+  for (int e = 0; e < g->n_edges; e++)
+    if (is_wire(g, e)) remove_wire_without_width(tn, e, WIDTH_EVALUATED, nullptr, STAGE_SOLVED);
   for (Instance *inst = tn->first_instance, *next; inst != nullptr; inst = next) {
     next = inst->next;
     remove_if_pinless(tn, inst);

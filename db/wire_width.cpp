@@ -7,7 +7,6 @@
 #include "db/hierarchy.h"
 #include "db/library.h"
 #include "db/navigation.h"
-#include "db/wire_edits.h"
 #include "lang/parse.h"
 
 #include <algorithm>
@@ -486,7 +485,7 @@ int apply_treenode_solution(Treenode *tn) {
     return bound == 1;
   };
   std::string text;
-  // Widths first: a wire whose width became 0 goes, and may take pins with it.
+  // Widths first: a wire left without a width goes, and may take pins with it.
   for (int e = 0; e < g->n_edges; e++) {
     const GraphEdge &edge = g->edges[e];
     if (edge.flags == GE_FREE || !(edge.flags & GE_WIRE)) continue;
@@ -495,10 +494,8 @@ int apply_treenode_solution(Treenode *tn) {
     if (!substitute_types(edge.width, false, &text)) continue;
     std::string written = edge.width;
     set_ge_width(g, e, text.c_str());
-    if (eval_wire_width(g, e) == WIDTH_UNEVALUABLE)
-      remove_unevaluable_wire(tn, e, written.c_str());
-    else if (g->edges[e].width != nullptr && strcmp(g->edges[e].width, "0") == 0)
-      delete_wire(tn, e);
+    WidthResult result = eval_wire_width(g, e);
+    remove_wire_without_width(tn, e, result, written.c_str(), STAGE_SOLVED);
   }
   for (int n = 0; n < g->n_nodes; n++) {
     const GraphNode &v = g->nodes[n];

@@ -351,6 +351,35 @@ TEST_F(EvalNames, Equations) {
   set_gn_name(cell->graph, node, "no equation");
   EXPECT_EQ(eval_equation(cell->graph, node), 0);
   EXPECT_STREQ(cell->graph->nodes[node].name, "no equation");
+
+  // A side must evaluate to an int (and each number of a type to an int of
+  // 0 or more, as for a wire's type): otherwise the text stays as written,
+  // for the expansion to remove.
+  struct Case {
+    const char *text, *evaluated;
+    int result;
+    const char *out;
+  } cases[] = {
+      {"@a=1/(n-4)", "@a=1/(n-4)", EQUATION_UNEVALUABLE, ""},
+      {"@a=2147483647+n", "@a=2147483647+n", EQUATION_UNEVALUABLE, ""},
+      {"n-5=@a", "-1 = @a", 1, ""},  // a constant side may be below 0
+      {"@a[n-5]=2", "@a[n-5]=2", EQUATION_UNEVALUABLE, ""},
+      {"(n-5)*@a=2", "(n-5)*@a=2", EQUATION_UNEVALUABLE, ""},
+      {"@a=99999999999", "@a=99999999999", EQUATION_UNEVALUABLE,
+       "Eval Code: Number 99999999999 out of range\n"},
+      {"(n=1/(n-4)", "(n=1/(n-4)", EQUATION_UNEVALUABLE,
+       "Warning: Equation side (n in reg[n] is neither a wire type nor a width expression\n"},
+      {"@a=n-4", "@a = 0", 1, ""},
+      {"@a[n-4]=(n-4)*@b", "@a[0] = 0*@b", 1, ""},
+  };
+  for (const Case &c : cases) {
+    set_gn_name(cell->graph, node, c.text);
+    int result = 0;
+    out = stdout_of([&] { result = eval_equation(cell->graph, node); });
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_STREQ(cell->graph->nodes[node].name, c.evaluated) << c.text;
+    EXPECT_EQ(out, c.out) << c.text;
+  }
 }
 
 TEST(CheckWidthExpression, AgainstTheSchematicsParameters) {

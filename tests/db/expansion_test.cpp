@@ -4,6 +4,7 @@
 #include "db/dag_stack.h"
 #include "db/evaluation.h"
 #include "db/library.h"
+#include "db/wire_edits.h"
 #include "tests/db/db_test_util.h"
 #include "tests/db/graph_check.h"
 #include "tests/support/graph_builder.h"
@@ -102,6 +103,52 @@ TEST_F(ExpansionTest, CleaningRemovesZeroWidthWiresAndPinlessInstances) {
   EXPECT_EQ(cell->graph->edges[west_wire].flags, GE_FREE);
   EXPECT_EQ(cell->n_instances, 1);
   EXPECT_EQ(stdout_of([&] { clean_dag(cell); }), "");
+}
+
+// The one rule for a wire without a width, as the expansion (before) and
+// the calculus and cleaning (after the solve) apply it to what
+// eval_wire_width made of a width text: no int of 0 or more, or exactly 0.
+TEST_F(ExpansionTest, AWireWithoutAWidthGoesWithTheLineOfItsStage) {
+  const std::string none = " removed in c[n]: it does not evaluate to a Width of at least 1\n";
+  struct Case {
+    const char *width;
+    WidthStage stage;
+    std::string out;
+    bool removed;
+  } cases[] = {
+      {"n-8", STAGE_EXPANSION, "Warning: Wire with Width 0 removed in c[n]\n", true},
+      {"n-8", STAGE_SOLVED, "Warning: Wire of Width 0 removed in c[n]\n", true},
+      {"0", STAGE_SOLVED, "Warning: Wire of Width 0 removed in c[n]\n", true},
+      {"1/(n-8)", STAGE_EXPANSION, "Warning: Wire with Width 1/(n-8)" + none, true},
+      {"1/(n-8)", STAGE_SOLVED, "Warning: Wire with Width 1/(n-8)" + none, true},
+      {"7-n", STAGE_EXPANSION, "Warning: Wire with Width 7-n" + none, true},
+      {"n*300000000", STAGE_SOLVED, "Warning: Wire with Width n*300000000" + none, true},
+      {"99999999999", STAGE_EXPANSION,
+       "Eval Code: Number 99999999999 out of range\nWarning: Wire with Width 99999999999" + none,
+       true},
+      {"@t[n-9]", STAGE_EXPANSION, "Warning: Wire with Width @t[n-9]" + none, true},
+      // A width stays: a value of 1 or more, a type, a text read as neither.
+      {"n/8", STAGE_EXPANSION, "", false},
+      {"n", STAGE_SOLVED, "", false},
+      {"0*@t", STAGE_EXPANSION, "", false},
+      {"@t[n-8]", STAGE_SOLVED, "", false},
+      {"(n", STAGE_EXPANSION,
+       "Warning: Width (n in c[n] is neither a wire type nor a width expression\n", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.width);
+    Graph *g = cell->graph;
+    int e = add_free_wire(g, 0.1, 0.5, 0.3, 0.5, c.width);
+    bool removed = true;
+    std::string out = stdout_of([&] {
+      WidthResult result = eval_wire_width(g, e);
+      removed = remove_wire_without_width(cell, e, result, c.width, c.stage);
+    });
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(g->edges[e].flags == GE_FREE, c.removed);
+    if (!removed) delete_wire(cell, e);
+  }
 }
 
 }  // namespace

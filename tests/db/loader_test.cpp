@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -621,6 +622,121 @@ TEST_F(LoaderTest, HierarchySolvesAroundWidthsThatCannotBeEvaluated) {
   walk_dag(top, check_intact, nullptr, nullptr, nullptr, "T(R)");
   free_dag(top);
   EXPECT_EQ(read_file(lib.dag_path("top")), top_file);
+}
+
+// typed_top as the parameterised cell 'tt[n]' with its equation '@ctl=1'
+// written otherwise, read with the registers of the sample library.
+class TypedTop {
+ public:
+  explicit TypedTop(const std::string &equation)
+      : d_("DAGDIR", dags_.path()), c_("CELLDIR", EX + "/cells") {
+    std::string text = read_file(EX + "/dags/typed_top.dag");
+    size_t name = text.find("\ntyped_top\n"), eq = text.find("\n@ctl=1\n");
+    EXPECT_NE(name, std::string::npos);
+    EXPECT_NE(eq, std::string::npos);
+    text.replace(eq + 1, 6, equation);
+    text.replace(name + 1, 9, "tt[n]");
+    write_file(dags_ / "tt[n].dag", text);
+    write_file(dags_ / "reg[n].dag", read_file(EX + "/dags/reg[n].dag"));
+    free_library_tables();
+  }
+  std::string path() const { return dags_ / "tt[n].dag"; }
+
+ private:
+  TempDir dags_;
+  EnvVar d_, c_;
+};
+
+// The widths of the root's wires by their types, in edge order and joined
+// by ","; "-" for a type whose wires are all gone.
+std::map<std::string, std::string> typed_widths(const Treenode *tn) {
+  std::map<std::string, std::string> widths;
+  const Graph *g = tn->graph;
+  for (int e = 0; e < g->n_edges; e++) {
+    if (g->edges[e].flags == GE_FREE || !(g->edges[e].flags & GE_WIRE)) continue;
+    std::string &w = widths[g->edges[e].name];
+    w += (w.empty() ? "" : ",") + std::string(g->edges[e].width);
+  }
+  for (const char *type : {"@data", "@ctl", "@low", "@word", "@half"})
+    if (widths[type].empty()) widths[type] = "-";
+  return widths;
+}
+
+std::string equation_removed(const char *equation, const char *cell) {
+  return std::string("Warning: Equation ") + equation + " removed in " + cell +
+         ": a side cannot be evaluated\n";
+}
+
+// Every width and name of a design, for a text that must be nowhere in it.
+int append_texts(Treenode *tn, void *context) {
+  std::string &texts = *static_cast<std::string *>(context);
+  const Graph *g = tn->graph;
+  for (int e = 0; e < g->n_edges; e++)
+    if (g->edges[e].flags != GE_FREE)
+      texts += std::string(g->edges[e].width) + " " + g->edges[e].name + "\n";
+  for (int n = 0; n < g->n_nodes; n++)
+    if (g->nodes[n].flags != GN_FREE) texts += std::string(g->nodes[n].name) + "\n";
+  return 0;
+}
+std::string design_texts(Treenode *root) {
+  std::string texts;
+  walk_dag_with(root, &texts, append_texts, nullptr, nullptr, nullptr, "T(R)");
+  return texts;
+}
+
+// 'tt[n]' is typed_top with its equation '@ctl=1' written otherwise. An
+// equation with a side that is not finite or beyond the int range goes at
+// the expansion, with a line that names it as written and the cell,
+// and the calculus solves the rest: the registers' east sides fix @word = 8
+// and @half = 4; their west sides leave @data + @ctl = 9 and @low + @ctl = 5,
+// one type short, and the type no row determines (@low) becomes 0, so that
+// its wire goes after the solve. A side of 0 is a value like any other.
+TEST_F(LoaderTest, HierarchyRemovesEquationsThatCannotBeEvaluated) {
+  typedef std::map<std::string, std::string> Widths;
+  const Widths undetermined = {
+      {"@data", "4"}, {"@ctl", "5,5"}, {"@low", "-"}, {"@word", "8"}, {"@half", "4"}};
+  const std::string solved_low_zero = "CtnTypes: (8 x 6) - Matrix\n"
+                                      "Warning: Wire of Width 0 removed in tt[4]\n";
+  struct Case {
+    const char *equation, *name;
+    std::string expansion;               // printed when the root is expanded
+    std::vector<std::string> evaluated;  // the equation nodes that stay
+    std::string ctn;                     // printed by the calculus
+    Widths widths;
+  } cases[] = {
+      {"@ctl=1/(n-4)", "tt[4]", equation_removed("@ctl=1/(n-4)", "tt[4]"), {}, solved_low_zero,
+       undetermined},
+      {"@ctl=2147483647+n", "tt[4]", equation_removed("@ctl=2147483647+n", "tt[4]"), {},
+       solved_low_zero, undetermined},
+      {"@ctl=1/(n-4)", "tt[5]", "", {"@ctl = 1"}, "CtnTypes: (9 x 6) - Matrix\n",
+       {{"@data", "8"}, {"@ctl", "1,1"}, {"@low", "4"}, {"@word", "8"}, {"@half", "4"}}},
+      {"@ctl=n-4", "tt[4]", "", {"@ctl = 0"},
+       "CtnTypes: (9 x 6) - Matrix\n"
+       "Warning: Wire of Width 0 removed in tt[4]\n"
+       "Warning: Wire of Width 0 removed in tt[4]\n",
+       {{"@data", "9"}, {"@ctl", "-"}, {"@low", "5"}, {"@word", "8"}, {"@half", "4"}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.equation) + " as " + c.name);
+    TypedTop lib(c.equation);
+    const std::string file = read_file(lib.path());
+    Treenode *tn = nullptr;
+    std::string out = stdout_of([&] { tn = read_dag(c.name, READ_HIERARCHY); });
+    ASSERT_NE(tn, nullptr) << out;
+    EXPECT_EQ(out.substr(0, out.find("Reading Dag-File: reg[")),
+              std::string("Reading Dag-File: ") + c.name + "\n" + c.expansion);
+    size_t ctn = out.find("CtnTypes");
+    ASSERT_NE(ctn, std::string::npos) << out;
+    EXPECT_EQ(out.substr(ctn), c.ctn);
+    EXPECT_EQ(out.find("-2147483648"), std::string::npos) << out;
+    std::string texts = design_texts(tn);
+    EXPECT_EQ(texts.find("-2147483648"), std::string::npos) << texts;
+    EXPECT_EQ(node_names(tn->graph, GN_EQUATION), c.evaluated);
+    EXPECT_EQ(typed_widths(tn), c.widths);
+    walk_dag(tn, check_intact, nullptr, nullptr, nullptr, "T(R)");
+    free_dag(tn);
+    EXPECT_EQ(read_file(lib.path()), file);
+  }
 }
 
 }  // namespace

@@ -643,8 +643,9 @@ TEST_F(CtnRun, EquationNodes) {
   } cases[] = {
       {"solved", {"@a + @b = 8", "@a - @b = 2"}, {"@a", "@b", "2*@a+@b"}, 1,
        "CtnTypes: (2 x 3) - Matrix\n", {"5", "3", "13"}},
-      {"an undetermined type is 0 and its wire goes", {"@a + @b = 8"}, {"@a", "@b"}, 1,
-       "CtnTypes: (1 x 3) - Matrix\n", {"8", nullptr}},
+      {"an undetermined type is 0 and its wire goes, with a line", {"@a + @b = 8"}, {"@a", "@b"},
+       1, "CtnTypes: (1 x 3) - Matrix\nWarning: Wire of Width 0 removed in top\n",
+       {"8", nullptr}},
       {"a type no equation names keeps its text", {"@a = 4"}, {"@a", "@z", "2*@z+@a"}, 1,
        "CtnTypes: (1 x 2) - Matrix\n", {"4", "@z", "2*@z+@a"}},
       {"an equation that does not parse", {"@a + @b = 8", "@a = = 3"}, {"@a", "@b"}, 0,
@@ -654,7 +655,8 @@ TEST_F(CtnRun, EquationNodes) {
        "CtnTypes: (2 x 3) - Matrix\n"
        "Warning: Wire with Width @a removed in top: it does not evaluate to a Width of at least 1\n"
        "Warning: Wire with Width 2*@a removed in top: it does not evaluate to a Width of at least "
-       "1\n",
+       "1\n"
+       "Warning: Wire of Width 0 removed in top\n",
        {nullptr, "4", nullptr, nullptr}},
       {"no equation at all", {}, {"8", "@a"}, 0,
        "CtnTypes: No matrix elements in convert_matrix\n", {"8", "@a"}},
@@ -821,6 +823,9 @@ TEST_F(CtnLoad, AFailedRunChangesNothing) {
       // Expanded, the left side is "-1": "-1 = @ctl-2" has two signs in a row
       // once the calculus writes its "0+" before it.
       {"0-1=@ctl-2", "CtnTypes: Error in calc_equations\n"},
+      // The left side is neither a type nor an expression and stays as
+      // written: a sign inside a product, which the calculus cannot read.
+      {"@ctl*-2=1", "CtnTypes: Error in calc_equations\n"},
       {"2*@ctl=3", "CtnTypes: Cannot resolve matrix\n"},
   };
   for (const Case &k : cases) {
