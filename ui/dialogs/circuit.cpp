@@ -3,6 +3,7 @@
 
 #include "base/format.h"
 #include "db/dag_file.h"
+#include "db/file_stamp.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
 #include "db/loader.h"
@@ -75,9 +76,10 @@ bool refuse_hierarchy(Widget w) {
 // to the "/tmp" fallback is reported and leaves the modified mark set.
 bool store_current_design(Widget w) {
   take_back_edits_under_way();
-  if (store_dag(current_dag) == 1) {
+  FileStamp written;
+  if (store_dag(current_dag, &written) == 1) {
     dag_modified = 0;
-    note_saved(&current_dag_file, current_dag->name);
+    note_saved(&current_dag_file, current_dag->name, written);
     return true;
   }
   show_error(w, format("\"%s\" was not saved in %s:\n"
