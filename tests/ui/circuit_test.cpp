@@ -910,7 +910,7 @@ TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
   // Another program's version of the file: a cell file all the same.
   const std::string theirs = read_file(library() / "dags/and2.dag");
   const std::string same_size = one_byte_changed(buf);
-  const std::string question = "The File " + buf_path + "\nchanged since it was read. Replace it?\n";
+  const std::string question = "The File " + buf_path + "\nchanged since it was read or saved. Replace it?\n";
   struct Case {
     bool time_put_back;  // their file is same_size, written with the old time
     const char *answer;  // "OK" Yes, "Cancel" No, "Help" Cancel

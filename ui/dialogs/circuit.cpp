@@ -96,8 +96,9 @@ bool store_current_design(Widget w) {
 int ask_before_replacing(Widget w, const char *name) {
   switch (save_question(current_dag_file, name)) {
     case SAVE_REPLACES_CHANGED:
-      return show_yesno_dialog(
-          w, format("The File %s\nchanged since it was read. Replace it?\n", schematic_file_path(name).c_str()).c_str());
+      return show_yesno_dialog(w, format("The File %s\nchanged since it was read or saved. Replace it?\n",
+                                         schematic_file_path(name).c_str())
+                                      .c_str());
     case SAVE_REPLACES_OTHER_CELL:
       return show_yesno_dialog(w, format("The library holds a Cell \"%s\" already.\nReplace its file?\n", name).c_str());
     case SAVE_ASKS_NOTHING: break;
