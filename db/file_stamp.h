@@ -23,7 +23,7 @@ struct FileStamp {
 // The digest of bytes (64-bit FNV-1a). Given the digest of the bytes before
 // them as so_far, the digest of them all, so that a file is digested as it
 // is read.
-const uint64_t CONTENT_DIGEST_START = 14695981039346656037ull;
+constexpr uint64_t CONTENT_DIGEST_START = 14695981039346656037ull;
 uint64_t content_digest(const void *data, size_t size, uint64_t so_far = CONTENT_DIGEST_START);
 
 // The stamp of the file that st describes, holding the size bytes at data
