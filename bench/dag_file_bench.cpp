@@ -3,8 +3,11 @@
 // that writes exactly the bytes write_dag writes, with the same syncs (the
 // benchmark stops when the two files differ), and one that reads the lines
 // and converts the numbers. Prints each time (median of a few runs) and the
-// ratios.
+// ratios. Then the same with the stamps a save takes (the writer's of what it
+// wrote, the reader's of what it parsed) and the check of the file on disk
+// against the writer's stamp, which a save makes before it writes.
 #include "db/dag_file.h"
+#include "db/file_stamp.h"
 #include "tests/support/graph_builder.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
@@ -192,11 +195,29 @@ void measure(Treenode *tn) {
     r.push_back(t);
     br.push_back(bare_read(file, &lines));
   }
+  std::vector<double> sw, sr, check;
+  for (int run = 0; run < RUNS; run++) {
+    FileStamp written, read_as;
+    double t0 = now();
+    if (write_dag(tn, WRITE_SCHEMATIC, &written) != 0) exit(1);
+    sw.push_back(now() - t0);
+    t0 = now();
+    if (!file_is_as_stamped(file, written)) exit(1);
+    check.push_back(now() - t0);
+    t0 = now();
+    Treenode *in = read_dag_file(tn->name, tn->name, LIB_DAG, &read_as);
+    sr.push_back(now() - t0);
+    if (in == nullptr || read_as.digest != written.digest) exit(1);
+    clear_treenode_table();
+    free_treenode(in);
+  }
   printf("  file: %ld lines\n", lines);
   printf("  write_dag:      %8.2f ms   bare write loop: %8.2f ms   ratio %.2f\n",
          median(w) * 1e3, median(bw) * 1e3, median(w) / median(bw));
   printf("  read_dag_file:  %8.2f ms   bare read loop:  %8.2f ms   ratio %.2f\n",
          median(r) * 1e3, median(br) * 1e3, median(r) / median(br));
+  printf("  stamped: write_dag %8.2f ms   read_dag_file %8.2f ms   check on disk %8.2f ms\n",
+         median(sw) * 1e3, median(sr) * 1e3, median(check) * 1e3);
   remove(file.c_str());
   remove(bare.c_str());
 }

@@ -1,6 +1,7 @@
 // Cell file format: reader and writer.
 #include "db/dag_file.h"
 #include "db/file_replace.h"
+#include "db/file_stamp.h"
 
 #include "db/hierarchy.h"
 #include "db/library.h"
@@ -374,8 +375,8 @@ ssize_t read_retrying(int fd, char *dst, size_t len) {
 }
 
 // The whole regular file at path into buf, one buffer of the file's size;
-// false when it cannot be read.
-bool load_file(const char *path, std::string &buf) {
+// false when it cannot be read. With read_as, the stamp of the bytes read.
+bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
   struct stat st;
   int fd = open_library_file(path, &st);
   if (fd < 0) return false;
@@ -391,7 +392,9 @@ bool load_file(const char *path, std::string &buf) {
   while (n > 0 && (n = read_retrying(fd, more, sizeof more)) > 0)
     buf.append(more, static_cast<size_t>(n));
   close(fd);
-  return n == 0;
+  if (n != 0) return false;
+  if (read_as != nullptr) *read_as = stamp_of_bytes(st, buf.data(), buf.size());
+  return true;
 }
 
 }  // namespace
@@ -404,14 +407,15 @@ Treenode *read_dag_buffer(const char *data, size_t size, const char *path, const
   return parse_file(rd, path, key);
 }
 
-Treenode *read_dag_file(const char *file, const char *key, int type) {
+Treenode *read_dag_file(const char *file, const char *key, int type, FileStamp *read_as) {
+  if (read_as != nullptr) *read_as = FileStamp{};
   Treenode *tn;
   if (find_treenode(key, &tn)) return tn;
   const char *dir = required_library_dir(type);
   if (dir == nullptr) return nullptr;
   std::string path = std::string(dir) + "/" + file + ".dag";
   Reader rd;
-  if (!load_file(path.c_str(), rd.buf)) {
+  if (!load_file(path.c_str(), rd.buf, read_as)) {
     printf("cannot open file %s\n", path.c_str());
     return nullptr;
   }
@@ -458,6 +462,7 @@ struct Writer {
   int counter = 0;
   std::string cell_name;
   bool failed = false;
+  FileStamp *written = nullptr;  // the stamp a library file gets when written
 };
 
 int mode_library(int mode) {
@@ -522,7 +527,7 @@ bool open_fallback(Writer &wr, const char *name) {
 // place. A failure removes the new file and leaves the old one untouched.
 void finish_file(Writer &wr) {
   if (wr.out == nullptr) return;
-  bool ok = wr.in_library ? finish_replacement(wr.out, wr.temp, wr.target) : close_checked(wr.out);
+  bool ok = wr.in_library ? finish_replacement(wr.out, wr.temp, wr.target, wr.written) : close_checked(wr.out);
   wr.out = nullptr;
   if (!ok) {
     unlink(wr.temp.c_str());
@@ -656,12 +661,14 @@ static int write_graph(Treenode *tn, void *context) {
   return 0;
 }
 
-int write_dag(Treenode *root, int mode) {
+int write_dag(Treenode *root, int mode, FileStamp *written) {
+  if (written != nullptr) *written = FileStamp{};
   if (root == nullptr) return -1;
   FileSizeSignalIgnored limit_reported_as_error;
   Writer wr;
   wr.mode = mode;
   bool root_only = mode == WRITE_SCHEMATIC || mode == WRITE_SPECIFICATION;
+  if (root_only) wr.written = written;
   const char *order = root_only ? "T(I)T" : "T(I)T(R)";
   int r = walk_dag_with(root, &wr, write_treenode, write_graph, write_instance, nullptr, order);
   finish_file(wr);

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+struct FileStamp;
+
 extern const char *const DAG_VERSION;      // "Version_1.20"
 extern const char *const DAG_VERSION_OLD;  // "Version_1.14", still read
 
@@ -17,8 +19,9 @@ extern const char *const DAG_VERSION_OLD;  // "Version_1.14", still read
 // type (library_dir) and enters the cell under key.
 // A key already in the treenode name table gives its cell without reading.
 // NULL on failure, after a message naming the line; nothing of the file stays
-// behind.
-Treenode *read_dag_file(const char *file, const char *key, int type);
+// behind. With read_as, the stamp of the bytes parsed (exists false when
+// nothing was read).
+Treenode *read_dag_file(const char *file, const char *key, int type, FileStamp *read_as = nullptr);
 
 // The same over a file's contents in memory; path only names it in messages.
 Treenode *read_dag_buffer(const char *data, size_t size, const char *path, const char *key);
@@ -47,8 +50,10 @@ enum {
 // WRITE_BASIC_CELLS. 0 when every file was written to its library; -1 when
 // any was not (its old file is unchanged).
 // A file-size limit fails a write as a full disk does, instead of ending the
-// program by its signal.
-int write_dag(Treenode *root, int mode);
+// program by its signal. With written, in the modes that write the root
+// alone, the stamp of the root's file as written into its library (exists
+// false when it was not).
+int write_dag(Treenode *root, int mode, FileStamp *written = nullptr);
 
 // Whether the writer accepts name as a cell's file name in a library
 // directory: not empty, not "." or "..", no "/", no line break, no blank

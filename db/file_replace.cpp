@@ -1,6 +1,8 @@
 // Replacing a library file through a temporary file and a rename.
 #include "db/file_replace.h"
 
+#include "db/file_stamp.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,16 +39,18 @@ FILE *open_replacement(const std::string &path, std::string *target, std::string
   return out;
 }
 
-bool close_checked(FILE *out) {
+bool close_checked(FILE *out, FileStamp *written) {
   bool ok = fflush(out) == 0 && ferror(out) == 0;
   ok = ok && fsync(fileno(out)) == 0;
+  if (written != nullptr) *written = ok ? stamp_of_open_file(fileno(out)) : FileStamp{};
   return (fclose(out) == 0) && ok;
 }
 
-bool finish_replacement(FILE *out, const std::string &temp, const std::string &target) {
-  bool ok = close_checked(out) && rename(temp.c_str(), target.c_str()) == 0;
+bool finish_replacement(FILE *out, const std::string &temp, const std::string &target, FileStamp *written) {
+  bool ok = close_checked(out, written) && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
+    if (written != nullptr) *written = FileStamp{};
     return false;
   }
   // The new name reaches the disk with the directory.
@@ -67,21 +71,3 @@ FileSizeSignalIgnored::FileSizeSignalIgnored() {
 }
 
 FileSizeSignalIgnored::~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
-
-FileStamp file_stamp(const std::string &path) {
-  FileStamp stamp;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return stamp;
-  stamp.exists = true;
-  stamp.dev = st.st_dev;
-  stamp.ino = st.st_ino;
-  stamp.size = st.st_size;
-  stamp.mtime = st.st_mtim;
-  return stamp;
-}
-
-bool same_file_stamp(const FileStamp &a, const FileStamp &b) {
-  if (!a.exists || !b.exists) return a.exists == b.exists;
-  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
-         a.mtime.tv_nsec == b.mtime.tv_nsec;
-}

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
-#include <ctime>
+
+struct FileStamp;
 
 // The permissions a new file gets under the program's umask.
 mode_t creation_mode();
@@ -17,16 +18,20 @@ mode_t creation_mode();
 // replace: path, or the file a link at path points to (the link is kept).
 // NULL, with nothing made, when the old file is read-only (the designer's
 // protection is not undone behind their back) or no file can be made there.
+// The file is open for reading too, so that its stamp can be taken.
 FILE *open_replacement(const std::string &path, std::string *target, std::string *temp);
 
 // Flushes, syncs and closes out; false when any write, the sync or the close
-// failed.
-bool close_checked(FILE *out);
+// failed. With written, the stamp of what the file holds once synced.
+bool close_checked(FILE *out, FileStamp *written = nullptr);
 
 // Ends a replacement: close_checked, then temp renamed over target and the
 // directory synced. false, with temp removed and target untouched, on any
-// failure.
-bool finish_replacement(FILE *out, const std::string &temp, const std::string &target);
+// failure. With written, the stamp of the new contents of target, taken
+// before the rename (which keeps the file): a change after it is another
+// program's.
+bool finish_replacement(FILE *out, const std::string &temp, const std::string &target,
+                        FileStamp *written = nullptr);
 
 // Under a file-size limit ("ulimit -f") the first write past it raises
 // SIGXFSZ, which would end the program with the design unsaved and the
@@ -43,20 +48,3 @@ class FileSizeSignalIgnored {
  private:
   struct sigaction saved_ {};
 };
-
-// What a file was like when the program last read or wrote it: enough to
-// tell that another program changed or replaced it since, before a write
-// goes over it.
-struct FileStamp {
-  bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
-};
-
-// The stamp of the file at path (through a link, as a replacement writes
-// the file it points to); exists is false when there is none.
-FileStamp file_stamp(const std::string &path);
-// Whether the two stamps are of one file in one state.
-bool same_file_stamp(const FileStamp &a, const FileStamp &b);

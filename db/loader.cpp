@@ -6,6 +6,7 @@
 #include "db/dag_stack.h"
 #include "db/evaluation.h"
 #include "db/expansion.h"
+#include "db/file_stamp.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
 #include "db/wire_width.h"
@@ -33,7 +34,7 @@ void end_read() {
 }
 
 // A single cell: modes 0, 3 and 7.
-Treenode *read_single_cell(const char *name, int mode) {
+Treenode *read_single_cell(const char *name, int mode, FileStamp *read_as) {
   Treenode *cell = nullptr;
   if (mode == READ_POWER_TREE) {
     const char *file = match_dag(name, LIB_POWER);
@@ -46,7 +47,7 @@ Treenode *read_single_cell(const char *name, int mode) {
   } else {
     // The name is both the file's base name and the key of the cell.
     int type = mode == READ_SCHEMATIC ? LIB_DAG : LIB_SPEC;
-    cell = read_dag_file(name, name, type);
+    cell = read_dag_file(name, name, type, mode == READ_SCHEMATIC ? read_as : nullptr);
     if (cell == nullptr)
       printf(mode == READ_SCHEMATIC ? "Read Dag: Cannot read Dag File %s\n"
                                     : "Read Dag: Cannot read Specification %s\n",
@@ -192,7 +193,8 @@ Treenode *read_hierarchy(const char *name, int mode) {
 
 }  // namespace
 
-Treenode *read_dag(const char *name, int mode) {
+Treenode *read_dag(const char *name, int mode, FileStamp *read_as) {
+  if (read_as != nullptr) *read_as = FileStamp{};
   if (name == nullptr) return nullptr;
   if (!accessible_library_dir(LIB_DAG) || !accessible_library_dir(LIB_CELL)) return nullptr;
   if (mode == READ_POWER_TREE && !accessible_library_dir(LIB_POWER)) return nullptr;
@@ -207,6 +209,6 @@ Treenode *read_dag(const char *name, int mode) {
     return nullptr;
 
   if (mode == READ_SCHEMATIC || mode == READ_SPECIFICATION || mode == READ_POWER_TREE)
-    return read_single_cell(name, mode);
+    return read_single_cell(name, mode, read_as);
   return read_hierarchy(name, mode);
 }

@@ -3,6 +3,8 @@
 
 #include "db/records.h"
 
+struct FileStamp;
+
 // Read modes.
 enum {
   READ_SCHEMATIC = 0,      // one cell exactly as its file holds it
@@ -13,5 +15,7 @@ enum {
 };
 
 // Reads a design from the libraries; the root cell, which the caller frees
-// with free_dag, or NULL after a message.
-Treenode *read_dag(const char *name, int mode);
+// with free_dag, or NULL after a message. With read_as, in READ_SCHEMATIC,
+// the stamp of the bytes of the cell's file that were parsed (exists false
+// when nothing was read).
+Treenode *read_dag(const char *name, int mode, FileStamp *read_as = nullptr);

@@ -5,6 +5,7 @@
 
 #include "db/bus_naming.h"
 #include "db/dag_file.h"
+#include "db/file_stamp.h"
 #include "db/instance_edits.h"
 #include "db/library.h"
 #include "db/wire_edits.h"
@@ -26,7 +27,8 @@ void build_library_tables() {
 
 }  // namespace
 
-int store_dag(Treenode *tn) {
+int store_dag(Treenode *tn, FileStamp *written) {
+  if (written != nullptr) *written = FileStamp{};
   if (tn == nullptr) return 0;
   if (tn->graph == nullptr || tn->type == TN_BASIC) {
     // Its file would not read back, or belongs to the basic-cell library.
@@ -41,7 +43,7 @@ int store_dag(Treenode *tn) {
   set_treenode_size(tn);
   while (split_crossings(tn) != 0) {
   }
-  bool stored = write_dag(tn, WRITE_SCHEMATIC) == 0;
+  bool stored = write_dag(tn, WRITE_SCHEMATIC, written) == 0;
   if (stored) {
     UpdateHashTbl(tn->name, LIB_DAG, HASH_INSERT);
     // The list of dags is built from the directory when first needed, and

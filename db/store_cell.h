@@ -5,10 +5,13 @@
 
 #include "db/records.h"
 
+struct FileStamp;
+
 // Prepares tn and writes it alone into DAGDIR, then dissolves its crossings
 // again so that editing goes on with unsplit wires. 1 when the file is in the
 // library; 0 when nothing was written, or the cell went only to the "/tmp"
 // fallback (the old library file stays as it was), after the writer's lines.
 // The name enters the library's file-name table and name list only when the
-// file is there.
-int store_dag(Treenode *tn);
+// file is there. With written, the stamp of the file as written (exists
+// false when it is not in the library).
+int store_dag(Treenode *tn, FileStamp *written = nullptr);

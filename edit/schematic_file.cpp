@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,8 +33,7 @@ std::string schematic_file_path(const char *name) {
 
 Treenode *read_schematic_to_edit(const char *file, SchematicFile *origin) {
   origin->path = schematic_file_path(file);
-  origin->stamp = file_stamp(origin->path);
-  Treenode *cell = read_dag(file, READ_SCHEMATIC);
+  Treenode *cell = read_dag(file, READ_SCHEMATIC, &origin->stamp);
   if (cell == nullptr || std::strcmp(cell->name, file) == 0) return cell;
   std::string named = cell->name;
   if (name_after_file(cell, file))
@@ -48,13 +48,13 @@ Treenode *read_schematic_to_edit(const char *file, SchematicFile *origin) {
 SaveQuestion save_question(const SchematicFile &origin, const char *name) {
   std::string path = schematic_file_path(name);
   if (path.empty()) return SAVE_ASKS_NOTHING;  // the writer reports it
-  FileStamp now = file_stamp(path);
-  if (!now.exists) return SAVE_ASKS_NOTHING;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return SAVE_ASKS_NOTHING;  // nothing there to lose
   if (path != origin.path) return SAVE_REPLACES_OTHER_CELL;
-  return same_file_stamp(now, origin.stamp) ? SAVE_ASKS_NOTHING : SAVE_REPLACES_CHANGED;
+  return file_is_as_stamped(path, origin.stamp) ? SAVE_ASKS_NOTHING : SAVE_REPLACES_CHANGED;
 }
 
-void note_saved(SchematicFile *origin, const char *name) {
+void note_saved(SchematicFile *origin, const char *name, const FileStamp &written) {
   origin->path = schematic_file_path(name);
-  origin->stamp = file_stamp(origin->path);
+  origin->stamp = written;
 }

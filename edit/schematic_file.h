@@ -4,7 +4,7 @@
 // program made to its own file since, without asking.
 #pragma once
 
-#include "db/file_replace.h"
+#include "db/file_stamp.h"
 #include "db/records.h"
 
 #include <string>
@@ -23,9 +23,9 @@ std::string schematic_file_path(const char *name);
 // and tells in *origin which file it belongs to; NULL after the reader's
 // message. A file whose name line names another cell (a copy of a cell's
 // file, made to start a variant) gives a schematic named after its file,
-// after a line that says so, so that a save writes that file back. The file
-// is stamped before it is read: a change made while it is read is a change
-// since.
+// after a line that says so, so that a save writes that file back. The
+// stamp is of the bytes parsed: a change made while the file is read is a
+// change since.
 Treenode *read_schematic_to_edit(const char *file, SchematicFile *origin);
 
 // What a save of the schematic under the name must ask before it writes.
@@ -36,6 +36,7 @@ enum SaveQuestion {
 };
 SaveQuestion save_question(const SchematicFile &origin, const char *name);
 
-// After the schematic was saved under the name: that file is its own, as it
-// is on disk now.
-void note_saved(SchematicFile *origin, const char *name);
+// After the schematic was saved under the name: that file is its own, as
+// the writer stamped it (store_dag), so that a change made after the write
+// is another program's.
+void note_saved(SchematicFile *origin, const char *name, const FileStamp &written);

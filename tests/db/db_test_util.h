@@ -80,6 +80,23 @@ inline void write_file(const std::string &path, const std::string &text) {
   out << text;
 }
 
+// Writes text over the file in place and puts its old times back, as a
+// clock that ticks coarsely leaves them after a rewrite within one tick.
+inline void rewrite_keeping_time(const std::string &path, const std::string &text) {
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+  write_file(path, text);
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The text with its last character before the final line break changed.
+inline std::string one_byte_changed(std::string text) {
+  char &c = text[text.size() - 2];
+  c = c == '-' ? '+' : '-';
+  return text;
+}
+
 // The names in a directory, sorted, without those starting with a dot.
 inline std::vector<std::string> dir_entries(const std::string &path) {
   std::vector<std::string> v;

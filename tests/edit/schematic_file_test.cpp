@@ -5,6 +5,7 @@
 
 #include "db/hierarchy.h"
 #include "db/library.h"
+#include "db/store_cell.h"
 #include "edit/schematic_file.h"
 #include "tests/db/db_test_util.h"
 
@@ -82,59 +83,72 @@ TEST_F(SchematicFileTest, AFileThatCannotBeReadIsNoSchematic) {
   EXPECT_NE(printed.find("Read Dag: Cannot read Dag File missing"), std::string::npos) << printed;
 }
 
-// What a save of buf, read from buf.dag, asks after the file was left alone
-// or changed in each way another program changes a file.
-TEST_F(SchematicFileTest, ASaveKnowsAChangeOnDiskSinceTheRead) {
+// What a save of buf asks after the file was left alone or changed in each
+// way another program changes a file: after the editor read it, after the
+// editor saved it, and between the save's write and its note. A change of
+// the same size whose writer put the time back (as a clock that ticks
+// coarsely does to a rewrite within one tick) is a change all the same.
+TEST_F(SchematicFileTest, ASaveKnowsAChangeOnDiskSinceTheReadOrTheSave) {
   const std::string text = read_file(dag("buf"));
   struct Case {
     const char *what;
-    void (*change)(const std::string &path, const std::string &text);
+    void (*change)(const std::string &path);
     SaveQuestion question;
   };
   const Case cases[] = {
-      {"left alone", [](const std::string &, const std::string &) {}, SAVE_ASKS_NOTHING},
-      {"rewritten in place", [](const std::string &p, const std::string &t) { write_file(p, t + "\n"); },
+      {"left alone", [](const std::string &) {}, SAVE_ASKS_NOTHING},
+      {"rewritten in place", [](const std::string &p) { write_file(p, read_file(p) + "\n"); }, SAVE_REPLACES_CHANGED},
+      {"rewritten, same size", [](const std::string &p) { write_file(p, one_byte_changed(read_file(p))); },
        SAVE_REPLACES_CHANGED},
-      {"rewritten, same size",
-       [](const std::string &p, const std::string &t) {
-         std::string other = t;
-         other[other.size() - 2] = other[other.size() - 2] == '-' ? '+' : '-';
-         write_file(p, other);
-       },
+      {"rewritten, same size, time put back",
+       [](const std::string &p) { rewrite_keeping_time(p, one_byte_changed(read_file(p))); },
        SAVE_REPLACES_CHANGED},
+      // The same bytes: nothing would be lost.
       {"touched",
-       [](const std::string &p, const std::string &) {
+       [](const std::string &p) {
          struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
          utimensat(AT_FDCWD, p.c_str(), times, 0);
        },
-       SAVE_REPLACES_CHANGED},
+       SAVE_ASKS_NOTHING},
       {"replaced by another file, same contents and time",
-       [](const std::string &p, const std::string &t) {
+       [](const std::string &p) {
          struct stat st;
          stat(p.c_str(), &st);
-         write_file(p + ".new", t);
+         write_file(p + ".new", read_file(p));
          struct timespec times[2] = {st.st_atim, st.st_mtim};
          utimensat(AT_FDCWD, (p + ".new").c_str(), times, 0);
          std::rename((p + ".new").c_str(), p.c_str());
        },
        SAVE_REPLACES_CHANGED},
       // Nothing there to lose.
-      {"removed", [](const std::string &p, const std::string &) { std::remove(p.c_str()); }, SAVE_ASKS_NOTHING},
+      {"removed", [](const std::string &p) { std::remove(p.c_str()); }, SAVE_ASKS_NOTHING},
   };
+  enum Since { SINCE_READ, SINCE_SAVED, BETWEEN_WRITE_AND_NOTE };
+  const char *const since_text[] = {"since the read", "since the save", "between the write and its note"};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    write_file(dag("buf"), text);
-    SchematicFile origin;
-    Treenode *cell = nullptr;
-    stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
-    ASSERT_NE(cell, nullptr);
-    c.change(dag("buf"), text);
-    EXPECT_EQ(save_question(origin, "buf"), c.question);
-    // Once written by the editor, the file is as it knows it.
-    write_file(dag("buf"), text);
-    note_saved(&origin, "buf");
-    EXPECT_EQ(save_question(origin, "buf"), SAVE_ASKS_NOTHING);
-    free_dag(cell);
+    for (Since since : {SINCE_READ, SINCE_SAVED, BETWEEN_WRITE_AND_NOTE}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + since_text[since]);
+      write_file(dag("buf"), text);
+      SchematicFile origin;
+      Treenode *cell = nullptr;
+      stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+      ASSERT_NE(cell, nullptr);
+      if (since != SINCE_READ) {
+        FileStamp written;
+        stdout_of([&] { EXPECT_EQ(store_dag(cell, &written), 1); });
+        EXPECT_TRUE(written.exists);
+        if (since == BETWEEN_WRITE_AND_NOTE) c.change(dag("buf"));
+        note_saved(&origin, "buf", written);
+      }
+      if (since != BETWEEN_WRITE_AND_NOTE) c.change(dag("buf"));
+      EXPECT_EQ(save_question(origin, "buf"), c.question);
+      // Once saved by the editor, the file is as it knows it.
+      FileStamp written;
+      stdout_of([&] { EXPECT_EQ(store_dag(cell, &written), 1); });
+      note_saved(&origin, "buf", written);
+      EXPECT_EQ(save_question(origin, "buf"), SAVE_ASKS_NOTHING);
+      free_dag(cell);
+    }
   }
 }
 
@@ -149,7 +163,10 @@ TEST_F(SchematicFileTest, ASaveUnderAnotherNameKnowsTheOtherCellsFile) {
   EXPECT_EQ(save_question(origin, "and2"), SAVE_REPLACES_OTHER_CELL);
   EXPECT_EQ(save_question(origin, "fresh"), SAVE_ASKS_NOTHING);
   // Saved as and2: and2's file is now its own.
-  note_saved(&origin, "and2");
+  std::snprintf(cell->name, sizeof cell->name, "and2");
+  FileStamp written;
+  stdout_of([&] { EXPECT_EQ(store_dag(cell, &written), 1); });
+  note_saved(&origin, "and2", written);
   EXPECT_EQ(save_question(origin, "and2"), SAVE_ASKS_NOTHING);
   EXPECT_EQ(save_question(origin, "buf"), SAVE_REPLACES_OTHER_CELL);
   // Without DAGDIR there is no file to ask about; the writer reports it.

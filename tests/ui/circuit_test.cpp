@@ -901,24 +901,33 @@ TEST_F(Circuit, ACopyOfACellsFileIsSavedIntoTheCopy) {
 }
 
 // Another program changed the cell's file after the editor read it: a save
-// asks before it writes over that change, and only then.
+// asks before it writes over that change, and only then. A change of the
+// same size whose time was put back (as a clock that ticks coarsely leaves
+// a rewrite within one tick) is asked about all the same.
 TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
   const std::string buf_path = library() / "dags/buf.dag";
   const std::string buf = read_file(buf_path);
   // Another program's version of the file: a cell file all the same.
   const std::string theirs = read_file(library() / "dags/and2.dag");
-  const std::string question = "The File " + buf_path + "\nchanged since it was read. Replace it?\n";
+  const std::string same_size = one_byte_changed(buf);
+  const std::string question = "The File " + buf_path + "\nchanged since it was read or saved. Replace it?\n";
   struct Case {
+    bool time_put_back;  // their file is same_size, written with the old time
     const char *answer;  // "OK" Yes, "Cancel" No, "Help" Cancel
     bool replaced;
   };
-  for (const Case &c : {Case{"Help", false}, Case{"Cancel", false}, Case{"OK", true}}) {
-    SCOPED_TRACE(c.answer);
+  for (const Case &c : {Case{false, "Help", false}, Case{false, "Cancel", false}, Case{false, "OK", true},
+                        Case{true, "Cancel", false}, Case{true, "OK", true}}) {
+    SCOPED_TRACE(std::string(c.time_put_back ? "same size, time put back, " : "") + c.answer);
     write_file(buf_path, buf);
     dag_modified = 0;  // the edit a row before kept, unsaved
     read_schematic("buf");
     enter_comment("mine");
-    write_file(buf_path, theirs);
+    const std::string &on_disk = c.time_put_back ? same_size : theirs;
+    if (c.time_put_back)
+      rewrite_keeping_time(buf_path, same_size);
+    else
+      write_file(buf_path, theirs);
     std::vector<std::string> asked;
     answer_questions(&asked, {c.answer});
     bool saved = false;
@@ -928,7 +937,7 @@ TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
     }
     EXPECT_EQ(asked, std::vector<std::string>{question});
     EXPECT_EQ(saved, c.replaced);
-    EXPECT_EQ(read_file(buf_path) == theirs, !c.replaced);
+    EXPECT_EQ(read_file(buf_path) == on_disk, !c.replaced);
     EXPECT_EQ(read_file(buf_path).find("mine") != std::string::npos, c.replaced);
     EXPECT_EQ(dag_modified, c.replaced ? 0 : 1);
   }

@@ -3,6 +3,7 @@
 
 #include "base/format.h"
 #include "db/dag_file.h"
+#include "db/file_stamp.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
 #include "db/loader.h"
@@ -75,9 +76,10 @@ bool refuse_hierarchy(Widget w) {
 // to the "/tmp" fallback is reported and leaves the modified mark set.
 bool store_current_design(Widget w) {
   take_back_edits_under_way();
-  if (store_dag(current_dag) == 1) {
+  FileStamp written;
+  if (store_dag(current_dag, &written) == 1) {
     dag_modified = 0;
-    note_saved(&current_dag_file, current_dag->name);
+    note_saved(&current_dag_file, current_dag->name, written);
     return true;
   }
   show_error(w, format("\"%s\" was not saved in %s:\n"
@@ -94,8 +96,9 @@ bool store_current_design(Widget w) {
 int ask_before_replacing(Widget w, const char *name) {
   switch (save_question(current_dag_file, name)) {
     case SAVE_REPLACES_CHANGED:
-      return show_yesno_dialog(
-          w, format("The File %s\nchanged since it was read. Replace it?\n", schematic_file_path(name).c_str()).c_str());
+      return show_yesno_dialog(w, format("The File %s\nchanged since it was read or saved. Replace it?\n",
+                                         schematic_file_path(name).c_str())
+                                      .c_str());
     case SAVE_REPLACES_OTHER_CELL:
       return show_yesno_dialog(w, format("The library holds a Cell \"%s\" already.\nReplace its file?\n", name).c_str());
     case SAVE_ASKS_NOTHING: break;
