@@ -1,6 +1,6 @@
 // What the editor computes for one pointer motion while a wire is entered
 // or an item is chosen (the hit finders of the trackers), on schematics of
-// 250 to 2,000 instances with ten wires each (10,000 wires at 1,000
+// 250 to 10,000 instances with ten wires each (10,000 wires at 1,000
 // instances), next to a bare loop that reads every node and edge record
 // once and tests it against the pointer. Prints the time per motion of each
 // piece of work (median of a few runs), the baseline and their ratio, for
@@ -10,7 +10,11 @@
 // every picker runs to its end: the slowest motions. With a display
 // (DISPLAY set) the editor is started and Enter Wire's whole motion is
 // timed too: the pick, the marker and the preview erased and drawn on the
-// canvas, the X server's drawing included.
+// canvas, the X server's drawing included; and the instance tracker's
+// motion from one instance onto the next, the highlight taken off the one
+// and put on the other. The cells the instances are of are entered in the
+// libraries' name tables, as a loaded library has them, so that drawing
+// finds their types; the benchmark prints nothing but its figures.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "db/hierarchy.h"
+#include "db/library.h"
 #include "db/records.h"
 #include "edit/point_picks.h"
 #include "edit/wire_route.h"
@@ -207,12 +212,14 @@ long track_wire(double x, double y, const PickRecord *) {
   return cur_edge;
 }
 
-// MOTIONS random points of the current schematic where nothing is in reach.
+// MOTIONS random points of the current schematic where nothing is in reach;
+// empty when a schematic this dense has hardly any.
 std::vector<double> free_positions() {
   std::mt19937 rng(16);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::vector<double> xy;
-  while (xy.size() < 2 * MOTIONS) {
+  for (int tries = 0; xy.size() < 2 * MOTIONS; tries++) {
+    if (tries == 20 * MOTIONS) return {};
     double x = unit(rng), y = unit(rng);
     PickPtr p = pick_point(current_dag, x, y, nullptr);
     if (p->type != PICK_FREE) continue;
@@ -243,6 +250,8 @@ int main(int argc, char **argv) {
   if (canvas) vorna_startup(argc, argv);
   Treenode *basic = gate_cell("inv", true);
   Treenode *param = gate_cell("drv[n]", false);
+  UpdateHashTbl(basic->name, LIB_CELL, HASH_INSERT);
+  UpdateHashTbl(param->name, LIB_DAG, HASH_INSERT);
   const Work work[] = {
       {"pick_point", pick_only},
       {"pick_point and wire preview", pick_and_preview},
@@ -254,18 +263,21 @@ int main(int argc, char **argv) {
   long sink = 0;
   printf("per pointer motion, medians of %d runs of %d motions\n", RUNS, MOTIONS);
   if (!canvas) printf("no display: the motions drawn on the canvas are not timed\n");
-  for (int n : {250, 500, 1000, 2000}) {
+  for (int n : {250, 500, 1000, 2000, 10000}) {
     Treenode *tn = schematic(n, basic, param);
     set_current_design(tn, MOVED_IN_HIERARCHY, CB_NONE);
     Census c = census(tn->graph);
     std::vector<double> xy = free_positions();
     printf("%d instances, %d wires (%d nodes, %d edges in use)\n", n, c.wires, c.nodes, c.edges);
-    double bare = time_per_motion([&](double x, double y) { return bare_scan(tn->graph, x, y); }, xy, &sink);
+    // The bare scan costs the same wherever the pointer is.
+    std::vector<double> anywhere = xy.empty() ? instance_middles() : xy;
+    double bare = time_per_motion([&](double x, double y) { return bare_scan(tn->graph, x, y); }, anywhere, &sink);
+    if (xy.empty()) printf("  (hardly a point out of reach of a pick: the pickers are not timed)\n");
     // The start of the wire: a free point, so that no width test refuses.
     PickPtr start = pick_point(current_dag, 0.5, 0.5, nullptr);
     wire_start_pick = pick_point(current_dag, 0.5, 0.5, nullptr);
     for (const Work &w : work) {
-      if (w.on_canvas && !canvas) continue;
+      if (xy.empty() || (w.on_canvas && !canvas)) continue;
       Display *dpy = w.on_canvas ? canvas_display() : nullptr;
       double t = time_per_motion([&](double x, double y) { return w.motion(x, y, start.get()); }, xy, &sink, dpy);
       printf("  %-28s %8.1f us   bare scan %6.1f us   ratio %5.2f\n", w.name, t * 1e6, bare * 1e6, t / bare);
@@ -276,7 +288,8 @@ int main(int argc, char **argv) {
       std::vector<double> middles = instance_middles();
       double t = time_per_motion([&](double x, double y) { return instance_highlight_motion(x, y, nullptr); },
                                  middles, &sink, canvas_display());
-      printf("  %-28s %8.1f us\n", "highlight moved, drawn", t * 1e6);
+      printf("  %-28s %8.1f us   bare scan %6.1f us   ratio %5.2f\n", "highlight moved, drawn", t * 1e6, bare * 1e6,
+             t / bare);
       cur_instance = nullptr;
     }
     wire_start_pick.reset();
@@ -286,5 +299,6 @@ int main(int argc, char **argv) {
   }
   free_treenode(basic);
   free_treenode(param);
+  free_library_tables();
   return sink == 42 ? 1 : 0;
 }

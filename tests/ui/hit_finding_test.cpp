@@ -164,19 +164,21 @@ TEST_F(Finders, TextsByTheMiddleOfTheirBaseline) {
 
 // ---- the trackers --------------------------------------------------------------------
 
-// What a tracker drew, as "item:style" words, and what it called.
+// What a tracker drew, as "item:on" (highlighted) and "item:off" (its
+// highlight taken off) words, and what it called.
 class Trackers : public Finders {
  protected:
   Trackers() {
     reset_mode_state();
     track.dag = s.tn;
     track.hit = view;
-    track.draw_instance = [this](Instance *i, int style) { drawn.push_back(name_of(i) + ":" + std::to_string(style)); };
-    track.draw_edge = [this](int e, int style) { drawn.push_back("e" + std::to_string(e) + ":" + std::to_string(style)); };
-    track.draw_text = [this](int n, int style) { drawn.push_back("n" + std::to_string(n) + ":" + std::to_string(style)); };
+    track.draw_instance = [this](Instance *i, bool on) { drawn.push_back(name_of(i) + ":" + onoff(on)); };
+    track.draw_edge = [this](int e, bool on) { drawn.push_back("e" + std::to_string(e) + ":" + onoff(on)); };
+    track.draw_text = [this](int n, bool on) { drawn.push_back("n" + std::to_string(n) + ":" + onoff(on)); };
   }
   ~Trackers() override { reset_mode_state(); }
   std::string name_of(Instance *i) const { return i == a ? "A" : i == b ? "B" : "?"; }
+  static std::string onoff(bool on) { return on ? "on" : "off"; }
   std::vector<std::string> take() { return std::exchange(drawn, {}); }
 
   TrackView track;
@@ -185,8 +187,7 @@ class Trackers : public Finders {
 };
 
 using Words = std::vector<std::string>;
-const std::string HL = std::to_string(STYLE_HIGHLIGHT), NORMAL = std::to_string(STYLE_NORMAL),
-                  UNHL = std::to_string(STYLE_UNHIGHLIGHT);
+const std::string HL = "on", UNHL = "off";
 
 int instance_calls = 0;
 void count_instance_call(Instance *, XEvent *) { instance_calls++; }
@@ -235,9 +236,9 @@ TEST_F(Trackers, TextHighlightIsKeptOverLeaveAndShownAgainAtEnter) {
   follow_text(track, 116, 107, GN_COMMENT);
   EXPECT_EQ(take(), (Words{"n" + std::to_string(c) + ":" + HL}));
   follow_text(track, 116, 300, GN_COMMENT);
-  EXPECT_EQ(take(), (Words{"n" + std::to_string(c) + ":" + NORMAL, "n" + std::to_string(d) + ":" + HL}));
+  EXPECT_EQ(take(), (Words{"n" + std::to_string(c) + ":" + UNHL, "n" + std::to_string(d) + ":" + HL}));
   text_tracker_left(track);
-  EXPECT_EQ(take(), (Words{"n" + std::to_string(d) + ":" + NORMAL}));
+  EXPECT_EQ(take(), (Words{"n" + std::to_string(d) + ":" + UNHL}));
   EXPECT_EQ(cur_text_node, d);
   text_tracker_entered(track);
   EXPECT_EQ(take(), (Words{"n" + std::to_string(d) + ":" + HL}));

@@ -19,7 +19,6 @@
 #include "tests/ui/harness.h"
 #include "db/loader.h"
 #include "db/records.h"
-#include "ui/draw/pixel_readback.h"
 #include "ui/program/program.h"
 #include "ui/draw/annotations.h"
 #include "ui/draw/draw_items.h"
@@ -590,19 +589,16 @@ TEST_F(RenderTest, HighlightAndRestoreAWire) {
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
   draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_cyan.pixel);
-  ASSERT_NE(g->edges[w.edge].mark, nullptr);
-  EXPECT_EQ(g->edges[w.edge].mark->pixel, color_yellow.pixel);
   draw_ge(canvas(), g, w.edge, STYLE_UNHIGHLIGHT, nullptr);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
-  // A frame edge never highlighted comes back in the all-ones pixel value.
+  // A frame edge never highlighted comes back white, as drawn normally.
   draw_ge(canvas(), g, 0, STYLE_UNHIGHLIGHT, nullptr);
-  unsigned long all = 0xffffffffUL & ((1UL << DefaultDepthOfScreen(XtScreen(draw_area_w))) - 1);
-  EXPECT_EQ(pixel_at(canvas(), w.mx, y_to_pixel(canvas(), 0.0)) & all, all);
+  EXPECT_EQ(pixel_at(canvas(), w.mx, y_to_pixel(canvas(), 0.0)), color_white.pixel);
 }
 
-TEST_F(RenderTest, HighlightRemembersThePixelReadBack) {
-  // A wire drawn in another colour comes back in that colour: the colour is
-  // read from the drawable, here a pixmap, not assumed.
+TEST_F(RenderTest, UnhighlightDrawsAWireInItsNormalColour) {
+  // Whatever colour the wire showed before: un-highlighting draws it as a
+  // redraw does, and reads nothing back from the drawable.
   Pix pix(100);
   Treenode *top = create_schematic("top");
   Graph *g = top->graph;
@@ -614,53 +610,8 @@ TEST_F(RenderTest, HighlightRemembersThePixelReadBack) {
   draw_ge(pix.pm, g, e, STYLE_HIGHLIGHT, nullptr);
   EXPECT_EQ(pix.at(50, 50), color_cyan.pixel);
   draw_ge(pix.pm, g, e, STYLE_UNHIGHLIGHT, nullptr);
-  EXPECT_EQ(pix.at(50, 50), color_magenta.pixel);
-}
-
-TEST_F(RenderTest, HighlightOffScreenKeepsTheNormalColour) {
-  // Zoom: the canvas becomes three times the visible size; the wire's
-  // midpoint lies outside the part the scrolled window shows.
-  CanvasWire w = draw_canvas_wire(0.9);
-  Dimension vw = harness::width(draw_area_w), vh = harness::height(draw_area_w);
-  XtVaSetValues(draw_area_w, XtNwidth, static_cast<Dimension>(3 * vw), XtNheight, static_cast<Dimension>(3 * vh),
-                nullptr);
-  set_window_size(canvas(), 3u * vw, 3u * vh);
-  redraw_schematic(w.dag, REDRAW_CLEAR);
-  harness::settle();
-  w.mx = (x_to_pixel(canvas(), 0.2) + x_to_pixel(canvas(), 0.8)) / 2;
-  w.my = y_to_pixel(canvas(), 0.9);
-  Graph *g = w.dag->graph;
-  ASSERT_GT(w.my, static_cast<int>(vh));
-  draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);
-  harness::settle();  // any protocol error would end the process here
-  ASSERT_NE(g->edges[w.edge].mark, nullptr);
-  EXPECT_EQ(g->edges[w.edge].mark->pixel, color_yellow.pixel);
-  unsigned long p = 0;
-  EXPECT_FALSE(get_window_pixel(canvas(), w.mx, w.my, &p));
-  EXPECT_FALSE(get_window_pixel(canvas(), -5, 10, &p));
-  XtVaSetValues(draw_area_w, XtNwidth, vw, XtNheight, vh, nullptr);
-  set_window_size(canvas(), vw, vh);
-  harness::settle();
-}
-
-TEST_F(RenderTest, HighlightUnderACoveringWindowKeepsTheNormalColour) {
-  CanvasWire w = draw_canvas_wire(0.5);
-  Graph *g = w.dag->graph;
-  int rx, ry;
-  Window child;
-  XTranslateCoordinates(dpy(), canvas(), DefaultRootWindow(dpy()), w.mx, w.my, &rx, &ry, &child);
-  XSetWindowAttributes a;
-  a.override_redirect = True;
-  a.background_pixel = color_magenta.pixel;
-  Window cover = XCreateWindow(dpy(), DefaultRootWindow(dpy()), rx - 20, ry - 20, 40, 40, 0, CopyFromParent,
-                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-  XMapRaised(dpy(), cover);
-  harness::settle();
-  draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);
-  ASSERT_NE(g->edges[w.edge].mark, nullptr);
-  EXPECT_EQ(g->edges[w.edge].mark->pixel, color_yellow.pixel);
-  XDestroyWindow(dpy(), cover);
-  harness::settle();
+  EXPECT_EQ(pix.at(50, 50), color_yellow.pixel);
+  EXPECT_EQ(g->edges[e].mark, nullptr);  // no record hangs on the wire
 }
 
 TEST_F(RenderTest, ExposureIsRedrawnWithoutAnyInput) {

@@ -4,19 +4,14 @@
 #include <X11/Intrinsic.h>
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "base/out_of_memory.h"
 #include "db/records.h"
 #include "ui/draw/annotations.h"
 #include "ui/draw/draw_rules.h"
 #include "ui/draw/graphics.h"
-#include "ui/draw/pixel_readback.h"
 #include "ui/program/program.h"
 
 namespace {
-
-const unsigned long ALL_ONES_PIXEL = 0xffffffffUL;
 
 // A colour named by a caller, allocated on the spot; false when unknown.
 bool named_pixel(Display *dpy, const char *name, unsigned long *pixel) {
@@ -57,18 +52,9 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
   unsigned long pixel = frame ? color_white.pixel : color_yellow.pixel;
   if (color_name != nullptr) named_pixel(dpy, color_name, &pixel);
   switch (style) {
-    case STYLE_UNHIGHLIGHT:
-      pixel = edge.mark != nullptr ? edge.mark->pixel : ALL_ONES_PIXEL;
-      break;
-    case STYLE_HIGHLIGHT: {
-      unsigned long under = pixel;  // the normal colour when it cannot be read
-      get_window_pixel(d, (x1 + x2) / 2, (y1 + y2) / 2, &under);
-      if (edge.mark == nullptr) edge.mark = static_cast<EdgeMark *>(std::calloc(1, sizeof(EdgeMark)));
-      if (edge.mark == nullptr) out_of_memory("draw_ge");
-      edge.mark->pixel = static_cast<uint32_t>(under);
+    case STYLE_HIGHLIGHT:
       pixel = color_cyan.pixel;
       break;
-    }
     case STYLE_ERASE:
       pixel = color_black.pixel;
       break;
@@ -187,14 +173,7 @@ std::vector<XRectangle> edge_area(Drawable d, Graph *g, int e) {
   WireShapes shapes;
   add_edge_line(&shapes, x1, y1, x2, y2);
   add_wire_decorations(g, e, x1, y1, x2, y2, &shapes);
-  const int reach = 2;  // half the widest line, rounded up
-  for (const XSegment &l : shapes.lines) {
-    int left = std::min(l.x1, l.x2), top = std::min(l.y1, l.y2);
-    area.push_back(clamped_rect(left - reach, top - reach, std::abs(l.x2 - l.x1) + 2 * reach + 1,
-                                std::abs(l.y2 - l.y1) + 2 * reach + 1));
-  }
-  area.insert(area.end(), shapes.dots.begin(), shapes.dots.end());
-  shapes.width_labels.add_extents(font_times12, &area);
+  add_covered(g, shapes, (edge.flags & GE_FRAME) ? 3 : 2, &area);
   return area;
 }
 

@@ -25,8 +25,9 @@ enum {
 // (allocated on the spot) replaces the outline colour, under GXcopy.
 void draw_instance(Drawable d, Instance *inst, int style, const char *color_name);
 // An edge: its line and, for a wire, its dots, connector triangles, width
-// slash and label, and end markers. Highlighting (style 2) remembers the
-// pixel under the wire's midpoint in its EdgeMark; style 8 restores it.
+// slash and label, and end markers. Style 8 draws it in its normal colours;
+// the trackers take a highlight off by drawing the picture again instead
+// (ui/modes/pointer_tracking.h), which also restores what lies over it.
 void draw_ge(Drawable d, Graph *g, int edge, int style, const char *color_name);
 // A comment or an equation.
 void draw_text_node(Drawable d, Graph *g, int node, int style);

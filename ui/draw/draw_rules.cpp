@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -119,16 +120,34 @@ void draw_end_marker(Display *dpy, Drawable d, int x, int y, bool from_end) {
   XFillRectangle(dpy, d, draw_gc, x - 1, y - 1, 3, 3);
 }
 
+// Where a wire's name starts: its baseline beside the width label.
+void wire_name_origin(const GraphEdge &edge, int x1, int y1, int x2, int y2, int *x, int *y) {
+  int tw = width_is_one(edge) ? 0 : text_width(font_times12, edge.width != nullptr ? edge.width : "");
+  *x = (x1 + x2) / 2 + tw + 8;
+  *y = (y1 + y2) / 2 - 4;
+}
+
 // A wire's name beside its width label, white on dark slate grey.
 void draw_wire_name(Display *dpy, Drawable d, const GraphEdge &edge, int x1, int y1, int x2, int y2) {
-  int tw = width_is_one(edge) ? 0 : text_width(font_times12, edge.width != nullptr ? edge.width : "");
+  int x, y;
+  wire_name_origin(edge, x1, y1, x2, y2, &x, &y);
   XSetFont(dpy, draw_gc, font_times12->fid);
   XSetForeground(dpy, draw_gc, color_white.pixel);
   XSetBackground(dpy, draw_gc, color_dark_slate_grey.pixel);
-  draw_image_text(dpy, d, (x1 + x2) / 2 + tw + 8, (y1 + y2) / 2 - 4, edge.name);
+  draw_image_text(dpy, d, x, y, edge.name);
+}
+
+// Whether an extra of the batch shows the wire's name.
+bool extra_shows_name(const Graph *g, const WireShapes::Extra &x) {
+  const GraphEdge &edge = g->edges[x.edge];
+  return (edge.flags & GE_WIRE) && long_enough_for_labels(x.x1, x.y1, x.x2, x.y2) && shows_name(edge);
 }
 
 }  // namespace
+
+bool wire_shows_texts(const GraphEdge &edge, int x1, int y1, int x2, int y2) {
+  return (edge.flags & GE_WIRE) && long_enough_for_labels(x1, y1, x2, y2) && (!width_is_one(edge) || shows_name(edge));
+}
 
 unsigned long xor_pixel(const XColor &c) { return c.pixel ^ color_black.pixel; }
 
@@ -322,8 +341,40 @@ bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1,
   out->last_rung = rung;
   if (tw < w - 4 && height < h - 4)
     out->labels[rung].add((x1 + x2 - tw) / 2, (y1 + y2 - height) / 2 + font->ascent, std::move(text));
-  if (!pins) return false;
+  return pins && add_pins(map, inst, x1, y1, x2, y2, out);
+}
 
+void pin_label_origin(int side, int px, int py, int x1, int y1, int x2, int y2, const std::string &label, int *x,
+                      int *y) {
+  switch (side) {
+    case DIR_NORTH: *x = px + 2, *y = y1 - 2; break;
+    case DIR_EAST: *x = x2 + 2, *y = py - 2; break;
+    case DIR_SOUTH: *x = px + 2, *y = y2 + font_small->ascent + 2; break;
+    default: *x = x1 - text_width(font_small, label) - 2, *y = py - 2; break;
+  }
+}
+
+void add_pin_label_extents(const PixelMapping &map, const Instance *inst, int x1, int y1, int x2, int y2,
+                           std::vector<XRectangle> *out) {
+  int first = get_first_pin(inst);
+  if (first < 0) return;
+  const Graph *g = inst->owner->graph;
+  int pin = first;
+  for (int guard = 0; pin >= 0 && guard < g->n_nodes; ++guard) {
+    const GraphNode &n = g->nodes[pin];
+    int side = get_pin_side(g, pin);
+    if (side >= DIR_NORTH && side <= DIR_WEST) {
+      std::string label = pin_label(n.name);
+      int x, y;
+      pin_label_origin(side, map.x(n.x), map.y(n.y), x1, y1, x2, y2, label, &x, &y);
+      if (in_coord_range(x, y)) out->push_back(text_extent(font_small, x, y, label));
+    }
+    pin = get_gn_next_pin(g, pin);
+    if (pin == first) break;
+  }
+}
+
+bool add_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, InstanceShapes *out) {
   int first = get_first_pin(inst);
   if (first < 0) return false;
   Graph *g = inst->owner->graph;
@@ -350,15 +401,9 @@ bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1,
       add_node_direction(&out->triangles, n, x, y, side);
       if (basic || further) {
         std::string pl = pin_label(n.name);
-        switch (side) {
-          case DIR_NORTH: out->pin_labels.add(px + 2, y1 - 2, std::move(pl)); break;
-          case DIR_EAST: out->pin_labels.add(x2 + 2, py - 2, std::move(pl)); break;
-          case DIR_SOUTH: out->pin_labels.add(px + 2, y2 + font_small->ascent + 2, std::move(pl)); break;
-          default: {
-            int tl = text_width(font_small, pl);
-            out->pin_labels.add(x1 - tl - 2, py - 2, std::move(pl));
-          }
-        }
+        int lx, ly;
+        pin_label_origin(side, px, py, x1, y1, x2, y2, pl, &lx, &ly);
+        out->pin_labels.add(lx, ly, std::move(pl));
       }
     }
     pin = get_gn_next_pin(g, pin);
@@ -474,9 +519,8 @@ void draw_wire_shapes(Display *dpy, Drawable d, const Graph *g, const WireShapes
   }
   if (!s.width_labels.empty()) s.width_labels.draw(dpy, d, font_times12);
   for (const WireShapes::Extra &x : s.extras) {
-    const GraphEdge &edge = g->edges[x.edge];
-    if ((edge.flags & GE_WIRE) && long_enough_for_labels(x.x1, x.y1, x.x2, x.y2) && shows_name(edge)) {
-      draw_wire_name(dpy, d, edge, x.x1, x.y1, x.x2, x.y2);
+    if (extra_shows_name(g, x)) {
+      draw_wire_name(dpy, d, g->edges[x.edge], x.x1, x.y1, x.x2, x.y2);
       XSetForeground(dpy, draw_gc, pixel);
     }
   }
@@ -485,5 +529,34 @@ void draw_wire_shapes(Display *dpy, Drawable d, const Graph *g, const WireShapes
     const GraphEdge &edge = g->edges[x.edge];
     if (end_marked(g->nodes[edge.from])) draw_end_marker(dpy, d, x.x1, x.y1, true);
     if (end_marked(g->nodes[edge.to])) draw_end_marker(dpy, d, x.x2, x.y2, false);
+  }
+}
+
+void add_covered(const Graph *g, const WireShapes &s, unsigned line_width, std::vector<XRectangle> *out) {
+  const int reach = static_cast<int>(line_width + 1) / 2;
+  for (const XSegment &l : s.lines) {
+    int left = std::min(l.x1, l.x2), top = std::min(l.y1, l.y2);
+    out->push_back(clamped_rect(left - reach, top - reach, std::abs(l.x2 - l.x1) + 2 * reach + 1,
+                                std::abs(l.y2 - l.y1) + 2 * reach + 1));
+  }
+  out->insert(out->end(), s.dots.begin(), s.dots.end());
+  out->insert(out->end(), s.triangles.begin(), s.triangles.end());
+  s.width_labels.add_extents(font_times12, out);
+  for (const WireShapes::Extra &x : s.extras) {
+    const GraphEdge &edge = g->edges[x.edge];
+    if (extra_shows_name(g, x)) {
+      // An image text fills the font's whole height behind its characters,
+      // whose ink may reach beyond that.
+      int nx, ny;
+      wire_name_origin(edge, x.x1, x.y1, x.x2, x.y2, &nx, &ny);
+      out->push_back(clamped_rect(nx, ny - font_times12->ascent, text_width(font_times12, edge.name),
+                                  font_times12->ascent + font_times12->descent));
+      out->push_back(text_extent(font_times12, nx, ny, edge.name));
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (!end_marked(g->nodes[i == 0 ? edge.from : edge.to])) continue;
+      int mx = i == 0 ? x.x1 : x.x2, my = i == 0 ? x.y1 : x.y2;
+      out->push_back(clamped_rect(mx - 5, my - 5, 11, 11));
+    }
   }
 }

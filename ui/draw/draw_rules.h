@@ -21,11 +21,10 @@ struct GraphEdge;
 struct GraphNode;
 struct Instance;
 
-// Drawing record a wire carries once it has been highlighted. Allocated
+// Drawing record an edge may carry (the edge's mark). Allocated
 // zero-filled with calloc, owned by the edge and freed with its graph.
 struct EdgeMark {
   uint8_t hidden;  // when set, normal drawing skips the edge
-  uint32_t pixel;  // the wire's colour before it was highlighted
 };
 
 // The XOR colour c, drawn with GXxor: on the black canvas the shape shows in
@@ -85,6 +84,11 @@ struct InstanceShapes {
   TextBatch pin_labels;
 };
 
+// How far beyond its own points (box corners, pins, wire ends) an item's
+// shapes reach, its texts apart: a connector's direction triangle lies up
+// to 12 pixels from the wire's end.
+const int SHAPE_REACH = 12;
+
 // The pixels of an instance's box; false when it cannot be drawn.
 bool instance_box(const PixelMapping &map, const Instance *inst, int *x1, int *y1, int *x2, int *y2);
 // The fill of the box (x1, y1)-(x2, y2): its inside within the double
@@ -93,10 +97,25 @@ void add_instance_fill(InstanceShapes *out, int x1, int y1, int x2, int y2);
 // The double outline of the box (a single one when it is too small).
 void add_instance_outline(InstanceShapes *out, int x1, int y1, int x2, int y2);
 // The label of inst, in the largest font of the ladder that fits its box,
-// and, with pins, its pins: a dot and direction triangles at each, and the
-// labels of those that carry one. True when the ring of pins was walked.
+// and, with pins, its pins (add_pins). True when the ring of pins was walked.
 bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, bool pins,
                         InstanceShapes *out);
+// The pins of inst: a dot and direction triangles at each, and the labels
+// of those that carry one: every pin of a basic cell's instance (its type
+// looked up in the libraries), the further pins of any. True when the ring
+// of pins was walked.
+bool add_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, InstanceShapes *out);
+// Where the label of a pin at (px, py) on a side of the box (x1, y1)-(x2,
+// y2) has the start of its baseline: above the north side and below the
+// south side, right of the pin; right of the east side; left of the west
+// side, by the label's width.
+void pin_label_origin(int side, int px, int py, int x1, int y1, int x2, int y2, const std::string &label, int *x,
+                      int *y);
+// The ink of the labels that the pins of inst would carry if every pin
+// carried one: a bound of what add_pins draws beside the box, found
+// without a look-up in the libraries.
+void add_pin_label_extents(const PixelMapping &map, const Instance *inst, int x1, int y1, int x2, int y2,
+                           std::vector<XRectangle> *out);
 // Fills in fill_pixel, then outlines in outline_pixel, each under its GC
 // function (GXcopy or GXxor); line attributes width 0.
 void draw_instance_bodies(Display *dpy, Drawable d, const InstanceShapes &s, unsigned long fill_pixel,
@@ -133,6 +152,9 @@ struct WireShapes {
 
 // Whether draw_ge and the full redraw draw edge e at all in normal drawing.
 bool edge_drawn(const Graph *g, int e);
+// Whether a wire from (x1, y1) to (x2, y2) shows texts beside it: its width
+// label, and its name when the names are shown.
+bool wire_shows_texts(const GraphEdge &edge, int x1, int y1, int x2, int y2);
 // The line of an edge from (x1, y1) to (x2, y2).
 void add_edge_line(WireShapes *out, int x1, int y1, int x2, int y2);
 // What a wire carries beside its line: junction dots at free ends
@@ -141,6 +163,9 @@ void add_edge_line(WireShapes *out, int x1, int y1, int x2, int y2);
 // width, and the note that it has a name or end markers to draw.
 void add_wire_decorations(const Graph *g, int e, int x1, int y1, int x2, int y2,
                           WireShapes *out, std::vector<char> *dotted = nullptr);
+// The rectangles that drawing the batch covers: lines with their width,
+// dots, triangles, the ink of the width labels, names and end markers.
+void add_covered(const Graph *g, const WireShapes &s, unsigned line_width, std::vector<XRectangle> *out);
 // Lines in pixel with the given line width, dots and width labels in pixel,
 // triangles in grey, under GXcopy; then the names and end markers of the
 // extras. Leaves the line attributes at width 0.

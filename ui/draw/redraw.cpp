@@ -12,16 +12,23 @@
 #include "ui/draw/draw_rules.h"
 #include "ui/draw/graphics.h"
 #include "ui/draw/overlays.h"
+#include "ui/draw/repaint_area.h"
 #include "ui/program/program.h"
 #include "ui/draw/symbol_view.h"
 
 namespace {
 
-// Every instance of dag in the normal style, as draw_instance draws them one
-// by one, each kind of shape of all of them in one go. The fills and
-// outlines go first, so that the server draws them while the labels and
-// pins are gathered. The batch keeps its memory from one redraw to the next.
-void draw_instances_normal(Drawable d, Treenode *dag, bool (*left_out)(const Instance *)) {
+// A batch of this many instances is worth handing to the server before the
+// rest is gathered: it draws them meanwhile.
+const size_t EARLY_FLUSH = 256;
+
+// Every instance of dag in the normal style that `drawn` takes, as
+// draw_instance draws them one by one, each kind of shape of all of them in
+// one go. The fills and outlines go first, so that the server draws them
+// while the labels and pins are gathered. The batch keeps its memory from
+// one redraw to the next.
+template <class Drawn>
+void draw_instances_normal(Drawable d, Treenode *dag, const Drawn &drawn) {
   struct Box {
     Instance *inst;
     int x1, y1, x2, y2;
@@ -32,7 +39,7 @@ void draw_instances_normal(Drawable d, Treenode *dag, bool (*left_out)(const Ins
   shapes.clear();
   PixelMapping map = pixel_mapping(d);
   for (Instance *inst = dag->first_instance; inst != nullptr; inst = inst->next) {
-    if (left_out != nullptr && left_out(inst)) continue;
+    if (!drawn(inst)) continue;
     Box b{inst, 0, 0, 0, 0};
     if (!instance_box(map, inst, &b.x1, &b.y1, &b.x2, &b.y2)) continue;
     if (b.x2 - b.x1 < 1 || b.y2 - b.y1 < 1) continue;
@@ -42,10 +49,10 @@ void draw_instances_normal(Drawable d, Treenode *dag, bool (*left_out)(const Ins
   }
   Display *dpy = canvas_display();
   draw_instance_bodies(dpy, d, shapes, color_dark_slate_grey.pixel, GXcopy, color_tomato.pixel, GXcopy);
-  XFlush(dpy);
+  if (boxes.size() >= EARLY_FLUSH) XFlush(dpy);
   for (const Box &b : boxes) add_label_and_pins(map, b.inst, b.x1, b.y1, b.x2, b.y2, true, &shapes);
   draw_labels_and_pins(dpy, d, shapes, color_white.pixel);
-  XFlush(dpy);  // the server draws them while the wires are gathered
+  if (boxes.size() >= EARLY_FLUSH) XFlush(dpy);  // the server draws them while the wires are gathered
 }
 
 // The wires of g in the normal style, as draw_ge draws them one by one,
@@ -53,12 +60,16 @@ void draw_instances_normal(Drawable d, Treenode *dag, bool (*left_out)(const Ins
 // The batch and the table of node pixels keep their memory.
 void draw_wires_normal(Drawable d, Graph *g, const std::vector<int> &wires) {
   const size_t n_nodes = static_cast<size_t>(g->n_nodes);
-  static std::vector<int> px, py;
+  // Between calls every mark is 0: only the nodes mapped are marked, and
+  // they are unmarked again at the end, so that a few wires cost no pass
+  // over all nodes.
+  static std::vector<int> px, py, touched;
   static std::vector<char> mapped, dotted;
   px.resize(n_nodes);
   py.resize(n_nodes);
-  mapped.assign(n_nodes, 0);
-  dotted.assign(n_nodes, 0);
+  mapped.resize(n_nodes);
+  dotted.resize(n_nodes);
+  touched.clear();
   PixelMapping mapping = pixel_mapping(d);
   auto map = [&](int n) {
     size_t i = static_cast<size_t>(n);
@@ -66,6 +77,7 @@ void draw_wires_normal(Drawable d, Graph *g, const std::vector<int> &wires) {
       px[i] = mapping.x(g->nodes[n].x);
       py[i] = mapping.y(g->nodes[n].y);
       mapped[i] = 1;
+      touched.push_back(n);
     }
   };
   static WireShapes shapes;
@@ -80,32 +92,45 @@ void draw_wires_normal(Drawable d, Graph *g, const std::vector<int> &wires) {
     add_edge_line(&shapes, px[a], py[a], px[b], py[b]);
     add_wire_decorations(g, e, px[a], py[a], px[b], py[b], &shapes, &dotted);
   }
+  for (int n : touched) mapped[static_cast<size_t>(n)] = dotted[static_cast<size_t>(n)] = 0;
   draw_wire_shapes(canvas_display(), d, g, shapes, color_yellow.pixel, 2);
 }
 
 }  // namespace
 
-void draw_schematic(Drawable d, Treenode *dag, bool (*left_out)(const Instance *)) {
+void draw_schematic(Drawable d, Treenode *dag, bool (*left_out)(const Instance *), RepaintArea *area) {
   if (dag == nullptr || dag->graph == nullptr) return;
   Graph *g = dag->graph;
-  // One pass over the edges draws the frame and finds the wires.
-  static std::vector<int> wires;
-  wires.clear();
-  for (int e = 0; e < g->n_edges; ++e) {
-    if (g->edges[e].flags & GE_FRAME) draw_ge(d, g, e, STYLE_NORMAL, nullptr);
-    if (g->edges[e].flags & GE_WIRE) wires.push_back(e);
+  // The frame edges, wires, comments and equations to draw: all of them, or
+  // those that reach the area. The lists keep their memory.
+  static std::vector<int> all_frame, all_wires, all_texts;
+  const std::vector<int> *frame = &all_frame, *wires = &all_wires, *texts = &all_texts;
+  if (area != nullptr) {
+    area->select(g);
+    frame = &area->frame_edges(), wires = &area->wires(), texts = &area->text_nodes();
+  } else {
+    all_frame.clear(), all_wires.clear(), all_texts.clear();
+    for (int e = 0; e < g->n_edges; ++e) {
+      if (g->edges[e].flags & GE_FRAME) all_frame.push_back(e);
+      if (g->edges[e].flags & GE_WIRE) all_wires.push_back(e);
+    }
+    for (int n = 0; n < g->n_nodes; ++n)
+      if (g->nodes[n].flags & (GN_COMMENT | GN_EQUATION)) all_texts.push_back(n);
   }
+  for (int e : *frame) draw_ge(d, g, e, STYLE_NORMAL, nullptr);
+  auto drawn = [left_out, area](Instance *i) {
+    return (area == nullptr || area->reaches_instance(i)) && (left_out == nullptr || !left_out(i));
+  };
   // The annotations go between an instance's outline and its label: with
   // any of them on, instances are drawn one by one.
   if (show_vias || show_side_equations || show_width_mismatch) {
     for (Instance *i = dag->first_instance; i != nullptr; i = i->next)
-      if (left_out == nullptr || !left_out(i)) draw_instance(d, i, STYLE_NORMAL, nullptr);
+      if (drawn(i)) draw_instance(d, i, STYLE_NORMAL, nullptr);
   } else {
-    draw_instances_normal(d, dag, left_out);
+    draw_instances_normal(d, dag, drawn);
   }
-  draw_wires_normal(d, g, wires);
-  for (int n = 0; n < g->n_nodes; ++n)
-    if (g->nodes[n].flags & (GN_COMMENT | GN_EQUATION)) draw_text_node(d, g, n, STYLE_NORMAL);
+  draw_wires_normal(d, g, *wires);
+  for (int n : *texts) draw_text_node(d, g, n, STYLE_NORMAL);
   if (show_vias) draw_total_vias(d, dag);
 }
 
@@ -143,7 +168,8 @@ void repaint_canvas(Widget w, Treenode *dag, const std::vector<XRectangle> &area
   for (const XRectangle &r : area)
     if (r.width > 0 && r.height > 0) XClearArea(dpy, win, r.x, r.y, r.width, r.height, False);
   XSetRegion(dpy, draw_gc, region);
-  draw_schematic(win, dag, left_out_of_picture);
+  RepaintArea part(win, area);
+  draw_schematic(win, dag, left_out_of_picture, &part);
   draw_overlays();
   XSetClipMask(dpy, draw_gc, None);
   XDestroyRegion(region);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class RepaintArea;
 struct Instance;
 struct Treenode;
 
@@ -27,7 +28,10 @@ void redraw_schematic(Treenode *dag, int mode);
 // instances, wires, comments and equations, and the annotations that are
 // switched on. Clears nothing. Shows what drawing item by item in that order
 // shows. Instances for which left_out (when given) is true are not drawn.
-void draw_schematic(Drawable d, Treenode *dag, bool (*left_out)(const Instance *) = nullptr);
+// With an area, only the items that reach into it are drawn: what the
+// whole drawing shows there, when the GC clips to it.
+void draw_schematic(Drawable d, Treenode *dag, bool (*left_out)(const Instance *) = nullptr,
+                    RepaintArea *area = nullptr);
 // "resizeCallback" and "exposeCallback" of "draw_area"; client data is the
 // address of current_dag. The expose callback drops the canvas's queued
 // exposures and draws once, into the parts exposed only: the picture of the
@@ -40,7 +44,9 @@ void draw_area_expose_cb(Widget w, XtPointer client, XtPointer call);
 // an exposure of them does: cleared, the design drawn there (without the
 // instances the modes are placing), then what the modes show over it.
 // Outside them nothing changes. What a mode drew there for a while and no
-// longer shows (a highlight) is gone, whatever lay over or under it.
+// longer shows (a highlight) is gone, whatever lay over or under it. Only
+// the items that reach into the rectangles are drawn (ui/draw/repaint_area.h),
+// so that a small part of a large design is drawn quickly.
 void repaint_canvas(Widget w, Treenode *dag, const std::vector<XRectangle> &area);
 // Toolkit callback drawing the Treenode given as client data into the
 // widget's window.

@@ -28,16 +28,17 @@ void start_delete_cell_mode() {
 }
 
 // Any event drops the highlight (the instance shown normally again); a
-// button-1 press deletes the instance.
-void delete_cell_input_cb(Widget w, XtPointer, XtPointer call) {
+// button-1 press deletes the instance, and the redraw after it takes the
+// highlight with it.
+void delete_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (cur_instance == nullptr) return;
   Instance *inst = cur_instance;
   cur_instance = nullptr;
   if (!is_instance_of(current_dag, inst)) return;  // not one of the design's: never touched
-  take_highlight_off();
-  if (!is_button_press(mode_event(call), Button1)) return;
-
-  draw_instance(XtWindow(w), inst, STYLE_ERASE, nullptr);
+  if (!is_button_press(mode_event(call), Button1)) {
+    take_highlight_off();
+    return;
+  }
   Treenode *owner = inst->owner;
   EditScope edit;
   delete_instance(owner, inst);
@@ -58,16 +59,18 @@ void start_delete_wire_mode() {
                     .cursor = cursor_pirate});
 }
 
-// Any event drops the highlight; a button-1 press deletes the wire.
-void delete_wire_input_cb(Widget w, XtPointer, XtPointer call) {
+// Any event drops the highlight; a button-1 press deletes the wire, and the
+// redraw after it takes the highlight with it.
+void delete_wire_input_cb(Widget, XtPointer, XtPointer call) {
   if (cur_edge < 0) return;
   int e = cur_edge;
   cur_edge = -1;
   if (!is_wire_of(current_dag, e)) return;
   Graph *g = current_dag->graph;
-  take_highlight_off();
-  if (!is_button_press(mode_event(call), Button1)) return;
-  draw_ge(XtWindow(w), g, e, STYLE_ERASE, nullptr);
+  if (!is_button_press(mode_event(call), Button1)) {
+    take_highlight_off();
+    return;
+  }
   EditScope edit;
   delete_wire(current_dag, e);
   edit.commit();

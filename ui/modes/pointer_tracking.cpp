@@ -36,14 +36,7 @@ void draw_highlights() {
   Graph *g = current_dag->graph;
   if (is_instance_of(current_dag, highlighted.instance))
     draw_instance(win, highlighted.instance, STYLE_HIGHLIGHT, nullptr);
-  if (is_wire_of(current_dag, highlighted.edge)) {
-    // The colour that un-highlighting restores was read when the wire was
-    // highlighted; under it now is the highlight itself.
-    EdgeMark *mark = g->edges[highlighted.edge].mark;
-    uint32_t before = mark != nullptr ? mark->pixel : 0;
-    draw_ge(win, g, highlighted.edge, STYLE_HIGHLIGHT, nullptr);
-    if (mark != nullptr) mark->pixel = before;
-  }
+  if (is_wire_of(current_dag, highlighted.edge)) draw_ge(win, g, highlighted.edge, STYLE_HIGHLIGHT, nullptr);
   if (is_text_node_of(current_dag, highlighted.text)) draw_text_node(win, g, highlighted.text, STYLE_HIGHLIGHT);
 }
 
@@ -56,17 +49,16 @@ void highlight_shown() {
   add_overlay(o);
 }
 
-// An item of one kind drawn on the canvas: style 2 highlights it, any
-// other style takes its highlight off. Taking it off draws the picture
-// again over the item's area, so that the item shows as a redraw shows it,
-// under what lies over it and over what lies under it (the wires at an
-// instance's pins, a comment across a wire), whatever was drawn there
-// before. `shown` is the kind's member of `highlighted`, kept as the canvas
-// shows it.
+// An item of one kind highlighted on the canvas, or its highlight taken
+// off. Taking it off draws the picture again over the item's area, so that
+// the item shows as a redraw shows it, under what lies over it and over
+// what lies under it (the wires at an instance's pins, a comment across a
+// wire), whatever was drawn there before. `shown` is the kind's member of
+// `highlighted`, kept as the canvas shows it.
 template <class Item>
-void draw_on_canvas(Widget w, Item &shown, Item none, Item item, int style, const std::function<void()> &highlight,
+void draw_on_canvas(Widget w, Item &shown, Item none, Item item, bool on, const std::function<void()> &highlight,
                     const std::function<std::vector<XRectangle>()> &area) {
-  if (style == STYLE_HIGHLIGHT) {
+  if (on) {
     highlight();
     shown = item;
     highlight_shown();
@@ -98,8 +90,7 @@ struct Tracker {
   // client data.
   Item (*find)(const TrackView &v, int px, int py, XtPointer client);
   bool (*is_of)(const Treenode *dag, Item item);  // still one of the design's
-  std::function<void(Item item, int style)> TrackView::*draw;
-  int unhighlight_style;  // how an item no longer highlighted is drawn
+  std::function<void(Item item, bool on)> TrackView::*draw;
   // A motion that finds no item (no wire at all) does nothing, the item
   // tracked kept and no procedure called (wires); else the item goes.
   bool kept_off_items;
@@ -116,10 +107,11 @@ struct Tracker {
   XtEventHandler motion_eh;  // the Motion handler its Enter handler adds
 };
 
+// The item highlighted (on) or its highlight taken off.
 template <class Item>
-void draw_item(const Tracker<Item> &t, const TrackView &v, Item item, int style) {
-  const std::function<void(Item, int)> &draw = v.*t.draw;
-  if (draw) draw(item, style);
+void draw_item(const Tracker<Item> &t, const TrackView &v, Item item, bool on) {
+  const std::function<void(Item, bool)> &draw = v.*t.draw;
+  if (draw) draw(item, on);
 }
 
 // A motion to the pixel (px, py).
@@ -132,9 +124,9 @@ void follow(const Tracker<Item> &t, const TrackView &v, int px, int py, XtPointe
   if (tracked != t.none && !t.is_of(v.dag, tracked)) tracked = t.none;
   bool changed = found != tracked || (!t.highlight_at_enter && pointer_entered);
   if (changed) {
-    if (tracked != t.none) draw_item(t, v, tracked, t.unhighlight_style);
+    if (tracked != t.none) draw_item(t, v, tracked, false);
     tracked = found;
-    if (found != t.none) draw_item(t, v, found, STYLE_HIGHLIGHT);
+    if (found != t.none) draw_item(t, v, found, true);
   }
   if (t.report != nullptr && (changed || t.report_every_motion)) t.report(client, event);
   if (!t.highlight_at_enter) pointer_entered = 0;
@@ -148,7 +140,7 @@ void highlight_again(const Tracker<Item> &t, const TrackView &v) {
     tracked = t.none;
     return;
   }
-  draw_item(t, v, tracked, STYLE_HIGHLIGHT);
+  draw_item(t, v, tracked, true);
 }
 
 // The pointer left: the item tracked drawn without its highlight, and kept
@@ -157,7 +149,7 @@ template <class Item>
 void tracker_left(const Tracker<Item> &t, const TrackView &v) {
   Item &tracked = *t.tracked;
   bool there = t.is_of(v.dag, tracked);
-  if (there) draw_item(t, v, tracked, t.unhighlight_style);
+  if (there) draw_item(t, v, tracked, false);
   if (!there || t.forgotten_at_leave) tracked = t.none;
 }
 
@@ -194,7 +186,6 @@ const Tracker<int> text_tracker{.tracked = &cur_text_node,
                                 .find = find_text,
                                 .is_of = is_text_node_of,
                                 .draw = &TrackView::draw_text,
-                                .unhighlight_style = STYLE_NORMAL,
                                 .kept_off_items = false,
                                 .highlight_at_enter = true,
                                 .forgotten_at_leave = false,
@@ -216,7 +207,6 @@ const Tracker<Instance *> instance_tracker{.tracked = &cur_instance,
                                            .find = find_instance,
                                            .is_of = is_instance,
                                            .draw = &TrackView::draw_instance,
-                                           .unhighlight_style = STYLE_UNHIGHLIGHT,
                                            .kept_off_items = false,
                                            .highlight_at_enter = false,
                                            .forgotten_at_leave = false,
@@ -237,7 +227,6 @@ const Tracker<int> wire_tracker{.tracked = &cur_edge,
                                 .find = find_wire,
                                 .is_of = is_wire_of,
                                 .draw = &TrackView::draw_edge,
-                                .unhighlight_style = STYLE_UNHIGHLIGHT,
                                 .kept_off_items = true,
                                 .highlight_at_enter = true,
                                 .forgotten_at_leave = true,
@@ -274,19 +263,19 @@ TrackView canvas_track_view(Widget w) {
   if (!XtIsRealized(w)) return v;  // nothing to draw on
   Window win = XtWindow(w);
   Graph *g = current_dag != nullptr ? current_dag->graph : nullptr;
-  v.draw_instance = [w, win](Instance *inst, int style) {
+  v.draw_instance = [w, win](Instance *inst, bool on) {
     draw_on_canvas<Instance *>(
-        w, highlighted.instance, nullptr, inst, style, [&] { draw_instance(win, inst, style, nullptr); },
+        w, highlighted.instance, nullptr, inst, on, [&] { draw_instance(win, inst, STYLE_HIGHLIGHT, nullptr); },
         [&] { return instance_area(win, inst); });
   };
-  v.draw_edge = [w, win, g](int e, int style) {
+  v.draw_edge = [w, win, g](int e, bool on) {
     draw_on_canvas(
-        w, highlighted.edge, -1, e, style, [&] { draw_ge(win, g, e, style, nullptr); },
+        w, highlighted.edge, -1, e, on, [&] { draw_ge(win, g, e, STYLE_HIGHLIGHT, nullptr); },
         [&] { return edge_area(win, g, e); });
   };
-  v.draw_text = [w, win, g](int n, int style) {
+  v.draw_text = [w, win, g](int n, bool on) {
     draw_on_canvas(
-        w, highlighted.text, -1, n, style, [&] { draw_text_node(win, g, n, style); },
+        w, highlighted.text, -1, n, on, [&] { draw_text_node(win, g, n, STYLE_HIGHLIGHT); },
         [&] { return text_node_area(win, g, n); });
   };
   return v;

@@ -48,13 +48,14 @@ void rubber_band_motion_eh(Widget w, XtPointer client, XEvent *event, Boolean *c
 void draw_rubber_band(Widget w);
 
 // What the trackers decide and draw, apart from the X handlers: the design
-// tracked, the finders' view of the canvas and the item drawing routines.
+// tracked, the finders' view of the canvas and how an item is highlighted
+// (on) or its highlight taken off.
 struct TrackView {
   Treenode *dag = nullptr;
   HitView hit;
-  std::function<void(Instance *inst, int style)> draw_instance;
-  std::function<void(int edge, int style)> draw_edge;
-  std::function<void(int node, int style)> draw_text;
+  std::function<void(Instance *inst, bool on)> draw_instance;
+  std::function<void(int edge, bool on)> draw_edge;
+  std::function<void(int node, bool on)> draw_text;
 };
 // The canvas widget's view of current_dag, drawing into its window. It
 // keeps what it shows highlighted, which an exposure draws again (an
