@@ -94,6 +94,7 @@ std::vector<std::vector<XRectangle>> parts_of(int width, int height) {
 // the full redraw: nothing that reaches into a part from beside it is left
 // out. With the wire names shown and without.
 TEST_F(RepaintPart, EveryPartDrawnAgainIsWhatTheFullRedrawDrawsThere) {
+  // The libraries know the instance's cell.
   UpdateHashTbl("A", LIB_DAG, HASH_INSERT);
   UpdateHashTbl("inv", LIB_CELL, HASH_INSERT);
   for (int names : {0, 1}) {
@@ -118,7 +119,9 @@ TEST_F(RepaintPart, EveryPartDrawnAgainIsWhatTheFullRedrawDrawsThere) {
 // lies there: an instance of a cell that no library holds, far from both,
 // is neither drawn nor looked up (a full redraw prints its line each time).
 TEST_F(RepaintPart, AHighlightMovedLooksUpNothingOfTheItemsFarFromIt) {
+  // The libraries know inv as a basic cell, and no cell ghost.
   UpdateHashTbl("inv", LIB_CELL, HASH_INSERT);
+  UpdateHashTbl("buf", LIB_DAG, HASH_INSERT);
   Treenode *top = create_schematic("lookups");
   const Pin out_pin[] = {{DIR_EAST, 0.5, GN_PIN_OUT, "y"}}, in_pin[] = {{DIR_WEST, 0.5, GN_PIN_IN, "a"}};
   Instance *a = add_instance(top, nullptr, 0.1, 0.1, 0.2, 0.2, out_pin, 1);
@@ -128,15 +131,16 @@ TEST_F(RepaintPart, AHighlightMovedLooksUpNothingOfTheItemsFarFromIt) {
   Instance *ghost = add_instance(top, nullptr, 0.7, 0.8, 0.8, 0.9, in_pin, 1);
   copy_record_name(ghost->name, "ghost");
   set_current_design(top, LOADED_SCHEMATIC, CB_NONE);
+  std::string printed;
   {
     harness::Capture out;
     redraw_schematic(top, REDRAW_CLEAR);
     harness::settle();
-    EXPECT_EQ(out.text(), "Get Instance Type: No Matching Dag File found for ghost\n");
+    printed = out.text();
   }
+  EXPECT_EQ(printed, "Get Instance Type: No Matching Dag File found for ghost\n");
   canvas_gestures::Image before = canvas_image();
   TrackView view = canvas_track_view(draw_area_w);
-  std::string printed;
   {
     harness::Capture out;
     follow_instance(view, px(0.15), py(0.15), nullptr, nullptr);
