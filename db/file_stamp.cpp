@@ -16,14 +16,27 @@ uint64_t content_digest(const void *data, size_t size, uint64_t so_far) {
   return h;
 }
 
-FileStamp stamp_of_bytes(const struct stat &st, const void *data, size_t size) {
+namespace {
+
+// The stamp of the file st describes, holding size bytes of that digest.
+FileStamp stamp_of(const struct stat &st, off_t size, uint64_t digest) {
   FileStamp stamp;
   stamp.exists = true;
   stamp.dev = st.st_dev;
   stamp.ino = st.st_ino;
-  stamp.size = static_cast<off_t>(size);
-  stamp.digest = content_digest(data, size);
+  stamp.size = size;
+  stamp.digest = digest;
   return stamp;
+}
+
+bool same_stamp(const FileStamp &a, const FileStamp &b) {
+  return a.exists == b.exists && a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.digest == b.digest;
+}
+
+}  // namespace
+
+FileStamp stamp_of_bytes(const struct stat &st, const void *data, size_t size) {
+  return stamp_of(st, static_cast<off_t>(size), content_digest(data, size));
 }
 
 FileStamp stamp_of_open_file(int fd) {
@@ -41,12 +54,7 @@ FileStamp stamp_of_open_file(int fd) {
     digest = content_digest(chunk, static_cast<size_t>(n), digest);
     at += n;
   }
-  stamp.exists = true;
-  stamp.dev = st.st_dev;
-  stamp.ino = st.st_ino;
-  stamp.size = at;
-  stamp.digest = digest;
-  return stamp;
+  return stamp_of(st, at, digest);
 }
 
 bool file_is_as_stamped(const std::string &path, const FileStamp &known) {
@@ -59,6 +67,5 @@ bool file_is_as_stamped(const std::string &path, const FileStamp &known) {
   if (fd < 0) return false;
   FileStamp now = stamp_of_open_file(fd);
   close(fd);
-  return now.exists && now.dev == known.dev && now.ino == known.ino && now.size == known.size &&
-         now.digest == known.digest;
+  return same_stamp(now, known);
 }

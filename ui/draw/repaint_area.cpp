@@ -174,7 +174,8 @@ bool RepaintArea::edge_reaches(const Graph *g, int e) const {
   static WireShapes shapes;
   shapes.clear();
   add_wire_decorations(g, e, x1, y1, x2, y2, &shapes);
-  std::vector<XRectangle> covered;
+  static std::vector<XRectangle> covered;
+  covered.clear();
   add_covered(g, shapes, 2, &covered);
   return meets_any(covered);
 }
