@@ -36,6 +36,11 @@ enum SaveQuestion {
 };
 SaveQuestion save_question(const SchematicFile &origin, const char *name);
 
+// Saves the schematic under its name into DAGDIR (store_dag) and, once its
+// file is there, notes that file as its own (note_saved). 1 when saved, as
+// store_dag.
+int save_schematic(Treenode *cell, SchematicFile *origin);
+
 // After the schematic was saved under the name: that file is its own, as
 // the writer stamped it (store_dag), so that a change made after the write
 // is another program's.
