@@ -61,8 +61,11 @@ void note_saved(SchematicFile *origin, const char *name, const FileStamp &writte
 }
 
 int save_schematic(Treenode *cell, SchematicFile *origin) {
+  // Under another name the editor knows no file there.
+  FileStamp none;
+  const FileStamp &known = schematic_file_path(cell->name) == origin->path ? origin->stamp : none;
   FileStamp written;
-  int saved = store_dag(cell, &written);
+  int saved = store_dag(cell, &written, &known);
   if (saved == 1) note_saved(origin, cell->name, written);
   return saved;
 }
