@@ -234,7 +234,9 @@ TEST_F(SchematicFileTest, ASaveReplacesALinkPutAtTheFileNeverTheFileItLeadsTo) {
       // The link the file was read through.
       {"read through a link, left alone", true, "buf", [](const std::string &) {}, SAVE_ASKS_NOTHING, true},
       {"read through a link, its file rewritten", true, "buf",
-       [](const std::string &d) { write_file(d + "/shared/buf.dag", one_byte_changed(read_file(d + "/shared/buf.dag"))); },
+       [](const std::string &d) {
+         write_file(d + "/shared/buf.dag", one_byte_changed(read_file(d + "/shared/buf.dag")));
+       },
        SAVE_REPLACES_CHANGED, true},
       {"read through a link, which now leads to another cell's file", true, "buf",
        [](const std::string &d) { fs::remove(d + "/buf.dag"), fs::create_symlink("and2.dag", d + "/buf.dag"); },
