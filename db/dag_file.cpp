@@ -377,6 +377,7 @@ ssize_t read_retrying(int fd, char *dst, size_t len) {
 // The whole regular file at path into buf, one buffer of the file's size;
 // false when it cannot be read. With read_as, the stamp of the bytes read.
 bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
+  bool linked = read_as != nullptr && is_link(path);
   struct stat st;
   int fd = open_library_file(path, &st);
   if (fd < 0) return false;
@@ -393,7 +394,10 @@ bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
     buf.append(more, static_cast<size_t>(n));
   close(fd);
   if (n != 0) return false;
-  if (read_as != nullptr) *read_as = stamp_of_bytes(st, buf.data(), buf.size());
+  if (read_as != nullptr) {
+    *read_as = stamp_of_bytes(st, buf.data(), buf.size());
+    read_as->linked = linked;
+  }
   return true;
 }
 
@@ -463,6 +467,8 @@ struct Writer {
   std::string cell_name;
   bool failed = false;
   FileStamp *written = nullptr;  // the stamp a library file gets when written
+  const FileStamp *known = nullptr;  // the caller's file at the path, for open_replacement
+  bool through_link = false;  // target is the file a link at the path leads to
 };
 
 int mode_library(int mode) {
@@ -492,8 +498,9 @@ void put_text(Writer &wr, const char *s, const char *fallback) {
 
 // Opens a temporary file next to the cell file; false when it cannot be created.
 bool open_in_library(Writer &wr, const std::string &path) {
-  wr.out = open_replacement(path, &wr.target, &wr.temp);
+  wr.out = open_replacement(path, &wr.target, &wr.temp, wr.known);
   wr.in_library = wr.out != nullptr;
+  wr.through_link = wr.in_library && wr.target != path;
   return wr.in_library;
 }
 
@@ -534,6 +541,7 @@ void finish_file(Writer &wr) {
     printf("cannot write file %s\n", wr.target.c_str());
     wr.failed = true;
   } else if (wr.in_library) {
+    if (wr.written != nullptr) wr.written->linked = wr.through_link;
     UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
   } else {
     wr.failed = true;  // kept in /tmp, not in the library
@@ -661,14 +669,17 @@ static int write_graph(Treenode *tn, void *context) {
   return 0;
 }
 
-int write_dag(Treenode *root, int mode, FileStamp *written) {
+int write_dag(Treenode *root, int mode, FileStamp *written, const FileStamp *known) {
   if (written != nullptr) *written = FileStamp{};
   if (root == nullptr) return -1;
   FileSizeSignalIgnored limit_reported_as_error;
   Writer wr;
   wr.mode = mode;
   bool root_only = mode == WRITE_SCHEMATIC || mode == WRITE_SPECIFICATION;
-  if (root_only) wr.written = written;
+  if (root_only) {
+    wr.written = written;
+    wr.known = known;
+  }
   const char *order = root_only ? "T(I)T" : "T(I)T(R)";
   int r = walk_dag_with(root, &wr, write_treenode, write_graph, write_instance, nullptr, order);
   finish_file(wr);

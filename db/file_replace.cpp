@@ -14,21 +14,35 @@ mode_t creation_mode() {
   return 0666 & ~mask;
 }
 
-FILE *open_replacement(const std::string &path, std::string *target, std::string *temp) {
+namespace {
+
+// Whether known is of a file read or written through a link at path, and
+// the link there leads to that file still.
+bool leads_to_known(const std::string &path, const FileStamp &known) {
+  struct stat st;
+  return known.exists && known.linked && stat(path.c_str(), &st) == 0 && st.st_dev == known.dev &&
+         st.st_ino == known.ino;
+}
+
+}  // namespace
+
+FILE *open_replacement(const std::string &path, std::string *target, std::string *temp, const FileStamp *known) {
   *target = path;
-  struct stat lst;
-  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char *real = realpath(path.c_str(), nullptr)) {
+  bool replaces_link = false;
+  if (is_link(path)) {
+    if (known != nullptr && !leads_to_known(path, *known)) {
+      replaces_link = true;
+    } else if (char *real = realpath(path.c_str(), nullptr)) {
       *target = real;
       free(real);
     }
   }
-  if (access(target->c_str(), F_OK) == 0 && access(target->c_str(), W_OK) != 0) return nullptr;
+  if (!replaces_link && access(target->c_str(), F_OK) == 0 && access(target->c_str(), W_OK) != 0) return nullptr;
   std::string tmpl = *target + ".XXXXXX";
   int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
-  mode_t perm = stat(target->c_str(), &st) == 0 ? (st.st_mode & 07777) : creation_mode();
+  mode_t perm = !replaces_link && stat(target->c_str(), &st) == 0 ? (st.st_mode & 07777) : creation_mode();
   FILE *out = fchmod(fd, perm) == 0 ? fdopen(fd, "w") : nullptr;
   if (out == nullptr) {
     close(fd);

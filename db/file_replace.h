@@ -16,10 +16,17 @@ mode_t creation_mode();
 // Opens a temporary file beside `path` for its new contents, with the old
 // file's permissions (or those a new file gets). *target is the file to
 // replace: path, or the file a link at path points to (the link is kept).
-// NULL, with nothing made, when the old file is read-only (the designer's
-// protection is not undone behind their back) or no file can be made there.
-// The file is open for reading too, so that its stamp can be taken.
-FILE *open_replacement(const std::string &path, std::string *target, std::string *temp);
+// With known, the file the caller last read or wrote at path: a link there
+// is written through only when that file was reached through a link too and
+// the link leads to it still. Any other link is itself replaced by the new
+// file, which gets the permissions a new file gets, so that a link another
+// program put there never leads the write into a file the caller never
+// named (another cell's). NULL, with nothing made, when the file to replace
+// is read-only (the designer's protection is not undone behind their back)
+// or no file can be made there. The file is open for reading too, so that
+// its stamp can be taken.
+FILE *open_replacement(const std::string &path, std::string *target, std::string *temp,
+                       const FileStamp *known = nullptr);
 
 // Flushes, syncs and closes out; false when any write, the sync or the close
 // failed. With written, the stamp of what the file holds once synced.

@@ -57,10 +57,16 @@ FileStamp stamp_of_open_file(int fd) {
   return stamp_of(st, at, digest);
 }
 
+bool is_link(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool file_is_as_stamped(const std::string &path, const FileStamp &known) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return !known.exists;
   if (!known.exists || !S_ISREG(st.st_mode)) return false;
+  if (is_link(path) != known.linked) return false;
   if (st.st_dev != known.dev || st.st_ino != known.ino || st.st_size != known.size) return false;
   // A pipe put there since the look above must not hold the open.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

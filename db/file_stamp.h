@@ -18,6 +18,7 @@ struct FileStamp {
   ino_t ino = 0;
   off_t size = 0;
   uint64_t digest = 0;  // content_digest of its bytes
+  bool linked = false;  // reached through a symbolic link at its path
 };
 
 // The digest of bytes (64-bit FNV-1a). Given the digest of the bytes before
@@ -35,8 +36,12 @@ FileStamp stamp_of_bytes(const struct stat &st, const void *data, size_t size);
 // cannot be read.
 FileStamp stamp_of_open_file(int fd);
 
+// Whether path is a symbolic link (which need not lead to anything).
+bool is_link(const std::string &path);
+
 // Whether the file at path (through a link) is the stamped one holding the
 // bytes it held, or is missing as the stamp says. Device, inode and size
 // decide a change alone; when they agree, the bytes are read and compared.
-// A path that is no regular file is never as stamped, and is not read.
+// A path that is no regular file is never as stamped, and is not read; nor
+// is one that became a link, or stopped being one, since it was stamped.
 bool file_is_as_stamped(const std::string &path, const FileStamp &known);

@@ -27,7 +27,7 @@ void build_library_tables() {
 
 }  // namespace
 
-int store_dag(Treenode *tn, FileStamp *written) {
+int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known) {
   if (written != nullptr) *written = FileStamp{};
   if (tn == nullptr) return 0;
   if (tn->graph == nullptr || tn->type == TN_BASIC) {
@@ -43,7 +43,7 @@ int store_dag(Treenode *tn, FileStamp *written) {
   set_treenode_size(tn);
   while (split_crossings(tn) != 0) {
   }
-  bool stored = write_dag(tn, WRITE_SCHEMATIC, written) == 0;
+  bool stored = write_dag(tn, WRITE_SCHEMATIC, written, known) == 0;
   if (stored) {
     UpdateHashTbl(tn->name, LIB_DAG, HASH_INSERT);
     // The list of dags is built from the directory when first needed, and

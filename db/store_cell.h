@@ -13,5 +13,6 @@ struct FileStamp;
 // fallback (the old library file stays as it was), after the writer's lines.
 // The name enters the library's file-name table and name list only when the
 // file is there. With written, the stamp of the file as written (exists
-// false when it is not in the library).
-int store_dag(Treenode *tn, FileStamp *written = nullptr);
+// false when it is not in the library); with known, the file as the caller
+// last read or wrote it (write_dag).
+int store_dag(Treenode *tn, FileStamp *written = nullptr, const FileStamp *known = nullptr);

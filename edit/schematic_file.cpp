@@ -4,6 +4,7 @@
 #include "db/dag_file.h"
 #include "db/library.h"
 #include "db/loader.h"
+#include "db/store_cell.h"
 #include "lang/parse.h"
 
 #include <cstdio>
@@ -57,4 +58,14 @@ SaveQuestion save_question(const SchematicFile &origin, const char *name) {
 void note_saved(SchematicFile *origin, const char *name, const FileStamp &written) {
   origin->path = schematic_file_path(name);
   origin->stamp = written;
+}
+
+int save_schematic(Treenode *cell, SchematicFile *origin) {
+  // Under another name the editor knows no file there.
+  FileStamp none;
+  const FileStamp &known = schematic_file_path(cell->name) == origin->path ? origin->stamp : none;
+  FileStamp written;
+  int saved = store_dag(cell, &written, &known);
+  if (saved == 1) note_saved(origin, cell->name, written);
+  return saved;
 }

@@ -36,6 +36,15 @@ enum SaveQuestion {
 };
 SaveQuestion save_question(const SchematicFile &origin, const char *name);
 
+// Saves the schematic under its name into DAGDIR (store_dag) and, once its
+// file is there, notes that file as its own (note_saved). A link at the
+// file's path is written through only when the file was read or written
+// through it and it leads to that file still; any other link there is
+// replaced by the file, so that a save never goes into the file that a link
+// put there since leads to (which no question named). 1 when saved, as
+// store_dag.
+int save_schematic(Treenode *cell, SchematicFile *origin);
+
 // After the schematic was saved under the name: that file is its own, as
 // the writer stamped it (store_dag), so that a change made after the write
 // is another program's.

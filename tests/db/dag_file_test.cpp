@@ -1,6 +1,8 @@
 // .dag cell files: the format line by line, the hardened reader, the
 // writer that never destroys a good file, and the sample library.
 #include "db/dag_file.h"
+#include "db/file_replace.h"
+#include "db/file_stamp.h"
 
 #include "tests/db/db_test_util.h"
 #include "tests/db/graph_check.h"
@@ -512,6 +514,20 @@ TEST_F(DagFileTest, NewFileGetsTheUsualModeAndALinkStaysALink) {
   struct stat lst;
   lstat((dir / "cell.dag").c_str(), &lst);
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
+
+  // Given the file the caller knows there, one it never reached through
+  // that link, the link itself is replaced: the file it leads to stays.
+  write_file(other / "real.dag", "old");
+  chmod((other / "real.dag").c_str(), 0600);
+  FileStamp known;
+  known.exists = true;
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC, nullptr, &known), 0);
+  EXPECT_EQ(read_file(other / "real.dag"), "old");
+  EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
+  lstat((dir / "cell.dag").c_str(), &lst);
+  EXPECT_TRUE(S_ISREG(lst.st_mode));
+  EXPECT_EQ(lst.st_mode & 07777, creation_mode());
+  EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});
   free_treenode(tn);
 }
 

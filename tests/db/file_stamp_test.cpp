@@ -62,6 +62,13 @@ TEST(FileStamp, AFileIsAsStampedWhileItHoldsTheSameBytes) {
        },
        false},
       {"removed", [](const std::string &p, const std::string &) { std::remove(p.c_str()); }, false},
+      // The same file, but what stands at the path is a link now.
+      {"moved away, a link to it put in its place",
+       [](const std::string &p, const std::string &) {
+         std::rename(p.c_str(), (p + ".moved").c_str());
+         symlink((p + ".moved").c_str(), p.c_str());
+       },
+       false},
       {"a directory in its place",
        [](const std::string &p, const std::string &) {
          std::remove(p.c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "db/hierarchy.h"
+#include "db/file_replace.h"
 #include "db/library.h"
 #include "db/store_cell.h"
 #include "edit/schematic_file.h"
@@ -11,8 +12,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -149,6 +153,141 @@ TEST_F(SchematicFileTest, ASaveKnowsAChangeOnDiskSinceTheReadOrTheSave) {
       EXPECT_EQ(save_question(origin, "buf"), SAVE_ASKS_NOTHING);
       free_dag(cell);
     }
+  }
+}
+
+// The regular files below dir (a link is not followed) and their bytes.
+std::map<std::string, std::string> files_below(const std::string &dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry &e : fs::recursive_directory_iterator(dir))
+    if (!e.is_symlink() && e.is_regular_file()) files[e.path().string()] = read_file(e.path().string());
+  return files;
+}
+
+// The paths whose bytes differ between two such maps, or that only one holds.
+std::vector<std::string> files_that_differ(const std::map<std::string, std::string> &a,
+                                           const std::map<std::string, std::string> &b) {
+  std::vector<std::string> differ;
+  for (const auto &[path, text] : a)
+    if (b.count(path) == 0 || b.at(path) != text) differ.push_back(path);
+  for (const auto &[path, text] : b)
+    if (a.count(path) == 0) differ.push_back(path);
+  return differ;
+}
+
+std::string link_text(const std::string &path) {
+  char text[4096];
+  ssize_t n = readlink(path.c_str(), text, sizeof text);
+  return n < 0 ? std::string() : std::string(text, static_cast<size_t>(n));
+}
+
+// Another program put a link where a cell's file stood, or moved the file
+// a link there led to: a save, answered Yes where it asks, replaces what
+// stands at the path of the cell's file by that file, and never writes into
+// a file that a link there leads to, unless it is the link the editor read
+// the file through and it leads to that file still; the saves after it
+// alike, without a question. The new file gets the permissions a new file
+// gets, not those of a file a link there led to.
+TEST_F(SchematicFileTest, ASaveReplacesALinkPutAtTheFileNeverTheFileItLeadsTo) {
+  const std::string buf_text = read_file(dag("buf"));
+  const std::string dags = lib_ / "dags";
+  struct Case {
+    const char *what;
+    bool read_through_link;  // buf.dag is a link to shared/buf.dag when read
+    const char *name;        // saved under
+    void (*change)(const std::string &dags);
+    SaveQuestion question;
+    bool written_through;  // the link at the file is kept, its file written
+  };
+  const Case cases[] = {
+      {"a relative link to another cell's file", false, "buf",
+       [](const std::string &d) { fs::remove(d + "/buf.dag"), fs::create_symlink("and2.dag", d + "/buf.dag"); },
+       SAVE_REPLACES_CHANGED, false},
+      {"an absolute link to another cell's file", false, "buf",
+       [](const std::string &d) { fs::remove(d + "/buf.dag"), fs::create_symlink(d + "/and2.dag", d + "/buf.dag"); },
+       SAVE_REPLACES_CHANGED, false},
+      {"a link to a read-only file", false, "buf",
+       [](const std::string &d) {
+         chmod((d + "/and2.dag").c_str(), 0444);
+         fs::remove(d + "/buf.dag"), fs::create_symlink("and2.dag", d + "/buf.dag");
+       },
+       SAVE_REPLACES_CHANGED, false},
+      {"a link to a directory", false, "buf",
+       [](const std::string &d) {
+         fs::create_directory(d + "/sub");
+         fs::remove(d + "/buf.dag"), fs::create_symlink("sub", d + "/buf.dag");
+       },
+       SAVE_REPLACES_CHANGED, false},
+      {"a link to no file", false, "buf",
+       [](const std::string &d) { fs::remove(d + "/buf.dag"), fs::create_symlink("gone.dag", d + "/buf.dag"); },
+       SAVE_ASKS_NOTHING, false},
+      {"the file moved away, a link to it put there", false, "buf",
+       [](const std::string &d) {
+         fs::create_directory(d + "/moved");
+         fs::rename(d + "/buf.dag", d + "/moved/buf.dag");
+         fs::create_symlink("moved/buf.dag", d + "/buf.dag");
+       },
+       SAVE_REPLACES_CHANGED, false},
+      {"saved as a cell whose file is a link to a third cell's", false, "fresh",
+       [](const std::string &d) { fs::create_symlink("and2.dag", d + "/fresh.dag"); }, SAVE_REPLACES_OTHER_CELL,
+       false},
+      // The link the file was read through.
+      {"read through a link, left alone", true, "buf", [](const std::string &) {}, SAVE_ASKS_NOTHING, true},
+      {"read through a link, its file rewritten", true, "buf",
+       [](const std::string &d) {
+         write_file(d + "/shared/buf.dag", one_byte_changed(read_file(d + "/shared/buf.dag")));
+       },
+       SAVE_REPLACES_CHANGED, true},
+      {"read through a link, which now leads to another cell's file", true, "buf",
+       [](const std::string &d) { fs::remove(d + "/buf.dag"), fs::create_symlink("and2.dag", d + "/buf.dag"); },
+       SAVE_REPLACES_CHANGED, false},
+      {"read through a link, whose file is gone", true, "buf",
+       [](const std::string &d) { fs::remove(d + "/shared/buf.dag"); }, SAVE_ASKS_NOTHING, false},
+  };
+  const std::string pristine = lib_ / "pristine";
+  fs::copy(dags, pristine, fs::copy_options::recursive);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dags);
+    fs::copy(pristine, dags, fs::copy_options::recursive);
+    free_library_tables();
+    if (c.read_through_link) {
+      fs::create_directory(dags + "/shared");
+      fs::rename(dag("buf"), dags + "/shared/buf.dag");
+      fs::create_symlink("shared/buf.dag", dag("buf"));
+    }
+    SchematicFile origin;
+    Treenode *cell = nullptr;
+    stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+    ASSERT_NE(cell, nullptr);
+    std::snprintf(cell->name, sizeof cell->name, "%s", c.name);
+    const std::string path = dag(c.name);
+    c.change(dags);
+    const std::string link_before = link_text(path);
+    EXPECT_EQ(save_question(origin, c.name), c.question);
+    // Only the cell's file, or the file its link leads to, is written.
+    std::map<std::string, std::string> expected = files_below(dags);
+    const std::string written = c.written_through ? dags + "/shared/buf.dag" : path;
+    expected[written] = buf_text;
+    expected[written].replace(expected[written].find("\nt\nbuf\n"), 7, std::string("\nt\n") + c.name + "\n");
+    for (const char *save : {"the Yes", "the next save"}) {
+      SCOPED_TRACE(save);
+      std::string printed = stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
+      EXPECT_EQ(files_that_differ(files_below(dags), expected), std::vector<std::string>{}) << printed;
+      struct stat st;
+      ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      if (c.written_through) {
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(link_text(path), link_before);
+      } else {
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        if (!link_before.empty()) {
+          EXPECT_EQ(st.st_mode & 07777, creation_mode());
+        }
+      }
+      EXPECT_EQ(save_question(origin, c.name), SAVE_ASKS_NOTHING);
+    }
+    free_dag(cell);
   }
 }
 

@@ -903,29 +903,38 @@ TEST_F(Circuit, ACopyOfACellsFileIsSavedIntoTheCopy) {
 // Another program changed the cell's file after the editor read it: a save
 // asks before it writes over that change, and only then. A change of the
 // same size whose time was put back (as a clock that ticks coarsely leaves
-// a rewrite within one tick) is asked about all the same.
+// a rewrite within one tick) is asked about all the same. A link put in
+// the file's place ("ln -sf and2.dag buf.dag") is a change too: the Yes
+// replaces the link by buf's file, and the file it led to, and2's, stays.
 TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
   const std::string buf_path = library() / "dags/buf.dag";
+  const std::string and2_path = library() / "dags/and2.dag";
   const std::string buf = read_file(buf_path);
   // Another program's version of the file: a cell file all the same.
-  const std::string theirs = read_file(library() / "dags/and2.dag");
+  const std::string theirs = read_file(and2_path);
   const std::string same_size = one_byte_changed(buf);
   const std::string question = "The File " + buf_path + "\nchanged since it was read or saved. Replace it?\n";
+  enum Change { REWRITTEN, SAME_SIZE_TIME_PUT_BACK, LINK_TO_AND2 };
+  const char *const change_text[] = {"", "same size, time put back, ", "a link to and2.dag, "};
   struct Case {
-    bool time_put_back;  // their file is same_size, written with the old time
+    Change change;
     const char *answer;  // "OK" Yes, "Cancel" No, "Help" Cancel
     bool replaced;
   };
-  for (const Case &c : {Case{false, "Help", false}, Case{false, "Cancel", false}, Case{false, "OK", true},
-                        Case{true, "Cancel", false}, Case{true, "OK", true}}) {
-    SCOPED_TRACE(std::string(c.time_put_back ? "same size, time put back, " : "") + c.answer);
+  for (const Case &c : {Case{REWRITTEN, "Help", false}, Case{REWRITTEN, "Cancel", false}, Case{REWRITTEN, "OK", true},
+                        Case{SAME_SIZE_TIME_PUT_BACK, "Cancel", false}, Case{SAME_SIZE_TIME_PUT_BACK, "OK", true},
+                        Case{LINK_TO_AND2, "Cancel", false}, Case{LINK_TO_AND2, "OK", true}}) {
+    SCOPED_TRACE(std::string(change_text[c.change]) + c.answer);
+    fs::remove(buf_path);  // a link a row before kept
     write_file(buf_path, buf);
     dag_modified = 0;  // the edit a row before kept, unsaved
     read_schematic("buf");
     enter_comment("mine");
-    const std::string &on_disk = c.time_put_back ? same_size : theirs;
-    if (c.time_put_back)
+    const std::string &on_disk = c.change == SAME_SIZE_TIME_PUT_BACK ? same_size : theirs;
+    if (c.change == SAME_SIZE_TIME_PUT_BACK)
       rewrite_keeping_time(buf_path, same_size);
+    else if (c.change == LINK_TO_AND2)
+      fs::remove(buf_path), fs::create_symlink("and2.dag", buf_path);
     else
       write_file(buf_path, theirs);
     std::vector<std::string> asked;
@@ -940,6 +949,8 @@ TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
     EXPECT_EQ(read_file(buf_path) == on_disk, !c.replaced);
     EXPECT_EQ(read_file(buf_path).find("mine") != std::string::npos, c.replaced);
     EXPECT_EQ(dag_modified, c.replaced ? 0 : 1);
+    EXPECT_TRUE(read_file(and2_path) == theirs) << "and2.dag was written";
+    EXPECT_EQ(fs::is_symlink(buf_path), c.change == LINK_TO_AND2 && !c.replaced);
   }
 
   // The editor's own saves, one after the other, ask nothing; nor does one

@@ -3,12 +3,10 @@
 
 #include "base/format.h"
 #include "db/dag_file.h"
-#include "db/file_stamp.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
 #include "db/loader.h"
 #include "db/records.h"
-#include "db/store_cell.h"
 #include "db/wire_edits.h"
 #include "lang/parse.h"
 #include "ui/xm/busy_indicator.h"
@@ -76,10 +74,8 @@ bool refuse_hierarchy(Widget w) {
 // to the "/tmp" fallback is reported and leaves the modified mark set.
 bool store_current_design(Widget w) {
   take_back_edits_under_way();
-  FileStamp written;
-  if (store_dag(current_dag, &written) == 1) {
+  if (save_schematic(current_dag, &current_dag_file) == 1) {
     dag_modified = 0;
-    note_saved(&current_dag_file, current_dag->name, written);
     return true;
   }
   show_error(w, format("\"%s\" was not saved in %s:\n"
