@@ -164,6 +164,14 @@ std::vector<XRectangle> instance_area(Drawable d, Instance *inst) {
   return area;
 }
 
+std::vector<XRectangle> instance_name_area(Drawable d, Instance *inst) {
+  std::vector<XRectangle> area = instance_area(d, inst);
+  PixelMapping map = pixel_mapping(d);
+  int x1, y1, x2, y2;
+  if (instance_box(map, inst, &x1, &y1, &x2, &y2)) add_pin_label_extents(map, inst, x1, y1, x2, y2, &area);
+  return area;
+}
+
 std::vector<XRectangle> edge_area(Drawable d, Graph *g, int e) {
   std::vector<XRectangle> area;
   if (!valid_edge(g, e) || !valid_node(g, g->edges[e].from) || !valid_node(g, g->edges[e].to)) return area;

@@ -43,3 +43,8 @@ int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side);
 std::vector<XRectangle> instance_area(Drawable d, Instance *inst);
 std::vector<XRectangle> edge_area(Drawable d, Graph *g, int edge);
 std::vector<XRectangle> text_node_area(Drawable d, Graph *g, int node);
+// What the name of an instance decides of its drawing on drawable d: its box
+// with its label, and every label its pins could carry (whether they carry
+// one depends on the name). A rename draws the picture again over this area
+// as it was before and as it is after.
+std::vector<XRectangle> instance_name_area(Drawable d, Instance *inst);
