@@ -38,10 +38,7 @@ int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side) {
 
 void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
   if (!valid_edge(g, e) || !edge_drawn(g, e)) return;
-  GraphEdge &edge = g->edges[e];
-  if (edge.mark != nullptr && edge.mark->hidden && color_name == nullptr && style != STYLE_HIGHLIGHT &&
-      style != STYLE_UNHIGHLIGHT)
-    return;
+  const GraphEdge &edge = g->edges[e];
   Display *dpy = canvas_display();
   const GraphNode &from = g->nodes[edge.from];
   const GraphNode &to = g->nodes[edge.to];
@@ -121,10 +118,6 @@ void draw_instance(Drawable d, Instance *inst, int style, const char *color_name
     case STYLE_BLOCKED_7:
       outline = xor_pixel(color_light_grey), outline_fn = GXxor;
       label = xor_pixel(color_grey), label_fn = GXxor;
-      break;
-    case STYLE_UNHIGHLIGHT:
-      has_fill = true;
-      has_outline = false, has_pins = false;
       break;
     default:  // 4, normal
       has_fill = true;
