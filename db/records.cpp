@@ -45,7 +45,6 @@ void set_free_edge(GraphEdge *e) {
   e->attr = 0;
   e->layer = nullptr;
   e->flags = GE_FREE;
-  e->mark = nullptr;
 }
 
 // The three arrays share one allocation rule; these adapters give it access
@@ -211,7 +210,6 @@ void init_ge(Graph *g, int e) {
   free(r->name);
   free(r->width);
   free(r->layer);
-  free(r->mark);
   set_free_edge(r);
 }
 
@@ -283,7 +281,6 @@ int free_graph(Graph *g) {
     free(g->edges[i].name);
     free(g->edges[i].width);
     free(g->edges[i].layer);
-    free(g->edges[i].mark);
   }
   free(g->nodes);
   free(g->edges);

@@ -10,7 +10,6 @@
 
 struct Graph;
 struct Instance;
-struct EdgeMark;  // drawing record of a highlighted wire (ui); freed with the graph
 
 enum { NAME_LEN = 80 };  // inline names hold up to 79 characters
 
@@ -75,7 +74,6 @@ struct GraphEdge {
   int attr;
   char *layer;
   uint32_t flags;
-  EdgeMark *mark;
 };
 
 // The schematic of one Treenode.

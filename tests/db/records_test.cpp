@@ -295,12 +295,10 @@ TEST(Deletion, InitGeMakesAFreeRecord) {
   g->edges[e].flags = GE_WIRE;
   set_ge_name(g, e, "a");
   g->edges[e].layer = strdup("x");
-  g->edges[e].mark = static_cast<EdgeMark *>(calloc(1, 8));
   init_ge(g, e);
   EXPECT_EQ(g->edges[e].flags, GE_FREE);
   EXPECT_STREQ(g->edges[e].name, "__dummy__");
   EXPECT_STREQ(g->edges[e].width, "0");
-  EXPECT_EQ(g->edges[e].mark, nullptr);
   EXPECT_EQ(g->edges[e].layer, nullptr);
   init_ge(g, -1);
   init_ge(g, g->n_edges);
@@ -349,7 +347,6 @@ TEST(FreeGraph, ReleasesEverythingAndDetaches) {
   Graph *g = c.g();
   int e = create_ge(g);
   g->edges[e].layer = strdup("ab");
-  g->edges[e].mark = static_cast<EdgeMark *>(calloc(1, 8));
   EXPECT_EQ(free_graph(g), 0);
   EXPECT_EQ(c.tn->graph, nullptr);  // LeakSanitizer checks the rest
 }

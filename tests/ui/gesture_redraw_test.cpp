@@ -96,6 +96,19 @@ std::function<void()> enter_text_at(double x, double y, const char *text,
 
 int wires() { return count_wires(current_dag->graph); }
 
+// Rename Cell on the first instance of the schematic shown, pressed at its
+// middle and answered with name.
+void rename_first_instance(const char *name) {
+  const Instance *inst = current_dag->first_instance;
+  ASSERT_NE(inst, nullptr);
+  const GraphNode &nw = current_dag->graph->nodes[inst->nw_node], &se = current_dag->graph->nodes[inst->se_node];
+  double x = (nw.x + se.x) / 2, y = (nw.y + se.y) / 2;
+  choose("Schematic Editor,Rename Cell");
+  point_from_outside(x, y);
+  press_and_type(x, y, name);
+  ASSERT_STREQ(current_dag->first_instance->name, name);
+}
+
 // A on the fixture: (0.1, 0.1) to (0.2, 0.2); B: (0.6, 0.6) to (0.75, 0.7);
 // the free wire along x = 0.45; the comment at (0.2, 0.8).
 const double A_X = 0.12, A_Y = 0.15, B_X = 0.675, B_Y = 0.65;
@@ -355,6 +368,15 @@ const Row rows[] = {
        point_from_outside(A_X, A_Y);
        press_and_type(A_X, A_Y, "nand2");
        ASSERT_STREQ(current_dag->first_instance->name, "nand2");
+     }},
+    // The pins of a basic cell's instance carry labels, those of a cell
+    // without a file none: renamed one way they go, the other way they come.
+    {"RenameToACellWithoutAFile", "buf", [] { rename_first_instance("x"); }},
+    {"RenameToABasicCell", "buf",
+     [] {
+       rename_first_instance("x");
+       choose("Views,Redraw");
+       rename_first_instance("inv");
      }},
 
     // Zooms.

@@ -24,6 +24,7 @@
 #include "ui/draw/draw_items.h"
 #include "ui/draw/draw_rules.h"
 #include "ui/draw/redraw.h"
+#include "ui/modes/pointer_tracking.h"
 
 namespace {
 
@@ -148,12 +149,10 @@ TEST_F(RenderTest, InstanceFillOutlineAndLabel) {
     for (int x = 60; x < 140; ++x) white += pix.at(x, y) == color_white.pixel;
   EXPECT_GT(white, 20);
 
-  // Highlight fills blue and draws no outline; un-highlight restores the fill.
+  // Highlight fills blue and draws no outline.
   draw_instance(pix.pm, inst, STYLE_HIGHLIGHT, nullptr);
   EXPECT_EQ(pix.at(45, 45), color_blue.pixel);
   EXPECT_EQ(pix.at(40, 90), color_tomato.pixel);
-  draw_instance(pix.pm, inst, STYLE_UNHIGHLIGHT, nullptr);
-  EXPECT_EQ(pix.at(45, 45), color_dark_slate_grey.pixel);
 
   // A drag outline drawn twice leaves nothing behind.
   Pix drag(200);
@@ -586,32 +585,15 @@ TEST_F(RenderTest, RedrawModesClearOrAdd) {
 TEST_F(RenderTest, HighlightAndRestoreAWire) {
   CanvasWire w = draw_canvas_wire(0.5);
   Graph *g = w.dag->graph;
-  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
-  draw_ge(canvas(), g, w.edge, STYLE_HIGHLIGHT, nullptr);
+  // Whatever colour the wire showed before: taking the highlight off draws
+  // it as a redraw does.
+  draw_ge(canvas(), g, w.edge, STYLE_NORMAL, "magenta");
+  EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_magenta.pixel);
+  TrackView view = canvas_track_view(draw_area_w);
+  view.draw_edge(w.edge, true);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_cyan.pixel);
-  draw_ge(canvas(), g, w.edge, STYLE_UNHIGHLIGHT, nullptr);
+  view.draw_edge(w.edge, false);
   EXPECT_EQ(pixel_at(canvas(), w.mx, w.my), color_yellow.pixel);
-  // A frame edge never highlighted comes back white, as drawn normally.
-  draw_ge(canvas(), g, 0, STYLE_UNHIGHLIGHT, nullptr);
-  EXPECT_EQ(pixel_at(canvas(), w.mx, y_to_pixel(canvas(), 0.0)), color_white.pixel);
-}
-
-TEST_F(RenderTest, UnhighlightDrawsAWireInItsNormalColour) {
-  // Whatever colour the wire showed before: un-highlighting draws it as a
-  // redraw does, and reads nothing back from the drawable.
-  Pix pix(100);
-  Treenode *top = create_schematic("top");
-  Graph *g = top->graph;
-  int a = add_wire_node(g, pix.w(20), pix.w(50));
-  int b = add_wire_node(g, pix.w(80), pix.w(50));
-  int e = add_wire(g, a, b);
-  draw_ge(pix.pm, g, e, STYLE_NORMAL, "magenta");
-  EXPECT_EQ(pix.at(50, 50), color_magenta.pixel);
-  draw_ge(pix.pm, g, e, STYLE_HIGHLIGHT, nullptr);
-  EXPECT_EQ(pix.at(50, 50), color_cyan.pixel);
-  draw_ge(pix.pm, g, e, STYLE_UNHIGHLIGHT, nullptr);
-  EXPECT_EQ(pix.at(50, 50), color_yellow.pixel);
-  EXPECT_EQ(g->edges[e].mark, nullptr);  // no record hangs on the wire
 }
 
 TEST_F(RenderTest, ExposureIsRedrawnWithoutAnyInput) {

@@ -38,10 +38,7 @@ int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side) {
 
 void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
   if (!valid_edge(g, e) || !edge_drawn(g, e)) return;
-  GraphEdge &edge = g->edges[e];
-  if (edge.mark != nullptr && edge.mark->hidden && color_name == nullptr && style != STYLE_HIGHLIGHT &&
-      style != STYLE_UNHIGHLIGHT)
-    return;
+  const GraphEdge &edge = g->edges[e];
   Display *dpy = canvas_display();
   const GraphNode &from = g->nodes[edge.from];
   const GraphNode &to = g->nodes[edge.to];
@@ -122,10 +119,6 @@ void draw_instance(Drawable d, Instance *inst, int style, const char *color_name
       outline = xor_pixel(color_light_grey), outline_fn = GXxor;
       label = xor_pixel(color_grey), label_fn = GXxor;
       break;
-    case STYLE_UNHIGHLIGHT:
-      has_fill = true;
-      has_outline = false, has_pins = false;
-      break;
     default:  // 4, normal
       has_fill = true;
       break;
@@ -161,6 +154,14 @@ std::vector<XRectangle> instance_area(Drawable d, Instance *inst) {
   InstanceShapes shapes;
   add_label_and_pins(map, inst, x1, y1, x2, y2, false, &shapes);
   for (int r = 0; r < FONT_LADDER_SIZE; ++r) shapes.labels[r].add_extents(font_ladder[r], &area);
+  return area;
+}
+
+std::vector<XRectangle> instance_name_area(Drawable d, Instance *inst) {
+  std::vector<XRectangle> area = instance_area(d, inst);
+  PixelMapping map = pixel_mapping(d);
+  int x1, y1, x2, y2;
+  if (instance_box(map, inst, &x1, &y1, &x2, &y2)) add_pin_label_extents(map, inst, x1, y1, x2, y2, &area);
   return area;
 }
 

@@ -17,17 +17,16 @@ enum {
   STYLE_DRAG_BLOCKED = 3,  // XOR outline: the place is taken
   STYLE_NORMAL = 4,
   STYLE_ERASE = 5,
-  STYLE_BLOCKED_7 = 7,
-  STYLE_UNHIGHLIGHT = 8
+  STYLE_BLOCKED_7 = 7
 };
 
 // An instance: fill, double outline, label and pins by style. A colour name
 // (allocated on the spot) replaces the outline colour, under GXcopy.
 void draw_instance(Drawable d, Instance *inst, int style, const char *color_name);
 // An edge: its line and, for a wire, its dots, connector triangles, width
-// slash and label, and end markers. Style 8 draws it in its normal colours;
-// the trackers take a highlight off by drawing the picture again instead
-// (ui/modes/pointer_tracking.h), which also restores what lies over it.
+// slash and label, and end markers. The trackers take a highlight off by
+// drawing the picture again over the edge (ui/modes/pointer_tracking.h),
+// which also restores what lies over it.
 void draw_ge(Drawable d, Graph *g, int edge, int style, const char *color_name);
 // A comment or an equation.
 void draw_text_node(Drawable d, Graph *g, int node, int style);
@@ -43,3 +42,8 @@ int draw_pin_direction(Drawable d, Graph *g, int node, int x, int y, int side);
 std::vector<XRectangle> instance_area(Drawable d, Instance *inst);
 std::vector<XRectangle> edge_area(Drawable d, Graph *g, int edge);
 std::vector<XRectangle> text_node_area(Drawable d, Graph *g, int node);
+// What the name of an instance decides of its drawing on drawable d: its box
+// with its label, and every label its pins could carry (whether they carry
+// one depends on the name). A rename draws the picture again over this area
+// as it was before and as it is after.
+std::vector<XRectangle> instance_name_area(Drawable d, Instance *inst);

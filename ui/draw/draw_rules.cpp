@@ -21,6 +21,17 @@ int show_wire_names = 0;
 int show_side_equations = 0;
 int show_width_mismatch = 0;
 
+// Two rules of the pins, used only here (and defined with the instances).
+// The pins of inst, as add_label_and_pins adds them.
+static bool add_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2,
+                     InstanceShapes *out);
+// Where the label of a pin at (px, py) on a side of the box (x1, y1)-(x2,
+// y2) has the start of its baseline: above the north side and below the
+// south side, right of the pin; right of the east side; left of the west
+// side, by the label's width.
+static void pin_label_origin(int side, int px, int py, int x1, int y1, int x2, int y2, const std::string &label,
+                             int *x, int *y);
+
 namespace {
 
 void set_thin_lines(Display *dpy) { XSetLineAttributes(dpy, draw_gc, 0, LineSolid, CapNotLast, JoinRound); }

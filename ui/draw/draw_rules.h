@@ -21,12 +21,6 @@ struct GraphEdge;
 struct GraphNode;
 struct Instance;
 
-// Drawing record an edge may carry (the edge's mark). Allocated
-// zero-filled with calloc, owned by the edge and freed with its graph.
-struct EdgeMark {
-  uint8_t hidden;  // when set, normal drawing skips the edge
-};
-
 // The XOR colour c, drawn with GXxor: on the black canvas the shape shows in
 // colour c, and a second identical drawing erases it. For rubber bands,
 // drag outlines and previews.
@@ -97,23 +91,15 @@ void add_instance_fill(InstanceShapes *out, int x1, int y1, int x2, int y2);
 // The double outline of the box (a single one when it is too small).
 void add_instance_outline(InstanceShapes *out, int x1, int y1, int x2, int y2);
 // The label of inst, in the largest font of the ladder that fits its box,
-// and, with pins, its pins (add_pins). True when the ring of pins was walked.
+// and, with pins, its pins: a dot and direction triangles at each, and the
+// labels of those that carry one: every pin of a basic cell's instance (its
+// type looked up in the libraries), the further pins of any. True when the
+// ring of pins was walked.
 bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, bool pins,
                         InstanceShapes *out);
-// The pins of inst: a dot and direction triangles at each, and the labels
-// of those that carry one: every pin of a basic cell's instance (its type
-// looked up in the libraries), the further pins of any. True when the ring
-// of pins was walked.
-bool add_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, InstanceShapes *out);
-// Where the label of a pin at (px, py) on a side of the box (x1, y1)-(x2,
-// y2) has the start of its baseline: above the north side and below the
-// south side, right of the pin; right of the east side; left of the west
-// side, by the label's width.
-void pin_label_origin(int side, int px, int py, int x1, int y1, int x2, int y2, const std::string &label, int *x,
-                      int *y);
 // The ink of the labels that the pins of inst would carry if every pin
-// carried one: a bound of what add_pins draws beside the box, found
-// without a look-up in the libraries.
+// carried one: a bound of what add_label_and_pins draws beside the box,
+// found without a look-up in the libraries.
 void add_pin_label_extents(const PixelMapping &map, const Instance *inst, int x1, int y1, int x2, int y2,
                            std::vector<XRectangle> *out);
 // Fills in fill_pixel, then outlines in outline_pixel, each under its GC

@@ -85,7 +85,6 @@ void draw_wires_normal(Drawable d, Graph *g, const std::vector<int> &wires) {
   for (int e : wires) {
     const GraphEdge &edge = g->edges[e];
     if (!edge_drawn(g, e)) continue;
-    if (edge.mark != nullptr && edge.mark->hidden) continue;
     map(edge.from);
     map(edge.to);
     size_t a = static_cast<size_t>(edge.from), b = static_cast<size_t>(edge.to);

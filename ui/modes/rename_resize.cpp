@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 int resize_last_px = 0, resize_last_py = 0;
 
@@ -96,11 +97,18 @@ void rename_cell_input_cb(Widget, XtPointer, XtPointer call) {
   if (name.empty() || !is_instance_of(current_dag, inst) ||
       refuse_typed_name(draw_area_w, name, PARSE_INSTANCE_NAME))
     return;
+  // The label with the new name, in the font that fits it, and the pins'
+  // labels, which the instance of a basic cell shows and one of a cell
+  // without a file does not: the picture is drawn again where the old
+  // drawing lay and where the new one lies.
+  Window win = XtWindow(draw_area_w);
+  std::vector<XRectangle> area = instance_name_area(win, inst);
   EditScope edit;
   if (copy_record_name(inst->name, name.c_str()) != 0) return;
   edit.commit();
-  // The label with the new name, in the font that fits it.
-  repaint_canvas(draw_area_w, current_dag, instance_area(XtWindow(draw_area_w), inst));
+  std::vector<XRectangle> now = instance_name_area(win, inst);
+  area.insert(area.end(), now.begin(), now.end());
+  repaint_canvas(draw_area_w, current_dag, area);
 }
 
 void resize_cell_input_cb(Widget, XtPointer, XtPointer call) {
