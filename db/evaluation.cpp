@@ -235,18 +235,21 @@ char *expand_template_checked(bool *evaluable) {
 namespace {
 
 // base[v0,v1,...] with the code texts of the parameter list evaluated; the
-// base alone when the list is empty.
-std::string evaluated_name(const char *base) {
-  std::string name = base;
+// base alone when the list is empty. false when a value cannot be
+// evaluated: no number could stand for it.
+bool evaluated_name(const char *base, std::string *out) {
+  *out = base;
   int n = parse_nindex < 0 ? 0 : parse_nindex > PARSE_MAX_ENTRIES ? PARSE_MAX_ENTRIES : parse_nindex;
-  if (n == 0) return name;
-  name += '[';
+  if (n == 0) return true;
+  *out += '[';
   for (int i = 0; i < n; i++) {
-    if (i > 0) name += ',';
-    name += std::to_string(eval_code(parse_index[i]));
+    int value;
+    if (!eval_code_checked(parse_index[i] != nullptr ? parse_index[i] : "", &value)) return false;
+    if (i > 0) *out += ',';
+    *out += std::to_string(value);
   }
-  name += ']';
-  return name;
+  *out += ']';
+  return true;
 }
 
 // Whether a name is one identifier without parameters, which evaluates to
@@ -261,34 +264,67 @@ bool is_plain_name(const char *name) {
   return true;
 }
 
-// The name an instance or node name evaluates to; false to leave it as it
-// is: a plain name, a name that does not parse, or a lone reference '<w>',
-// which sets no base name of its own.
-bool evaluate_instance_name(const char *name, std::string *out) {
-  if (is_plain_name(name) || name[0] == '<') return false;
-  if (!parse_string_keep(name, PARSE_INSTANCE_NAME) || parse_base_name == nullptr) return false;
-  *out = evaluated_name(parse_base_name);
-  return true;
+enum NameResult { NAME_AS_IS, NAME_EVALUATED, NAME_UNEVALUABLE };
+
+// What an instance or node name evaluates to, in *out when NAME_EVALUATED.
+// NAME_AS_IS for a plain name, a name that does not parse, or a lone
+// reference '<w>', which sets no base name of its own.
+NameResult evaluate_instance_name(const char *name, std::string *out) {
+  if (is_plain_name(name) || name[0] == '<') return NAME_AS_IS;
+  if (!parse_string_keep(name, PARSE_INSTANCE_NAME) || parse_base_name == nullptr)
+    return NAME_AS_IS;
+  return evaluated_name(parse_base_name, out) ? NAME_EVALUATED : NAME_UNEVALUABLE;
 }
 
 }  // namespace
 
-void eval_treenode_name(Treenode *tn) {
-  if (tn == nullptr || parse_base_name2 == nullptr) return;
-  copy_record_name(tn->name, evaluated_name(parse_base_name2).c_str());
+void warn_name_kept(const char *name, const char *cell) {
+  printf("Warning: Name %s kept as written in %s: a value in its brackets cannot be evaluated\n",
+         name, cell);
 }
 
-void eval_instance_name(Instance *inst) {
+bool eval_treenode_name(Treenode *tn) {
+  if (tn == nullptr || parse_base_name2 == nullptr) return true;
   std::string name;
-  if (inst != nullptr && evaluate_instance_name(inst->name, &name))
-    copy_record_name(inst->name, name.c_str());
+  if (!evaluated_name(parse_base_name2, &name)) {
+    warn_name_kept(tn->name, tn->name);
+    return false;
+  }
+  copy_record_name(tn->name, name.c_str());
+  return true;
 }
 
-void eval_gn_name(Graph *g, int n) {
-  if (g == nullptr || n < 0 || n >= g->n_nodes || g->nodes[n].name == nullptr) return;
+bool eval_instance_name(Instance *inst) {
+  if (inst == nullptr) return true;
   std::string name;
-  if (evaluate_instance_name(g->nodes[n].name, &name))
-    set_gn_name(g, n, name.c_str());
+  switch (evaluate_instance_name(inst->name, &name)) {
+    case NAME_EVALUATED:
+      copy_record_name(inst->name, name.c_str());
+      return true;
+    case NAME_UNEVALUABLE:
+      warn_name_kept(inst->name, inst->owner != nullptr ? inst->owner->name : "");
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool eval_gn_name(Graph *g, int n, const char *written) {
+  if (g == nullptr || n < 0 || n >= g->n_nodes || g->nodes[n].name == nullptr) return true;
+  std::string name;
+  switch (evaluate_instance_name(g->nodes[n].name, &name)) {
+    case NAME_EVALUATED:
+      set_gn_name(g, n, name.c_str());
+      return true;
+    case NAME_UNEVALUABLE: {
+      std::string kept = written != nullptr ? written : g->nodes[n].name;
+      set_gn_name(g, n, kept.c_str());
+      warn_name_kept(kept.c_str(), g->owner != nullptr ? g->owner->name : "");
+      return false;
+    }
+    default:
+      return true;
+  }
 }
 
 namespace {
@@ -296,9 +332,10 @@ namespace {
 // A width text or an equation side: the type text of a wire type, else the
 // decimal value of a width expression. false when it is neither: its text
 // must not be evaluated from the code a failed parse left behind. evaluable
-// (if given) says whether the value is an int of 0 or more (an int of either
-// sign with any_sign: an equation's constant side may be below 0), or for a
-// type whether each of its numbers is an int of 0 or more.
+// (if given) says whether the value is an int of 0 or more, or for a type
+// whether each of its numbers is an int of 0 or more. With any_sign (an
+// equation's constant side may be below 0) the value may be any int down to
+// -2147483647: the equation language cannot write -2147483648.
 bool evaluate_width_text(const char *text, std::string *out, bool *is_type, bool *evaluable = nullptr,
                          bool any_sign = false) {
   if (parse_string_keep(text, PARSE_WIRE_TYPE)) {
@@ -312,7 +349,7 @@ bool evaluate_width_text(const char *text, std::string *out, bool *is_type, bool
   if (!parse_string_keep(text, PARSE_WIDTH)) return false;
   int value;
   bool in_range = eval_code_checked(parse_code, &value);
-  if (evaluable != nullptr) *evaluable = in_range && (any_sign || value >= 0);
+  if (evaluable != nullptr) *evaluable = in_range && value >= (any_sign ? -INT_MAX : 0);
   *out = std::to_string(value);
   return true;
 }

@@ -31,6 +31,8 @@ extern int param_values[PARSE_MAX_ENTRIES];
 int eval_code(const char *code);
 // eval_code's value in *value, and whether it is one: false when the result
 // is not finite or lies outside the int range (*value is then -2147483648).
+// The load and the editor evaluate every name, width, type and equation
+// through it, so that no such value is ever written as -2147483648.
 bool eval_code_checked(const char *code, int *value);
 
 // "Push Value: Stack overflow" drops the value on a full stack; "Pop Value:
@@ -50,11 +52,20 @@ char *expand_template_checked(bool *evaluable);
 // Name := the base name and the evaluated parameters: for a cell those of
 // the schematic name parsed last ('reg[n]' with n = 8 gives 'reg[8]'); for
 // an instance or a node its own name parsed as an instance name ('add[n+1]'
-// gives 'add[9]'). A name that does not parse is left as it is; a cell or
-// instance name longer than 79 characters is refused with a message.
-void eval_treenode_name(Treenode *tn);
-void eval_instance_name(Instance *inst);
-void eval_gn_name(Graph *g, int n);
+// gives 'add[9]', 'e[0,0+n-1]' gives 'e[0,7]'). A name that does not parse
+// is left as it is; a cell or instance name longer than 79 characters is
+// refused with a message. A name with a value in its brackets that cannot
+// be evaluated (a zero divisor, beyond the int range) is kept as written,
+// with warn_name_kept: false then. An instance so named names no cell, and
+// the dag stack refuses it with that text.
+bool eval_treenode_name(Treenode *tn);
+bool eval_instance_name(Instance *inst);
+// written (if given) is the text the node's name was made from, which the
+// warning names and the node keeps when its name cannot be evaluated.
+bool eval_gn_name(Graph *g, int n, const char *written = nullptr);
+// "Warning: Name %s kept as written in %s: a value in its brackets cannot
+// be evaluated", with the name and its cell.
+void warn_name_kept(const char *name, const char *cell);
 
 // What eval_wire_width made of a width text.
 enum WidthResult {
@@ -77,12 +88,13 @@ enum { EQUATION_UNEVALUABLE = -1 };
 
 // The equation text of a node rewritten as "left = right" with both sides
 // evaluated, each as a width text is; 1 when done. 0 (nothing changed) when
-// the text has no "=". EQUATION_UNEVALUABLE (nothing changed) when a side
-// cannot be evaluated: a value not finite or beyond the int range (a value
-// below 0 is one), or a type with a factor, term or argument that is no int
-// of 0 or more, as for a wire's type; the caller removes the equation. A
-// side that is neither a wire type nor a width expression stays as written,
-// with a message.
+// the text has no "=". A constant side may be below 0, down to
+// -2147483647. EQUATION_UNEVALUABLE (nothing changed) when a side
+// cannot be evaluated: a value not finite, beyond the int range or below
+// -2147483647 (which the equation language cannot write), or a type with a
+// factor, term or argument that is no int of 0 or more, as for a wire's
+// type; the caller removes the equation. A side that is neither a wire type
+// nor a width expression stays as written, with a message.
 int eval_equation(Graph *g, int n);
 
 // The editor's test of a typed width or wire type against the parameters of

@@ -12,7 +12,9 @@
 // of a schematic, the push of its name on the dag stack, and its removal when
 // it has no pin; the names of every pin and connector and the equations (an
 // equation with a side that cannot be evaluated is removed, with a warning
-// that names it as written and the cell). Requires that the cell's
+// that names it as written and the cell; a name that cannot be evaluated is
+// kept as written, with a warning, and an instance so named is refused by
+// the dag stack). Requires that the cell's
 // file name was just parsed as a schematic name (kind 2) and that
 // param_values holds the values bound to its formals.
 void expand_treenode(Treenode *tn);

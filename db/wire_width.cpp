@@ -260,7 +260,8 @@ int read_solution() {
     // (2 * @a = 3), or 0 for a zero right-hand side.
     if (diagonal == 0 || std::fmod(rhs, diagonal) != 0) return 0;
     double value = rhs / diagonal;
-    if (value < INT_MIN || value > INT_MAX) return 0;
+    // No width or equation can write -2147483648: it is beyond the range too.
+    if (value < -INT_MAX || value > INT_MAX) return 0;
     if (ctn_var_names != nullptr && ctn_var_names[k] != nullptr)
       ctn_values[ctn_var_names[k]] = static_cast<int>(value);
   }
@@ -413,23 +414,28 @@ int is_operator_char(char c) { return c == '+' || c == '-' || c == '*' || c == '
 // A type as a pin or connector name carries it, without its "@", in the
 // form the equations name it: read as an instance name and rebuilt with its
 // arguments evaluated ("data[8, 1]" gives "@data[8,1]"). A name that does
-// not read stays as it is.
-static std::string normalised_type(const std::string &name) {
-  if (!parse_string_keep(name.c_str(), PARSE_INSTANCE_NAME) || parse_base_name == nullptr)
-    return "@" + name;
-  std::string type = "@" + std::string(parse_base_name);
-  if (parse_nindex > 0) {
-    type += "[";
-    for (int i = 0; i < parse_nindex && i < PARSE_MAX_ENTRIES; i++) {
-      if (i > 0) type += ",";
-      type += std::to_string(eval_code(parse_index[i] != nullptr ? parse_index[i] : ""));
-    }
-    type += "]";
+// not read stays as it is. false when an argument cannot be evaluated.
+static bool normalised_type(const std::string &name, std::string *type) {
+  if (!parse_string_keep(name.c_str(), PARSE_INSTANCE_NAME) || parse_base_name == nullptr) {
+    *type = "@" + name;
+    return true;
   }
-  return type;
+  *type = "@" + std::string(parse_base_name);
+  if (parse_nindex > 0) {
+    *type += "[";
+    for (int i = 0; i < parse_nindex && i < PARSE_MAX_ENTRIES; i++) {
+      int value;
+      if (!eval_code_checked(parse_index[i] != nullptr ? parse_index[i] : "", &value)) return false;
+      if (i > 0) *type += ",";
+      *type += std::to_string(value);
+    }
+    *type += "]";
+  }
+  return true;
 }
 
-bool substitute_types(const char *text, bool names, std::string *out) {
+bool substitute_types(const char *text, bool names, std::string *out, bool *unevaluable) {
+  if (unevaluable != nullptr) *unevaluable = false;
   std::string s = text != nullptr ? text : "";
   out->clear();
   size_t i = 0;
@@ -444,7 +450,11 @@ bool substitute_types(const char *text, bool names, std::string *out) {
       size_t close = s.find(']', j);
       j = close == std::string::npos ? s.size() : close + 1;
     }
-    std::string type = names ? normalised_type(s.substr(i + 1, j - i - 1)) : s.substr(i, j - i);
+    std::string type = s.substr(i, j - i);
+    if (names && !normalised_type(s.substr(i + 1, j - i - 1), &type)) {
+      if (unevaluable != nullptr) *unevaluable = true;
+      return false;
+    }
     int value;
     if (!solution_value(type, &value)) return false;
     // The width language has no sign: a negative value is written as a
@@ -505,9 +515,15 @@ int apply_treenode_solution(Treenode *tn) {
       continue;
     if (v.name == nullptr || strchr(v.name, '@') == nullptr) continue;
     if (!bind()) return 0;
-    if (!substitute_types(v.name, true, &text)) continue;
+    // A name whose types or ranges cannot be evaluated stays as written.
+    std::string written = v.name;
+    bool unevaluable;
+    if (!substitute_types(v.name, true, &text, &unevaluable)) {
+      if (unevaluable) warn_name_kept(written.c_str(), tn->name);
+      continue;
+    }
     set_gn_name(g, n, text.c_str());
-    eval_gn_name(g, n);
+    eval_gn_name(g, n, written.c_str());
   }
   return 0;
 }

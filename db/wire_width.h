@@ -75,7 +75,7 @@ double gcd_double(double a, double b);
 // Entry (row position, column) of ctn_matrix; 0 outside it.
 double matrix_entry(int row, int col);
 // Reads the value of every variable from the solved matrix. 0 when one is
-// not an integer within the range of int: nothing can be applied then.
+// not an integer from -2147483647 to 2147483647: nothing can be applied then.
 int read_solution();
 // The value read for a variable ("@a", "@data[8,1]"); false for a name that
 // is no variable of the system.
@@ -89,9 +89,11 @@ int apply_treenode_solution(Treenode *tn);
 // next "]"). With names set, the type's name is read as an instance name and
 // rebuilt with its arguments evaluated, as pin and connector names carry it.
 // Without names a negative value is written "(0-3)", which widths can read.
-// false, and out unspecified, when some type has no value: the caller keeps
-// the text as it is.
-bool substitute_types(const char *text, bool names, std::string *out);
+// false, and out unspecified, when some type has no value, or with names
+// when an argument of a type cannot be evaluated (then *unevaluable, if
+// given, is set): the caller keeps the text as it is.
+bool substitute_types(const char *text, bool names, std::string *out,
+                      bool *unevaluable = nullptr);
 int is_operator_char(char c);
 
 // Frees the elements, the equation table, the equation set, the matrix and

@@ -283,10 +283,49 @@ TEST_F(EvalNames, InstanceNames) {
 }
 
 TEST_F(EvalNames, NodeNames) {
-  EXPECT_EQ(node_name_after("n[0,0+n-1]", eval_gn_name), "n[0,7]");
-  EXPECT_EQ(node_name_after("w[0+n,0+n+1-1]", eval_gn_name), "w[8,8]");
-  EXPECT_EQ(node_name_after("A", eval_gn_name), "A");
-  EXPECT_EQ(node_name_after("n[0,0+@bus-1]", eval_gn_name), "n[0,0+@bus-1]");
+  auto eval = [](Graph *g, int n) { EXPECT_TRUE(eval_gn_name(g, n)); };
+  EXPECT_EQ(node_name_after("n[0,0+n-1]", eval), "n[0,7]");
+  EXPECT_EQ(node_name_after("w[0+n,0+n+1-1]", eval), "w[8,8]");
+  EXPECT_EQ(node_name_after("A", eval), "A");
+  EXPECT_EQ(node_name_after("n[0,0+@bus-1]", eval), "n[0,0+@bus-1]");
+}
+
+// A name with a value in its brackets that cannot be evaluated (a zero
+// divisor, beyond the int range) stays as written, with a line that names it
+// and its cell, as an instance's name and as a pin's or connector's.
+TEST_F(EvalNames, NamesThatCannotBeEvaluatedStayAsWritten) {
+  auto kept = [](const std::string &name) {
+    return "Warning: Name " + name +
+           " kept as written in reg[n]: a value in its brackets cannot be evaluated\n";
+  };
+  for (const char *name : {
+           "add[1/(n-8)]",
+           "leaf[n*n*n*n*n*n*n*n*n*n*n]",  // 8^11
+           "e[0,1/(n-8)]",
+           "n[0+2000000000,0+2000000000+2000000000-1]",
+           "r[1,n^99]",
+       }) {
+    SCOPED_TRACE(name);
+    copy_record_name(inst->name, name);
+    bool evaluated = true;
+    EXPECT_EQ(stdout_of([&] { evaluated = eval_instance_name(inst); }), kept(name));
+    EXPECT_FALSE(evaluated);
+    EXPECT_STREQ(inst->name, name);
+    set_gn_name(cell->graph, node, name);
+    EXPECT_EQ(stdout_of([&] { evaluated = eval_gn_name(cell->graph, node); }), kept(name));
+    EXPECT_FALSE(evaluated);
+    EXPECT_STREQ(cell->graph->nodes[node].name, name);
+  }
+  // A name made from another text (the types of a connector's name solved)
+  // keeps that text and names it.
+  set_gn_name(cell->graph, node, "w[0,1/(8-8)]");
+  EXPECT_EQ(stdout_of([&] { EXPECT_FALSE(eval_gn_name(cell->graph, node, "w[0,1/(@a-8)]")); }),
+            kept("w[0,1/(@a-8)]"));
+  EXPECT_STREQ(cell->graph->nodes[node].name, "w[0,1/(@a-8)]");
+  // A value below 0 is a value.
+  copy_record_name(inst->name, "add[n-9]");
+  EXPECT_EQ(stdout_of([&] { EXPECT_TRUE(eval_instance_name(inst)); }), "");
+  EXPECT_STREQ(inst->name, "add[-1]");
 }
 
 TEST_F(EvalNames, WireWidths) {
@@ -362,6 +401,10 @@ TEST_F(EvalNames, Equations) {
   } cases[] = {
       {"@a=1/(n-4)", "@a=1/(n-4)", EQUATION_UNEVALUABLE, ""},
       {"@a=2147483647+n", "@a=2147483647+n", EQUATION_UNEVALUABLE, ""},
+      // The equation language cannot write -2147483648.
+      {"@a=0-2147483647-1", "@a=0-2147483647-1", EQUATION_UNEVALUABLE, ""},
+      {"0-2147483647-n/4=@a", "0-2147483647-n/4=@a", EQUATION_UNEVALUABLE, ""},
+      {"@a=0-2147483647", "@a = -2147483647", 1, ""},
       {"n-5=@a", "-1 = @a", 1, ""},  // a constant side may be below 0
       {"@a[n-5]=2", "@a[n-5]=2", EQUATION_UNEVALUABLE, ""},
       {"(n-5)*@a=2", "(n-5)*@a=2", EQUATION_UNEVALUABLE, ""},

@@ -624,27 +624,47 @@ TEST_F(LoaderTest, HierarchySolvesAroundWidthsThatCannotBeEvaluated) {
   EXPECT_EQ(read_file(lib.dag_path("top")), top_file);
 }
 
-// typed_top as the parameterised cell 'tt[n]' with its equation '@ctl=1'
-// written otherwise, read with the registers of the sample library.
-class TypedTop {
+// The sample library in a directory of its own, with lines of its files
+// written otherwise; typed_top is the parameterised cell 'tt[n]' there, so
+// that its texts have a parameter to be evaluated with.
+class EditedSamples {
  public:
-  explicit TypedTop(const std::string &equation)
+  struct Edit {
+    std::string file, line, text;  // the one line `line` of `file` becomes `text`
+  };
+  explicit EditedSamples(const std::vector<Edit> &edits)
       : d_("DAGDIR", dags_.path()), c_("CELLDIR", EX + "/cells") {
-    std::string text = read_file(EX + "/dags/typed_top.dag");
-    size_t name = text.find("\ntyped_top\n"), eq = text.find("\n@ctl=1\n");
-    EXPECT_NE(name, std::string::npos);
-    EXPECT_NE(eq, std::string::npos);
-    text.replace(eq + 1, 6, equation);
-    text.replace(name + 1, 9, "tt[n]");
-    write_file(dags_ / "tt[n].dag", text);
-    write_file(dags_ / "reg[n].dag", read_file(EX + "/dags/reg[n].dag"));
+    for (const std::string &f : dir_entries(EX + "/dags")) {
+      if (f.size() < 4 || f.compare(f.size() - 4, 4, ".dag") != 0) continue;
+      std::string file = f == "typed_top.dag" ? "tt[n].dag" : f;
+      std::string text = read_file(EX + "/dags/" + f);
+      if (f == "typed_top.dag") replace_line(text, "typed_top", "tt[n]");
+      for (const Edit &e : edits)
+        if (e.file == file) replace_line(text, e.line, e.text);
+      write_file(dags_ / file, text);
+    }
     free_library_tables();
   }
-  std::string path() const { return dags_ / "tt[n].dag"; }
+  std::string path(const std::string &file) const { return dags_ / file; }
 
  private:
+  static void replace_line(std::string &text, const std::string &line, const std::string &by) {
+    size_t at = text.find("\n" + line + "\n");
+    ASSERT_NE(at, std::string::npos) << line;
+    ASSERT_EQ(text.find("\n" + line + "\n", at + 1), std::string::npos) << line;
+    text.replace(at + 1, line.size(), by);
+  }
+
   TempDir dags_;
   EnvVar d_, c_;
+};
+
+// The samples with tt[n]'s equation '@ctl=1' written otherwise.
+class TypedTop : public EditedSamples {
+ public:
+  explicit TypedTop(const std::string &equation)
+      : EditedSamples({{"tt[n].dag", "@ctl=1", equation}}) {}
+  std::string path() const { return EditedSamples::path("tt[n].dag"); }
 };
 
 // The widths of the root's wires by their types, in edge order and joined
@@ -708,6 +728,16 @@ TEST_F(LoaderTest, HierarchyRemovesEquationsThatCannotBeEvaluated) {
        undetermined},
       {"@ctl=2147483647+n", "tt[4]", equation_removed("@ctl=2147483647+n", "tt[4]"), {},
        solved_low_zero, undetermined},
+      // No equation can write -2147483648: a side below -2147483647 is
+      // beyond the range too.
+      {"@ctl=0-2147483647-1", "tt[4]", equation_removed("@ctl=0-2147483647-1", "tt[4]"), {},
+       solved_low_zero, undetermined},
+      // -2147483647 is a value; it makes @data 2147483656, beyond the int
+      // range, and the solve gives up: no width is applied.
+      {"@ctl=0-2147483647", "tt[4]", "", {"@ctl = -2147483647"},
+       "CtnTypes: (9 x 6) - Matrix\nCtnTypes: Cannot resolve matrix\n",
+       {{"@data", "@data"}, {"@ctl", "@ctl,@ctl"}, {"@low", "@low"}, {"@word", "@word"},
+        {"@half", "@half"}}},
       {"@ctl=1/(n-4)", "tt[5]", "", {"@ctl = 1"}, "CtnTypes: (9 x 6) - Matrix\n",
        {{"@data", "8"}, {"@ctl", "1,1"}, {"@low", "4"}, {"@word", "8"}, {"@half", "4"}}},
       {"@ctl=n-4", "tt[4]", "", {"@ctl = 0"},
@@ -736,6 +766,76 @@ TEST_F(LoaderTest, HierarchyRemovesEquationsThatCannotBeEvaluated) {
     walk_dag(tn, check_intact, nullptr, nullptr, nullptr, "T(R)");
     free_dag(tn);
     EXPECT_EQ(read_file(lib.path()), file);
+  }
+}
+
+std::string name_kept(const char *name, const char *cell) {
+  return std::string("Warning: Name ") + name + " kept as written in " + cell +
+         ": a value in its brackets cannot be evaluated\n";
+}
+
+// A name whose brackets hold a value that cannot be evaluated for the
+// values bound (a division by zero, beyond the int range) stays as written,
+// with a line that names it and the cell: a connector's bus range, the
+// index of a type in a connector's name once the types are solved, and an
+// instance's name, which then names no cell: the dag stack refuses it with
+// that text, and the load fails. No -2147483648 stands for such a value.
+TEST_F(LoaderTest, HierarchyKeepsNamesThatCannotBeEvaluatedAsWritten) {
+  const char *low = "w[0+@data+@ctl,0+@data+@ctl+@low-1]";
+  const char *low_index = "w[0+@data+@ctl,0+@data+@ctl+@low[1/(n-4)]-1]";
+  struct Case {
+    EditedSamples::Edit edit;
+    const char *name;
+    std::string read;   // printed up to the summary; all that a failed load prints
+    std::string solve;  // printed from "CtnTypes" on ("" for a failed load)
+    std::vector<std::string> connectors;  // of the root
+  } cases[] = {
+      {{"reg[n].dag", "e[0,0+n-1]", "e[0,1/(n-4)]"}, "reg[4]",
+       "Reading Dag-File: reg[4]\n" + name_kept("e[0,1/(n-4)]", "reg[4]") +
+           "Reading Dag-File: dff\n",
+       "CtnTypes: (2 x 1) - Matrix\n", {"w[0,3]", "w[4,4]", "e[0,1/(n-4)]"}},
+      {{"reg[n].dag", "e[0,0+n-1]", "e[0,1/(n-4)]"}, "reg[5]",
+       "Reading Dag-File: reg[5]\nReading Dag-File: dff\n", "CtnTypes: (2 x 1) - Matrix\n",
+       {"w[0,4]", "w[5,5]", "e[0,1]"}},
+      {{"dreg[n].dag", "reg[2*n]", "reg[1/(n-4)]"}, "dreg[4]",
+       "Reading Dag-File: dreg[4]\n" + name_kept("reg[1/(n-4)]", "dreg[4]") +
+           "Push Dag: reg[1/(n-4)] is not a fixed name.\n"
+           "Zur Instanz 0 des Treenodes dreg[4] gibt es keinen Descriptor reg[1/(n-4)] !\n",
+       "", {}},
+      {{"dreg[n].dag", "reg[2*n]", "reg[n*n]"}, "dreg[46341]",
+       "Reading Dag-File: dreg[46341]\n" + name_kept("reg[n*n]", "dreg[46341]") +
+           "Push Dag: reg[n*n] is not a fixed name.\n"
+           "Zur Instanz 0 des Treenodes dreg[46341] gibt es keinen Descriptor reg[n*n] !\n",
+       "", {}},
+      {{"tt[n].dag", low, low_index}, "tt[4]",
+       "Reading Dag-File: tt[4]\n" + reading_lines({"reg[4]", "dff", "reg[8]"}),
+       "CtnTypes: (9 x 6) - Matrix\n" + name_kept(low_index, "tt[4]"),
+       {"w[0,7]", "w[8,8]", low_index, "w[13,13]", "e[0,7]", "e[8,11]"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.edit.text + " as " + c.name);
+    EditedSamples lib({c.edit});
+    const std::string file = read_file(lib.path(c.edit.file));
+    Treenode *tn = nullptr;
+    std::string out = stdout_of([&] { tn = read_dag(c.name, READ_HIERARCHY); });
+    EXPECT_EQ(out.find("-2147483648"), std::string::npos) << out;
+    EXPECT_EQ(read_file(lib.path(c.edit.file)), file);
+    if (c.solve.empty()) {
+      EXPECT_EQ(tn, nullptr);
+      EXPECT_EQ(out, c.read);
+      expect_clean_state();
+      continue;
+    }
+    ASSERT_NE(tn, nullptr) << out;
+    EXPECT_EQ(out.substr(0, out.find("Total Number")), c.read);
+    size_t ctn = out.find("CtnTypes");
+    ASSERT_NE(ctn, std::string::npos) << out;
+    EXPECT_EQ(out.substr(ctn), c.solve);
+    std::string texts = design_texts(tn);
+    EXPECT_EQ(texts.find("-2147483648"), std::string::npos) << texts;
+    EXPECT_EQ(node_names(tn->graph, GN_BORDER_KIND), c.connectors);
+    walk_dag(tn, check_intact, nullptr, nullptr, nullptr, "T(R)");
+    free_dag(tn);
   }
 }
 

@@ -112,6 +112,10 @@ TEST(WireWidthSolver, Systems) {
        {"##0+2000000000*@a+@b=1", "##0+2000000001*@a+@b=0"}, 0, {}, {}},
       {"a value beyond int is refused",
        {"##0+@a-@b=2147483647", "##0+@b=1"}, 0, {}, {}},
+      {"-2147483648 is refused: no width or equation can write it",
+       {"##0+@a+@b=-2147483647", "##0+@b=1"}, 0, {}, {}},
+      {"-2147483647 is a value",
+       {"##0+@a+@b=-2147483647", "##0+@b=0"}, 1, {{"@a", -2147483647}, {"@b", 0}}, {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -559,6 +563,35 @@ TEST(WireWidthApply, SubstituteTypes) {
   });
   // The instance-name scanner echoes the two blanks it skips.
   EXPECT_EQ(out, "CtnTypes: (4 x 5) - Matrix\n  ");
+
+  // An argument of a type in a name that cannot be evaluated: no type is
+  // looked for, and the caller is told.
+  out = stdout_of([&] {
+    start_run();
+    add_equation("##0+@a=6");
+    ASSERT_EQ(convert_matrix(), 1);
+    ASSERT_EQ(solve_matrix(ctn_rows, ctn_coef_count), 1);
+    ASSERT_EQ(read_solution(), 1);
+    struct Unevaluable {
+      const char *text;
+      bool names, unevaluable;
+    } unevaluable_cases[] = {
+        {"w[0,0+@a-1]", true, false},
+        {"w[0,0+@a[1/0]-1]", true, true},
+        {"w[0,0+@a[1,2147483647+1]-1]", true, true},
+        {"w[0,0+@z-1]", true, false},
+        {"@a[1/0]", false, false},  // a width's type is taken as written
+    };
+    for (const Unevaluable &c : unevaluable_cases) {
+      std::string got;
+      bool unevaluable = !c.unevaluable;
+      bool ok = substitute_types(c.text, c.names, &got, &unevaluable);
+      EXPECT_EQ(ok, c.text == std::string("w[0,0+@a-1]")) << c.text;
+      EXPECT_EQ(unevaluable, c.unevaluable) << c.text;
+    }
+    free_ctn();
+  });
+  EXPECT_EQ(out, "CtnTypes: (1 x 2) - Matrix\n");
   for (char c : std::string("+-*/,")) EXPECT_EQ(is_operator_char(c), 1) << c;
   for (char c : std::string("@[]()=% a0")) EXPECT_EQ(is_operator_char(c), 0) << c;
 }
@@ -692,6 +725,31 @@ TEST_F(CtnRun, EquationNodes) {
     }
     EXPECT_TRUE(cell_intact(top.tn));
   }
+}
+
+// A connector's name that cannot be evaluated once its types are put in
+// stays as written, with a line that names it and the cell: an argument of a
+// type that is no number, a range beyond the int range.
+TEST_F(CtnRun, NamesThatCannotBeEvaluatedStayAsWritten) {
+  auto kept = [](const std::string &name) {
+    return "Warning: Name " + name +
+           " kept as written in top: a value in its brackets cannot be evaluated\n";
+  };
+  Cell top("top");
+  add_node(top.g(), 0.5, 0.9, GN_EQUATION, "@a = 2000000000");
+  int wire = add_free_wire(top.g(), 0.1, 0.8, 0.3, 0.8, "@a");
+  int index = add_connector(top.tn, DIR_WEST, 0.3, GN_BORDER_IN, "w[0,0+@a[1/0]-1]");
+  int range = add_connector(top.tn, DIR_WEST, 0.6, GN_BORDER_IN, "w[0+@a,0+@a+@a-1]");
+  int plain = add_connector(top.tn, DIR_EAST, 0.5, GN_BORDER_OUT, "e[0,0+@a-1]");
+  std::string out;
+  EXPECT_EQ(run(top.tn, &out, {"top"}), 1);
+  EXPECT_EQ(out, "CtnTypes: (1 x 2) - Matrix\n" + kept("w[0,0+@a[1/0]-1]") +
+                     kept("w[0+@a,0+@a+@a-1]"));
+  EXPECT_STREQ(top.g()->edges[wire].width, "2000000000");
+  EXPECT_STREQ(top.g()->nodes[index].name, "w[0,0+@a[1/0]-1]");
+  EXPECT_STREQ(top.g()->nodes[range].name, "w[0+@a,0+@a+@a-1]");
+  EXPECT_STREQ(top.g()->nodes[plain].name, "e[0,1999999999]");
+  EXPECT_TRUE(cell_intact(top.tn));
 }
 
 TEST_F(CtnRun, WhatIsLeftAlone) {
