@@ -89,17 +89,20 @@ void RepaintArea::select_nodes(const Graph *g) {
   if (mapped_) rows_.resize(static_cast<size_t>(count));
   uint8_t *rows = rows_.data();
   const WorldRange any = any_rows_, text = text_rows_;
+  const WorldRange near_x = near_x_, near_y = near_y_, pin_labels = pin_label_rows_;
   for (int n = 0; n < count; ++n) {
     const GraphNode &v = nodes[n];
     if (mapped_) {
       // A coordinate that is no number is in no rows: the node may lie anywhere.
-      rows[n] = static_cast<uint8_t>(v.y < any.lo ? ROW_ABOVE : v.y > any.hi ? ROW_BELOW : 0);
+      const uint8_t r = static_cast<uint8_t>(v.y < any.lo ? ROW_ABOVE : v.y > any.hi ? ROW_BELOW : 0);
+      rows[n] = r;
+      if (r != 0) continue;  // beyond the rows of the texts too
       // A pin's dot, triangles and label lie at its own point, wherever
       // that is (a pin off the outline of its box too).
-      if ((v.flags & GN_PIN_KIND) && v.instance != nullptr && rows[n] == 0) {
-        if (near_y_.met_by(v.y, v.y) && near_x_.met_by(v.x, v.x))
+      if ((v.flags & GN_PIN_KIND) && v.instance != nullptr) {
+        if (near_y.met_by(v.y, v.y) && near_x.met_by(v.x, v.x))
           pins_near_.push_back(v.instance);
-        else if (pin_label_rows_.met_by(v.y, v.y))
+        else if (pin_labels.met_by(v.y, v.y))
           pin_labels_in_rows_.push_back(v.instance);
       }
       if (!text.met_by(v.y, v.y)) continue;
