@@ -1,6 +1,7 @@
 // The cell that Enter Cell places an instance of.
 #include "edit/cell_placement.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "db/dag_file.h"
@@ -12,10 +13,11 @@
 namespace {
 
 // A pixel length as a world length on a canvas of that many pixels: no
-// margin, since it is a length and never a position.
-double pixel_fraction(int p, unsigned size) {
+// margin, since it is a length and never a position. The length counts
+// whole pixels; whatever size a file gives it, it is never made an int.
+double pixel_fraction(double p, unsigned size) {
   if (size == 0) return 0.0;
-  return static_cast<double>(p) / static_cast<double>(size);
+  return std::trunc(p) / static_cast<double>(size);
 }
 
 }  // namespace
@@ -49,8 +51,8 @@ Treenode *cell_to_place(int kind, const std::string &name, int name_pixels, Canv
   }
   // A basic cell at its full size, any other at half of it.
   double scale = cell->type == TN_BASIC ? 1.0 : 0.5;
-  cell->width = pixel_fraction(static_cast<int>(cell->width), canvas.width) * scale;
-  cell->height = pixel_fraction(static_cast<int>(cell->height), canvas.height) * scale;
+  cell->width = pixel_fraction(cell->width, canvas.width) * scale;
+  cell->height = pixel_fraction(cell->height, canvas.height) * scale;
   cell->type = kind;
   return cell;
 }

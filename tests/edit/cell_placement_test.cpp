@@ -14,8 +14,9 @@
 namespace {
 
 // A library of its own: the basic cell "wide" (300 by 120, a connector
-// whose bus range is an expression), the macro "blk" (150 by 150) and a
-// basic cell file that does not read.
+// whose bus range is an expression), the basic cell "huge" (sizes beyond
+// the range of int, as a file may hold them), the macro "blk" (150 by 150)
+// and a basic cell file that does not read.
 class CellPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,12 +28,18 @@ class CellPlacement : public ::testing::Test {
     wide->height = 120;
     add_connector(wide, DIR_WEST, 0.5, GN_BORDER_IN, "a[0,1+2]");
     add_connector(wide, DIR_EAST, 0.5, GN_BORDER_OUT, "y");
+    Treenode *huge = create_schematic("huge");
+    huge->type = TN_BASIC;
+    huge->width = 1e300;
+    huge->height = 1e12;
     Treenode *blk = create_schematic("blk");
     blk->width = 150;
     blk->height = 150;
     ASSERT_EQ(write_dag(wide, 2), 0);
+    ASSERT_EQ(write_dag(huge, 2), 0);
     ASSERT_EQ(write_dag(blk, 0), 0);
     free_treenode(wide);
+    free_treenode(huge);
     free_treenode(blk);
     write_file(cells_dir + "/broken.dag", "Version_1.20\nt\nbroken\nnot a number\n");
   }
@@ -63,6 +70,7 @@ TEST_F(CellPlacement, SizedOnTheCanvas) {
       {CELL_KIND_PARCELL, "adder[n]", 99, {800, 500}, 0.125, 0.1},
       {CELL_KIND_PARCELL, "adder[n]", 150, {800, 500}, 0.1875, 0.1},  // twice its name
       {CELL_KIND_BASIC, "wide", 0, {0, 0}, 0.0, 0.0},
+      {CELL_KIND_BASIC, "huge", 0, {500, 500}, 1e300 / 500, 2e9},  // whatever its size
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.name_pixels << " on " << c.canvas.width);

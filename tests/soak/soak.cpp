@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,7 @@
 #include "edit/hierarchy_path.h"
 #include "edit/schematic_file.h"
 #include "tests/soak/invariants.h"
+#include "tests/support/graph_builder.h"
 #include "tests/soak/run.h"
 #include "tests/ui/harness.h"
 #include "ui/xm/callbacks.h"
@@ -73,8 +75,14 @@ namespace {
 // ---- the run -----------------------------------------------------------------
 
 // What the run got to, for its report.
-long menu_choices = 0, dialog_uses = 0, designs_shown = 0;
-void count_design(int, void *) { designs_shown++; }
+long menu_choices = 0, dialog_uses = 0, designs_shown = 0, far_designs_shown = 0;
+// The cells whose files hold far coordinates (add_extreme_cells writes them).
+const std::vector<std::string> EXTREME_CELLS{"buf_east_1e7", "buf_west_1e7", "buf_east_1e300", "buf_west_1e300"};
+void count_design(int, void *) {
+  designs_shown++;
+  const auto &far = EXTREME_CELLS;
+  if (current_dag != nullptr && std::find(far.begin(), far.end(), current_dag->name) != far.end()) far_designs_shown++;
+}
 bool time_up = false;
 bool finished = false;  // the run is over; the editor may end now
 std::chrono::steady_clock::time_point deadline;
@@ -387,21 +395,21 @@ void choose_menu_entry() {
   queue_menu_entry(path);
 }
 
-// A design read with its hierarchy, the way to descend: "Circuit" >
-// "Read", a cell of the dag dialog's list (demo_top, which has levels to
-// descend into, most often), its "Hierarchy" button. Whatever comes first
-// (the question whether to save) is answered by the dialog steps later.
-void read_a_hierarchy() {
-  note("menu Circuit,Read for a hierarchy");
+// A design read through "Circuit" > "Read": a cell of the dag dialog's list
+// (mostly the preferred one), then the dialog's button. Whatever comes
+// first (the question whether to save) is answered by the dialog steps
+// later.
+void read_through_dag_dialog(const std::string &what, const std::string &preferred, const char *button_name) {
+  note("menu Circuit,Read for " + what);
   queue_menu_entry("Circuit,Read");
   int choice = uniform(0, 99);
-  queued.push_back([choice] {
+  queued.push_back([choice, preferred] {
     Widget shell = shown_dialog("dag_dialog");
     Widget list = shell != nullptr ? XtNameToWidget(shell, "*dag_list") : nullptr;
     if (list == nullptr) return;
     std::vector<std::string> items = harness::list_items(list);
     if (items.empty()) return;
-    auto top = std::find(items.begin(), items.end(), "demo_top");
+    auto top = std::find(items.begin(), items.end(), preferred);
     int index = choice < 70 && top != items.end() ? static_cast<int>(top - items.begin())
                                                   : choice % static_cast<int>(items.size());
     Position x = 0, y = 0;
@@ -412,15 +420,29 @@ void read_a_hierarchy() {
     queued.push_front([] { button(1, false); });
     queued.push_front([] { button(1, true); });
   });
-  queued.push_back([] {
+  queued.push_back([button_name] {
     Widget shell = shown_dialog("dag_dialog");
-    Widget hierarchy = shell != nullptr ? XtNameToWidget(shell, "*Hierarchy") : nullptr;
-    if (hierarchy == nullptr || !XtIsSensitive(hierarchy)) return;
-    note("dag_dialog: Hierarchy");
-    motion_to(hierarchy, width_of(hierarchy) / 2, height_of(hierarchy) / 2);
+    Widget w = shell != nullptr ? XtNameToWidget(shell, (std::string("*") + button_name).c_str()) : nullptr;
+    if (w == nullptr || !XtIsSensitive(w)) return;
+    note(std::string("dag_dialog: ") + button_name);
+    motion_to(w, width_of(w) / 2, height_of(w) / 2);
     queued.push_front([] { button(1, false); });
     queued.push_front([] { button(1, true); });
   });
+}
+
+// A design read with its hierarchy, the way to descend (demo_top, which has
+// levels to descend into, most often).
+void read_a_hierarchy() {
+  read_through_dag_dialog("a hierarchy", "demo_top", "Hierarchy");
+}
+
+// A cell whose file holds far coordinates, read to be edited (now and then
+// with its hierarchy), so that the drawing, the highlights and the edits
+// meet it.
+void read_an_extreme_cell() {
+  const std::string &cell = pick(EXTREME_CELLS);
+  read_through_dag_dialog("a cell with far coordinates", cell, chance(0.8) ? "Schematic" : "Hierarchy");
 }
 
 // No menu of the editor starts the descent or shows the path panel; the
@@ -554,6 +576,7 @@ std::vector<Action> &actions() {
       {"a wire chain", 2, [] { return mode_is(enter_wire_input_cb); }, 24, wire_chain},
       {"a Zoom In band", 1, [] { return mode_is(zoom_window_input_cb); }, 20, zoom_band},
       {"read a hierarchy", 1, nullptr, 0, read_a_hierarchy},
+      {"read a cell with far coordinates", 2, nullptr, 0, read_an_extreme_cell},
       {"the descent mode", 1, [] { return current_dag_is_hierarchy && !mode_is(trace_down_input_cb); }, 10,
        start_descent},
       {"the path panel", 1, nullptr, 0, show_path_panel},
@@ -636,8 +659,10 @@ std::string progress() {
   std::string names;
   for (const std::string &d : dialogs_used) names += (names.empty() ? "" : " ") + d;
   char text[256];
-  std::snprintf(text, sizeof text, "%ld steps, %ld events; %ld menu entries chosen, %ld dialog parts used; %ld designs read or made; ",
-                steps, fake_events, menu_choices, dialog_uses, designs_shown);
+  std::snprintf(text, sizeof text,
+                "%ld steps, %ld events; %ld menu entries chosen, %ld dialog parts used; %ld designs read or made (%ld "
+                "with far coordinates); ",
+                steps, fake_events, menu_choices, dialog_uses, designs_shown, far_designs_shown);
   return text + mode_progress() + "; dialogs used: " + names;
 }
 
@@ -770,12 +795,12 @@ void compare(const char *what, const std::vector<std::string> &held, const std::
   fail(text);
 }
 
-// Shows demo_top of the library as the dag dialog's "Schematic" does, so
+// Shows a cell of the library as the dag dialog's "Schematic" does, so
 // that a save writes its file back.
-void show_demo_top() {
+void show_cell(const std::string &name) {
   SchematicFile file;
-  Treenode *dag = read_schematic_to_edit("demo_top", &file);
-  if (dag == nullptr) fail("demo_top does not read");
+  Treenode *dag = read_schematic_to_edit(name.c_str(), &file);
+  if (dag == nullptr) fail(name + " does not read");
   dissolve_crossings(dag);
   set_current_design(dag, LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT, file);
   redraw_schematic(current_dag, REDRAW_CLEAR);
@@ -788,7 +813,7 @@ void save_and_check(const std::string &library) {
   if (current_dag == nullptr || current_dag_is_hierarchy) {
     std::fprintf(stderr, "soak: the design at the end is %s at level %d; demo_top is saved instead\n",
                  current_dag == nullptr ? "none" : "a hierarchy", trace_depth);
-    show_demo_top();
+    show_cell("demo_top");
     check_invariants();  // the path back at the top, the panel with it
   }
   if (current_dag->name[0] == '\0') copy_record_name(current_dag->name, "soak_final");
@@ -834,9 +859,11 @@ void save_and_check(const std::string &library) {
   std::string faults = check_cell(read);
   if (!faults.empty()) fail("the saved design is broken:\n" + faults);
   Picture back = picture_of(read);
-  // Every instance the editor placed lies inside the frame.
+  // Every instance the editor placed lies inside the frame. An instance
+  // that reaches far beyond it is a far cell's own, as its file holds it.
   for (const Instance *i = read->first_instance; i != nullptr; i = i->next) {
     const GraphNode &nw = read->graph->nodes[i->nw_node], &se = read->graph->nodes[i->se_node];
+    if (std::max({std::fabs(nw.x), std::fabs(nw.y), std::fabs(se.x), std::fabs(se.y)}) >= 1e6) continue;
     if (std::min({nw.x, nw.y, se.x, se.y}) < 0 || std::max({nw.x, nw.y, se.x, se.y}) > 1)
       fail("the saved file holds instance " + name_of(i) + " outside the frame");
   }
@@ -854,6 +881,44 @@ std::string make_library() {
   fs::copy(VORNA_EXAMPLES_DIR "/dags", std::string(tmpl) + "/dags");
   fs::copy(VORNA_EXAMPLES_DIR "/cells", std::string(tmpl) + "/cells");
   return tmpl;
+}
+
+// Cells whose files hold coordinates far beyond the frame, as files from
+// other hands may (EXTREME_CELLS): buf with one more inverter whose east
+// (or west) side with its pin lies at 1e7 (or 1e300) beyond the frame, and
+// one more wire whose end lies as far. The frame and the rest stay as
+// they are, and the cell is sound otherwise. The dag dialog lists them with
+// the other cells.
+void add_extreme_cells(const std::string &library) {
+  std::string path = library + "/dags/buf.dag";
+  std::string text;
+  if (FILE *f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  for (const std::string &cell : EXTREME_CELLS) {
+    const char *name = cell.c_str();
+    Treenode *tn = read_dag_buffer(text.data(), text.size(), path.c_str(), name);
+    if (tn == nullptr || tn->graph == nullptr) fail(path + " does not read");
+    Graph *g = tn->graph;
+    bool east = std::strstr(name, "east") != nullptr;
+    double far = std::strstr(name, "1e300") != nullptr ? 1e300 : 1e7;
+    const Pin pins[] = {{DIR_WEST, 0.5, GN_PIN_IN, "a"}, {DIR_EAST, 0.5, GN_PIN_OUT, "y"}};
+    double x1 = east ? 0.80 : 0.10, x2 = x1 + 0.1;
+    Instance *inv = add_instance(tn, nullptr, x1, 0.86, x2, 0.94, pins, 2);
+    copy_record_name(inv->name, "inv");
+    double side = east ? x2 : x1;
+    for (int n = 0; n < g->n_nodes; n++)
+      if (g->nodes[n].instance == inv && g->nodes[n].x == side) g->nodes[n].x = east ? far : -far;
+    int w = add_free_wire(g, 0.3, 0.97, 0.7, 0.97, "2");
+    g->nodes[east ? g->edges[w].to : g->edges[w].from].x = east ? far : -far;
+    copy_record_name(tn->name, name);
+    if (write_dag(tn, WRITE_SCHEMATIC) != 0) fail(std::string("cannot write ") + name);
+    free_dag(tn);
+  }
+  clear_treenode_table();
 }
 
 }  // namespace
@@ -879,9 +944,11 @@ int main(int argc, char **argv) {
   std::string log = library + "/editor.log";
   if (std::freopen(log.c_str(), "w", stdout) == nullptr) fail("cannot write " + log);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  add_extreme_cells(library);
 
   harness::start_editor();
-  show_demo_top();
+  // Now and then from a cell whose file holds far coordinates.
+  show_cell(chance(0.3) ? pick(EXTREME_CELLS) : std::string("demo_top"));
   set_menu_sensitive("Circuit,Exit", False);
   vorna_cb_AddCallback(CB_HIERARCHY_READ, count_design, nullptr);
   vorna_cb_AddCallback(CB_SCHEMATIC_MADE_CURRENT, count_design, nullptr);

@@ -1,9 +1,14 @@
-// World to pixel mapping and the drawable-size cache, without a display:
-// every drawable used here is entered in the cache first, so the mapping
-// never asks a server.
+// World to pixel mapping, the drawable-size cache and the 16-bit plane X
+// draws in, without a display: every drawable used here is entered in the
+// cache first, so the mapping never asks a server.
 #include <gtest/gtest.h>
 
+#include "ui/draw/draw_rules.h"
 #include "ui/draw/graphics.h"
+
+#include <climits>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,9 +37,54 @@ TEST(WorldToPixel, Table) {
   EXPECT_EQ(reduced_size(1000), 980);
 }
 
-TEST(WorldToPixel, HugeValuesStayInRange) {
-  EXPECT_EQ(world_to_pixel(777, 1e300), INT_MAX);
-  EXPECT_EQ(world_to_pixel(777, -1e300), INT_MIN);
+// Any coordinate saturates at PIXEL_LIMIT, far enough inside the range of
+// int that the drawing's sums of pixels cannot leave it.
+TEST(WorldToPixel, HugeValuesSaturateAtThePixelLimit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (unsigned size : {16u, 777u, 32767u}) {
+    EXPECT_EQ(world_to_pixel(size, 1e7), size == 16u ? 150000000 : PIXEL_LIMIT) << size;
+    EXPECT_EQ(world_to_pixel(size, 1e300), PIXEL_LIMIT) << size;
+    EXPECT_EQ(world_to_pixel(size, std::numeric_limits<double>::max()), PIXEL_LIMIT) << size;
+    EXPECT_EQ(world_to_pixel(size, inf), PIXEL_LIMIT) << size;
+    EXPECT_EQ(world_to_pixel(size, -1e300), -PIXEL_LIMIT) << size;
+    EXPECT_EQ(world_to_pixel(size, -inf), -PIXEL_LIMIT) << size;
+    EXPECT_EQ(world_to_pixel(size, std::nan("")), 0) << size;
+  }
+  EXPECT_LE(4LL * PIXEL_LIMIT, INT_MAX);
+}
+
+// X draws in 16-bit coordinates: a line with one end beyond the plane is
+// clamped to its edge, where an axis-parallel line keeps its part within;
+// a line wholly beyond one edge lies off every drawable and is left out
+// (clamped, it would show along that edge).
+TEST(DrawingPlane, LinesAreClampedOrLeftOut) {
+  const int far = PIXEL_LIMIT;
+  struct LineCase {
+    int x1, y1, x2, y2;
+    bool drawn;
+    XSegment clamped;
+  };
+  const LineCase cases[] = {
+      {10, 20, 30, 20, true, {10, 20, 30, 20}},
+      {10, 20, far, 20, true, {10, 20, 32767, 20}},
+      {-far, 20, 10, 20, true, {-32768, 20, 10, 20}},
+      {-far, 20, far, 20, true, {-32768, 20, 32767, 20}},
+      {40000, 20, far, 20, false, {}},
+      {far, 10, far, 500, false, {}},
+      {-far, 10, -40000, 500, false, {}},
+      {10, far, 500, far, false, {}},
+      {10, -far, 10, -far, false, {}},
+  };
+  for (const LineCase &c : cases) {
+    WireShapes s;
+    add_edge_line(&s, c.x1, c.y1, c.x2, c.y2);
+    ASSERT_EQ(s.lines.size(), c.drawn ? 1u : 0u) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    if (!c.drawn) continue;
+    EXPECT_EQ(s.lines[0].x1, c.clamped.x1);
+    EXPECT_EQ(s.lines[0].y1, c.clamped.y1);
+    EXPECT_EQ(s.lines[0].x2, c.clamped.x2);
+    EXPECT_EQ(s.lines[0].y2, c.clamped.y2);
+  }
 }
 
 TEST(WorldToPixel, DrawablesUseTheirCachedWidthAndHeight) {

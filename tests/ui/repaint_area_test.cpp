@@ -20,6 +20,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,28 @@ TEST_F(RepaintPart, EveryPartDrawnAgainIsWhatTheFullRedrawDrawsThere) {
       EXPECT_EQ(difference(canvas_image(), full), "");
     }
   }
+}
+
+// A coordinate that is no number (no file holds one, but an edit of a far
+// coordinate may make one) maps to pixel 0, and the repaint finds the item
+// everywhere its drawing may lie, whichever end of it holds that
+// coordinate: drawn again part by part, the canvas is the full redraw.
+TEST_F(RepaintPart, AnItemWithACoordinateThatIsNoNumberIsDrawnAgainWhereverItLies) {
+  Treenode *top = create_schematic("nan");
+  Graph *g = top->graph;
+  int a = add_free_wire(g, 0.3, 0.4, 0.6, 0.4, "4");
+  g->nodes[g->edges[a].to].x = std::nan("");  // drawn from x = 0.3 to pixel 0
+  int b = add_free_wire(g, 0.3, 0.6, 0.6, 0.6, "4");
+  g->nodes[g->edges[b].from].x = std::nan("");  // from pixel 0 to x = 0.6
+  Instance *box = add_box(top, nullptr, 0.2, 0.7, 0.3, 0.8);
+  g->nodes[box->nw_node].x = std::nan("");  // from pixel 0 to x = 0.3
+  set_current_design(top, LOADED_SCHEMATIC, CB_NONE);
+  redraw_schematic(top, REDRAW_CLEAR);
+  canvas_gestures::Image full = canvas_image();
+  ASSERT_FALSE(full.pixels.empty());
+  const std::vector<XRectangle> tiles = parts_of(full.width, full.height)[0];
+  for (const XRectangle &part : tiles) repaint_canvas(draw_area_w, top, {part});
+  EXPECT_EQ(difference(canvas_image(), full), "");
 }
 
 // The highlight moved from one instance to another draws again only what

@@ -103,6 +103,21 @@ TEST_F(SymbolView, ConnectorsAreDotsOnTheOutline) {
   EXPECT_EQ(count_pixels_in(info_area_w, 47, 143, 20, 6, kWhite), 0);
 }
 
+// A file may put the frame's east side, and a connector on it, as far out
+// as 1e300: the connector lies far right of the view, and no dot of it
+// wraps around the 16-bit plane into the view.
+TEST_F(SymbolView, AConnectorFarOutDrawsNothingInTheView) {
+  Treenode *cell = create_schematic("cell");
+  Graph *g = cell->graph;
+  int east = add_connector(cell, DIR_EAST, 0.25, GN_BORDER_IN);
+  add_connector(cell, DIR_WEST, 0.25, GN_BORDER_IN);  // at (15, 40)
+  for (int n : {1, 2, east}) g->nodes[n].x = 1e300;
+  show(cell);
+  const harness::Rgb green = named_rgb("green");
+  EXPECT_EQ(pixel_rgb(info_area_w, 14, 39), green);  // the west one
+  EXPECT_EQ(count_pixels_in(info_area_w, 0, 0, 200, 149, green), count_pixels_in(info_area_w, 10, 35, 9, 9, green));
+}
+
 TEST_F(SymbolView, ANameTooWideForEveryFontOverflowsTheBox) {
   show(create_schematic(std::string(70, 'W').c_str()));
   EXPECT_GT(count_pixels_in(info_area_w, 0, 0, 14, 149, kWhite), 0);

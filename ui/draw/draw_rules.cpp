@@ -476,6 +476,10 @@ bool edge_drawn(const Graph *g, int e) {
 }
 
 void add_edge_line(WireShapes *out, int x1, int y1, int x2, int y2) {
+  // A line wholly beyond one edge of the 16-bit plane lies off every
+  // drawable; clamped, it would show along that edge.
+  auto beyond = [](int a, int b) { return (a > 32767 && b > 32767) || (a < -32768 && b < -32768); };
+  if (beyond(x1, x2) || beyond(y1, y2)) return;
   XSegment s;
   s.x1 = clamp_coord(x1), s.y1 = clamp_coord(y1);
   s.x2 = clamp_coord(x2), s.y2 = clamp_coord(y2);

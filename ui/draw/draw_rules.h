@@ -141,7 +141,8 @@ bool edge_drawn(const Graph *g, int e);
 // Whether a wire from (x1, y1) to (x2, y2) shows texts beside it: its width
 // label, and its name when the names are shown.
 bool wire_shows_texts(const GraphEdge &edge, int x1, int y1, int x2, int y2);
-// The line of an edge from (x1, y1) to (x2, y2).
+// The line of an edge from (x1, y1) to (x2, y2), clamped to the 16-bit
+// plane; none when it lies wholly beyond one edge of the plane.
 void add_edge_line(WireShapes *out, int x1, int y1, int x2, int y2);
 // What a wire carries beside its line: junction dots at free ends
 // (`dotted`, when given, marks the nodes that have theirs already), the

@@ -4,7 +4,6 @@
 #include <X11/StringDefs.h>
 #include <X11/cursorfont.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -155,14 +154,6 @@ bool drawable_size(Drawable d, bool horizontal, unsigned *size) {
   return true;
 }
 
-// Truncation toward zero, kept inside the range of int.
-int trunc_to_int(double v) {
-  if (!(v == v)) return 0;  // NaN
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 Dimension widget_dimension(Widget w, const char *resource) {
   Dimension size = 0;
   XtVaGetValues(w, resource, &size, nullptr);
@@ -269,13 +260,20 @@ void forget_window_size_cb(Widget, XtPointer client, XtPointer) {
   remove_window_size(static_cast<Drawable>(reinterpret_cast<uintptr_t>(client)));
 }
 
+int to_pixel(double v) {
+  if (!(v == v)) return 0;  // NaN
+  if (v >= PIXEL_LIMIT) return PIXEL_LIMIT;
+  if (v <= -PIXEL_LIMIT) return -PIXEL_LIMIT;
+  return static_cast<int>(v);
+}
+
 int reduced_size(unsigned size) {
   double s = size;
-  return trunc_to_int(s - 0.02 * s);
+  return to_pixel(s - 0.02 * s);
 }
 
 // The one rule of world to pixel, on a reduced size S'.
-static int scale_to_pixel(double reduced, double v) { return trunc_to_int(v * reduced + 0.01 * reduced); }
+static int scale_to_pixel(double reduced, double v) { return to_pixel(v * reduced + 0.01 * reduced); }
 
 int world_to_pixel(unsigned size, double v) { return scale_to_pixel(reduced_size(size), v); }
 
@@ -318,13 +316,13 @@ double PixelMapping::world_y(int p) const { return pixel_to_world(sy, p); }
 int dx_to_pixels(Drawable d, double dx) {
   unsigned size;
   if (!drawable_size(d, true, &size)) return 0;
-  return trunc_to_int(dx * reduced_size(size));
+  return to_pixel(dx * reduced_size(size));
 }
 
 int dy_to_pixels(Drawable d, double dy) {
   unsigned size;
   if (!drawable_size(d, false, &size)) return 0;
-  return trunc_to_int(dy * reduced_size(size));
+  return to_pixel(dy * reduced_size(size));
 }
 
 double pixel_to_x(Widget w, int px) { return pixel_to_world(reduced_size(widget_dimension(w, XtNwidth)), px); }

@@ -90,8 +90,19 @@ void free_drawable_pixmap(Display *display, Pixmap pixmap);
 // A toolkit destroy callback whose client data is a window id: forgets it.
 void forget_window_size_cb(Widget w, XtPointer client, XtPointer call);
 
+// The pixels the mapping makes lie within -PIXEL_LIMIT..PIXEL_LIMIT: a
+// coordinate of any size (a file holds every finite number) gives a pixel
+// that the drawing may add sizes, reaches and a few other pixels to without
+// leaving the range of int. Far beyond the 16-bit plane that X draws in, so
+// the pixels of every drawable the editor makes are exact.
+const int PIXEL_LIMIT = 1 << 28;
+// A pixel computed from world coordinates: v truncated toward zero and
+// saturated at PIXEL_LIMIT; 0 for a value that is no number.
+int to_pixel(double v);
+
 // World coordinate to pixel: trunc(v * S' + 0.01 * S') with
-// S' = trunc(S - 0.02 * S), S the drawable's width (x) or height (y).
+// S' = trunc(S - 0.02 * S), S the drawable's width (x) or height (y),
+// saturated at PIXEL_LIMIT (a coordinate that is no number gives 0).
 // A drawable not in the cache is measured once with XGetGeometry; when the
 // server reports no geometry nothing is cached and the result is 0.
 int x_to_pixel(Drawable d, double x);
@@ -109,7 +120,7 @@ struct PixelMapping {
   double world_y(int p) const;
 };
 PixelMapping pixel_mapping(Drawable d);
-// A world length to a pixel length: trunc(dv * S').
+// A world length to a pixel length: trunc(dv * S'), saturated as above.
 int dx_to_pixels(Drawable d, double dx);
 int dy_to_pixels(Drawable d, double dy);
 // The same rule on a given size, for callers that know it.

@@ -64,11 +64,18 @@ RepaintArea::WorldRange RepaintArea::y_range(int top, int bottom) const {
   return {(top - 2 - off) / map_.sy, (bottom + 2 - off) / map_.sy};
 }
 
+RepaintArea::WorldRange RepaintArea::span(double a, double b) {
+  if (a != a || b != b) return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  return a <= b ? WorldRange{a, b} : WorldRange{b, a};
+}
+
 void RepaintArea::select(const Graph *g) {
   rows_.clear();
   frame_.clear();
   wires_.clear();
   texts_.clear();
+  pins_near_.clear();
+  pin_labels_in_rows_.clear();
   if (g == nullptr || rects_.empty()) return;
   select_nodes(g);
   select_edges(g);
@@ -82,15 +89,38 @@ void RepaintArea::select_nodes(const Graph *g) {
   if (mapped_) rows_.resize(static_cast<size_t>(count));
   uint8_t *rows = rows_.data();
   const WorldRange any = any_rows_, text = text_rows_;
+  const WorldRange near_x = near_x_, near_y = near_y_, pin_labels = pin_label_rows_;
   for (int n = 0; n < count; ++n) {
     const GraphNode &v = nodes[n];
     if (mapped_) {
       // A coordinate that is no number is in no rows: the node may lie anywhere.
-      rows[n] = static_cast<uint8_t>(v.y < any.lo ? ROW_ABOVE : v.y > any.hi ? ROW_BELOW : 0);
+      const uint8_t r = static_cast<uint8_t>(v.y < any.lo ? ROW_ABOVE : v.y > any.hi ? ROW_BELOW : 0);
+      rows[n] = r;
+      if (r != 0) continue;  // beyond the rows of the texts too
+      // A pin's dot, triangles and label lie at its own point, wherever
+      // that is (a pin off the outline of its box too).
+      if ((v.flags & GN_PIN_KIND) && v.instance != nullptr) {
+        if (near_y.met_by(v.y, v.y) && near_x.met_by(v.x, v.x))
+          pins_near_.push_back(v.instance);
+        else if (pin_labels.met_by(v.y, v.y))
+          pin_labels_in_rows_.push_back(v.instance);
+      }
       if (!text.met_by(v.y, v.y)) continue;
     }
     if ((v.flags & (GN_COMMENT | GN_EQUATION)) && text_reaches(v)) texts_.push_back(n);
   }
+  // Noted on the instances' corners once every node's rows are: a corner
+  // may come after its pins.
+  auto mark = [this](const std::vector<const Instance *> &found, uint8_t bit) {
+    for (const Instance *inst : found)
+      if (static_cast<size_t>(inst->nw_node) < rows_.size()) rows_[static_cast<size_t>(inst->nw_node)] |= bit;
+  };
+  mark(pins_near_, PIN_NEAR);
+  mark(pin_labels_in_rows_, PIN_LABEL_IN_ROWS);
+}
+
+bool RepaintArea::pin_marked(const Instance *inst, unsigned mark) const {
+  return !mapped_ || (node_marks(inst->nw_node) & mark) != 0;
 }
 
 void RepaintArea::select_edges(const Graph *g) {
@@ -105,9 +135,10 @@ void RepaintArea::select_edges(const Graph *g) {
     if ((row(edge.from) & row(edge.to)) != 0) continue;
     if (mapped_) {
       const GraphNode &a = nodes[edge.from], &b = nodes[edge.to];
-      double x1 = std::min(a.x, b.x), y1 = std::min(a.y, b.y), x2 = std::max(a.x, b.x), y2 = std::max(a.y, b.y);
-      bool near = near_y_.met_by(y1, y2) && near_x_.met_by(x1, x2);
-      bool labels_beside = (edge.flags & GE_WIRE) && width_label_rows_.met_by(y1, y2) && width_label_x_.met_by(x1, x2);
+      const WorldRange x = span(a.x, b.x), y = span(a.y, b.y);
+      bool near = near_y_.met_by(y.lo, y.hi) && near_x_.met_by(x.lo, x.hi);
+      bool labels_beside =
+          (edge.flags & GE_WIRE) && width_label_rows_.met_by(y.lo, y.hi) && width_label_x_.met_by(x.lo, x.hi);
       if (!near && !labels_beside) continue;
     }
     if (!edge_reaches(g, e)) continue;
@@ -137,21 +168,25 @@ bool RepaintArea::reaches_instance(Instance *inst) const {
   if (show_vias || show_side_equations || show_width_mismatch) return true;
   const Graph *g = inst->owner->graph;
   if (!valid_node(g, inst->nw_node) || !valid_node(g, inst->se_node)) return false;
-  if ((row(inst->nw_node) & row(inst->se_node)) != 0) return false;
-  if (mapped_) {
+  // A pin's dot or triangles may reach the area: drawn clipped to it, the
+  // instance gives there what the full redraw gives.
+  if (pin_marked(inst, PIN_NEAR)) return true;
+  const bool labels = pin_marked(inst, PIN_LABEL_IN_ROWS);
+  if ((row(inst->nw_node) & row(inst->se_node)) != 0 && !labels) return false;
+  if (mapped_ && !labels) {
     const GraphNode &nw = g->nodes[inst->nw_node], &se = g->nodes[inst->se_node];
-    double x1 = std::min(nw.x, se.x), y1 = std::min(nw.y, se.y), x2 = std::max(nw.x, se.x), y2 = std::max(nw.y, se.y);
-    if (!(near_y_.met_by(y1, y2) && near_x_.met_by(x1, x2)) && !pin_label_rows_.met_by(y1, y2)) return false;
+    const WorldRange x = span(nw.x, se.x), y = span(nw.y, se.y);
+    if (!(near_y_.met_by(y.lo, y.hi) && near_x_.met_by(x.lo, x.hi))) return false;
   }
 
   int x1, y1, x2, y2;
   if (!instance_box(map_, inst, &x1, &y1, &x2, &y2) || x2 - x1 < 1 || y2 - y1 < 1) return false;
-  // The box with its label, and its pins on the outline with their dots and
-  // triangles.
+  // The box with its label, and the dots and triangles of the pins on its
+  // outline.
   if (meets(x1 - SHAPE_REACH, y1 - SHAPE_REACH, x2 + SHAPE_REACH, y2 + SHAPE_REACH)) return true;
   // Farther out only the pin labels reach: above the north side, below the
   // south side, and sideways as far as they are long.
-  if (!in_rows(y1 - pin_labels_above(), y2 + pin_labels_below())) return false;
+  if (!labels) return false;
   static std::vector<XRectangle> covered;
   covered.clear();
   add_pin_label_extents(map_, inst, x1, y1, x2, y2, &covered);

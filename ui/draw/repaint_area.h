@@ -11,7 +11,10 @@
 // it and beside it (its texts, pin labels, width labels and names, reach
 // sideways), is mapped to pixels and its shapes measured. Nothing is looked
 // up in the libraries and nothing goes to the X server. An instance's pins
-// are taken to lie on its outline.
+// (the nodes that name it as their instance) may lie anywhere, on its
+// outline or off it, as a file may place them: a pin's dot, triangles and
+// label are drawn at its own point, and an instance with a pin near the
+// part, or in line with it, is found by that pin.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -46,17 +49,30 @@ class RepaintArea {
     // Whether [a, b] meets it; a coordinate that is no number may.
     bool met_by(double a, double b) const { return !(b < lo) && !(a > hi); }
   };
+  // The span of two coordinates, whichever comes first; all of the line
+  // when one is no number, so that the tests above find it everywhere.
+  static WorldRange span(double a, double b);
   WorldRange x_range(int left, int right) const;
   WorldRange y_range(int top, int bottom) const;
 
   // The rows of a node: above or below those where any item may reach the
   // area, or 0 for in them (or not noted). Two nodes with a bit in common
   // lie on one side of the area.
-  enum : uint8_t { ROW_ABOVE = 1, ROW_BELOW = 2 };
-  unsigned row(int n) const { return static_cast<size_t>(n) < rows_.size() ? rows_[static_cast<size_t>(n)] : 0; }
+  enum : uint8_t { ROW_ABOVE = 1, ROW_BELOW = 2, ROW_SIDES = 3 };
+  unsigned row(int n) const { return node_marks(n) & ROW_SIDES; }
+  // Noted on an instance's north-west corner besides its rows: a pin of
+  // the instance lies near the area (its dot or triangles may reach it),
+  // or in the rows from which its label may.
+  enum : uint8_t { PIN_NEAR = 4, PIN_LABEL_IN_ROWS = 8 };
+  unsigned node_marks(int n) const {
+    return static_cast<size_t>(n) < rows_.size() ? rows_[static_cast<size_t>(n)] : 0;
+  }
   // The two passes of select.
   void select_nodes(const Graph *g);
   void select_edges(const Graph *g);
+  // Whether a pin of inst lies near the area, or in the rows its label may
+  // reach the area from (PIN_NEAR, PIN_LABEL_IN_ROWS).
+  bool pin_marked(const Instance *inst, unsigned mark) const;
   // Whether an edge or a text, near or in line with the area, reaches it:
   // mapped to pixels, its shapes measured where needed.
   bool edge_reaches(const Graph *g, int e) const;
@@ -76,10 +92,13 @@ class RepaintArea {
   bool mapped_ = false;  // the drawable has a size: world tests can be made
   // In world coordinates: the bounds widened by how far shapes reach (near),
   // the rows of the middles of wires whose labels may reach the area and
-  // where they may lie (not right of it), the rows of the boxes whose pin
-  // labels may, the rows of the texts' baselines that may, and all of these
-  // rows together.
+  // where they may lie (not right of it), the rows of the pins whose labels
+  // may, the rows of the texts' baselines that may, and all of these rows
+  // together.
   WorldRange near_x_, near_y_, width_label_rows_, width_label_x_, pin_label_rows_, text_rows_, any_rows_;
-  std::vector<uint8_t> rows_;
+  std::vector<uint8_t> rows_;  // by node: its rows and marks
   std::vector<int> frame_, wires_, texts_;
+  // The instances with a pin near the area, and with a pin in the rows of
+  // the pin labels, as select_nodes finds them.
+  std::vector<const Instance *> pins_near_, pin_labels_in_rows_;
 };

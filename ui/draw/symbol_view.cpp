@@ -34,12 +34,13 @@ void draw_connectors(Display *dpy, Window win, const Treenode *dag, int mx, int 
   int n = first;
   for (int guard = 0; n >= 0 && n < g->n_nodes && guard < g->n_nodes; ++guard) {
     const GraphNode &node = g->nodes[n];
-    int bx = static_cast<int>(mx + bw * node.x);
-    int by = static_cast<int>(my + bh * node.y);
+    int bx = to_pixel(mx + bw * node.x);
+    int by = to_pixel(my + bh * node.y);
     int wire = get_bn_wire(g, n);
     const char *label = valid_edge(g, wire) ? g->edges[wire].width : nullptr;
     XSetForeground(dpy, draw_gc, connector_pixel(node.flags));
-    XFillArc(dpy, win, draw_gc, bx - 3, by - 3, 5, 5, 0, 360 * 64);
+    // Off the 16-bit plane the dot would wrap around onto the view.
+    if (in_coord_range(bx, by)) XFillArc(dpy, win, draw_gc, bx - 3, by - 3, 5, 5, 0, 360 * 64);
     if (label != nullptr) {
       XSetForeground(dpy, draw_gc, color_white.pixel);
       switch (get_bn_side(g, n)) {
