@@ -2,6 +2,7 @@
 #include "db/instance_edits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,6 +63,17 @@ int walk_se(const std::vector<Step> &steps) {
   for (const Step &s : steps)
     if (s.dir == DIR_WEST) return s.node;
   return -1;
+}
+
+// Where v lies between the frame lines lo and hi, as a fraction from 0 to
+// 1. A cell's frame is the unit square, where this is v itself; a file from
+// other hands may hold another frame, whose connectors keep their place
+// along its sides. Halved where the span leaves the range of double.
+double frame_fraction(double v, double lo, double hi) {
+  double off = v - lo, span = hi - lo;
+  if (!std::isfinite(span)) off = v / 2 - lo / 2, span = hi / 2 - lo / 2;
+  if (!(span > 0)) return 0;
+  return std::clamp(off / span, 0.0, 1.0);
 }
 
 bool instance_in_graph(const Instance *inst) {
@@ -177,21 +189,25 @@ Instance *place_instance(Graph *g, Treenode *cell, double x, double y) {
     return nullptr;
   const Graph *f = cell->graph;  // may be g itself: read it after every allocation
   std::vector<Step> frame;
-  if (!walk_box(f, 0, GE_FRAME, nullptr, frame)) {
+  const int se = walk_box(f, 0, GE_FRAME, nullptr, frame) ? walk_se(frame) : -1;
+  if (se < 0) {
     printf("Place Instance: frame of cell %s is broken\n", cell->name);
     return nullptr;
   }
+  const double west = f->nodes[frame[0].node].x, north = f->nodes[frame[0].node].y;
+  const double east = f->nodes[se].x, south = f->nodes[se].y;
   Instance *inst = create_instance(cell, g->owner);
   if (inst == nullptr) return nullptr;
   inst->orientation = 0;
   double w = cell->width, h = cell->height;
   uint32_t outline = outline_flag(cell);
   build_ring(
-      g, inst, frame, walk_se(frame),
+      g, inst, frame, se,
       [&](size_t k) {
         const GraphNode &m = f->nodes[frame[k].node];
         if (k == 0) return new_ring_node(g, m.name, x, y, GN_CORNER, inst);
-        return new_ring_node(g, m.name, x + m.x * w, y + m.y * h, pin_flags(m.flags), inst);
+        return new_ring_node(g, m.name, x + frame_fraction(m.x, west, east) * w,
+                             y + frame_fraction(m.y, north, south) * h, pin_flags(m.flags), inst);
       },
       [&](size_t) { return outline; });
   return inst;

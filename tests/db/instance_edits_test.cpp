@@ -146,6 +146,44 @@ TEST(PlaceInstance, ConnectorsBecomePins) {
   destroy_test_cell(cell);
 }
 
+// A cell file from other hands may hold a frame other than the unit
+// square. Its connectors keep their place along its sides: the instance is
+// the same box with its pins on the outline, as for the unit frame.
+TEST(PlaceInstance, AFrameOtherThanTheUnitSquareGivesTheSameBox) {
+  struct Row {
+    const char *label;
+    double west, east, north, south;
+  };
+  const Row rows[] = {
+      {"shifted and stretched", -2, 3, 1, 5},
+      {"far out", 1e7, 3e7, -1e300, 1e300},
+      {"its width beyond the range of double", -1.7e308, 1.7e308, -1e-300, 1e-300},
+  };
+  Treenode *unit = make_cell("sub", TN_SCHEMATIC, FOUR_SIDES);
+  Treenode *top = create_schematic("top");
+  Instance *want = place_instance(top->graph, unit, 10, 20);
+  ASSERT_NE(want, nullptr);
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.label);
+    Treenode *cell = make_cell("sub", TN_SCHEMATIC, FOUR_SIDES);
+    for (int n = 0; n < cell->graph->n_nodes; n++) {
+      GraphNode &v = cell->graph->nodes[n];
+      if (v.flags == GN_FREE) continue;
+      v.x = r.west * (1 - v.x) + r.east * v.x;
+      v.y = r.north * (1 - v.y) + r.south * v.y;
+    }
+    Treenode *owner = create_schematic("owner");
+    Instance *inst = place_instance(owner->graph, cell, 10, 20);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_TRUE(cell_intact(owner));
+    EXPECT_EQ(ring_text(inst), ring_text(want));
+    destroy_test_cell(owner);
+    destroy_test_cell(cell);
+  }
+  destroy_test_cell(top);
+  destroy_test_cell(unit);
+}
+
 TEST(PlaceInstance, RefusedWithoutASoundFrame) {
   Treenode *cell = make_cell("sub", TN_SCHEMATIC, {});
   Treenode *top = create_schematic("top");
