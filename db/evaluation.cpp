@@ -232,11 +232,6 @@ char *expand_template_checked(bool *evaluable) {
   return result;
 }
 
-namespace {
-
-// base[v0,v1,...] with the code texts of the parameter list evaluated; the
-// base alone when the list is empty. false when a value cannot be
-// evaluated: no number could stand for it.
 bool evaluated_name(const char *base, std::string *out) {
   *out = base;
   int n = parse_nindex < 0 ? 0 : parse_nindex > PARSE_MAX_ENTRIES ? PARSE_MAX_ENTRIES : parse_nindex;
@@ -251,6 +246,8 @@ bool evaluated_name(const char *base, std::string *out) {
   *out += ']';
   return true;
 }
+
+namespace {
 
 // Whether a name is one identifier without parameters, which evaluates to
 // itself: most names are, and they need no parse.

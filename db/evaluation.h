@@ -12,6 +12,8 @@
 #include "db/records.h"
 #include "lang/parse.h"
 
+#include <string>
+
 enum { VALUE_STACK_SIZE = 200 };
 
 // The evaluator's stack; value_stack_top is -1 when empty. Every evaluation
@@ -48,6 +50,11 @@ char *expand_template();
 // finite, beyond the int range or negative, whose digits no width or
 // equation could read.
 char *expand_template_checked(bool *evaluable);
+
+// base[v0,v1,...] with the code texts of the parameter list parsed last
+// evaluated; the base alone when the list is empty. false when a value
+// cannot be evaluated: no number could stand for it.
+bool evaluated_name(const char *base, std::string *out);
 
 // Name := the base name and the evaluated parameters: for a cell those of
 // the schematic name parsed last ('reg[n]' with n = 8 gives 'reg[8]'); for

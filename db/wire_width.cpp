@@ -420,17 +420,9 @@ static bool normalised_type(const std::string &name, std::string *type) {
     *type = "@" + name;
     return true;
   }
-  *type = "@" + std::string(parse_base_name);
-  if (parse_nindex > 0) {
-    *type += "[";
-    for (int i = 0; i < parse_nindex && i < PARSE_MAX_ENTRIES; i++) {
-      int value;
-      if (!eval_code_checked(parse_index[i] != nullptr ? parse_index[i] : "", &value)) return false;
-      if (i > 0) *type += ",";
-      *type += std::to_string(value);
-    }
-    *type += "]";
-  }
+  std::string evaluated;
+  if (!evaluated_name(parse_base_name, &evaluated)) return false;
+  *type = "@" + evaluated;
   return true;
 }
 
