@@ -74,8 +74,6 @@ void RepaintArea::select(const Graph *g) {
   frame_.clear();
   wires_.clear();
   texts_.clear();
-  pins_near_.clear();
-  pin_labels_in_rows_.clear();
   if (g == nullptr || rects_.empty()) return;
   select_nodes(g);
   select_edges(g);
@@ -86,7 +84,7 @@ void RepaintArea::select_nodes(const Graph *g) {
   // Locals, which the byte stores below cannot change behind the loop's back.
   const GraphNode *nodes = g->nodes;
   const int count = g->n_nodes;
-  if (mapped_) rows_.resize(static_cast<size_t>(count));
+  if (mapped_) rows_.resize(static_cast<size_t>(count));  // all 0
   uint8_t *rows = rows_.data();
   const WorldRange any = any_rows_, text = text_rows_;
   const WorldRange near_x = near_x_, near_y = near_y_, pin_labels = pin_label_rows_;
@@ -95,28 +93,22 @@ void RepaintArea::select_nodes(const Graph *g) {
     if (mapped_) {
       // A coordinate that is no number is in no rows: the node may lie anywhere.
       const uint8_t r = static_cast<uint8_t>(v.y < any.lo ? ROW_ABOVE : v.y > any.hi ? ROW_BELOW : 0);
-      rows[n] = r;
+      rows[n] |= r;  // a pin before it may have marked it already
       if (r != 0) continue;  // beyond the rows of the texts too
       // A pin's dot, triangles and label lie at its own point, wherever
-      // that is (a pin off the outline of its box too).
-      if ((v.flags & GN_PIN_KIND) && v.instance != nullptr) {
+      // that is (a pin off the outline of its box too): noted on its
+      // instance's corner.
+      if ((v.flags & GN_PIN_KIND) && v.instance != nullptr && v.instance->nw_node >= 0 &&
+          v.instance->nw_node < count) {
         if (near_y.met_by(v.y, v.y) && near_x.met_by(v.x, v.x))
-          pins_near_.push_back(v.instance);
+          rows[v.instance->nw_node] |= PIN_NEAR;
         else if (pin_labels.met_by(v.y, v.y))
-          pin_labels_in_rows_.push_back(v.instance);
+          rows[v.instance->nw_node] |= PIN_LABEL_IN_ROWS;
       }
       if (!text.met_by(v.y, v.y)) continue;
     }
     if ((v.flags & (GN_COMMENT | GN_EQUATION)) && text_reaches(v)) texts_.push_back(n);
   }
-  // Noted on the instances' corners once every node's rows are: a corner
-  // may come after its pins.
-  auto mark = [this](const std::vector<const Instance *> &found, uint8_t bit) {
-    for (const Instance *inst : found)
-      if (static_cast<size_t>(inst->nw_node) < rows_.size()) rows_[static_cast<size_t>(inst->nw_node)] |= bit;
-  };
-  mark(pins_near_, PIN_NEAR);
-  mark(pin_labels_in_rows_, PIN_LABEL_IN_ROWS);
 }
 
 bool RepaintArea::pin_marked(const Instance *inst, unsigned mark) const {
@@ -171,9 +163,10 @@ bool RepaintArea::reaches_instance(Instance *inst) const {
   // A pin's dot or triangles may reach the area: drawn clipped to it, the
   // instance gives there what the full redraw gives.
   if (pin_marked(inst, PIN_NEAR)) return true;
+  // Without a pin label that may reach the area, only the box itself may.
   const bool labels = pin_marked(inst, PIN_LABEL_IN_ROWS);
-  if ((row(inst->nw_node) & row(inst->se_node)) != 0 && !labels) return false;
-  if (mapped_ && !labels) {
+  if (!labels) {
+    if ((row(inst->nw_node) & row(inst->se_node)) != 0) return false;
     const GraphNode &nw = g->nodes[inst->nw_node], &se = g->nodes[inst->se_node];
     const WorldRange x = span(nw.x, se.x), y = span(nw.y, se.y);
     if (!(near_y_.met_by(y.lo, y.hi) && near_x_.met_by(x.lo, x.hi))) return false;

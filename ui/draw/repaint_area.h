@@ -98,7 +98,4 @@ class RepaintArea {
   WorldRange near_x_, near_y_, width_label_rows_, width_label_x_, pin_label_rows_, text_rows_, any_rows_;
   std::vector<uint8_t> rows_;  // by node: its rows and marks
   std::vector<int> frame_, wires_, texts_;
-  // The instances with a pin near the area, and with a pin in the rows of
-  // the pin labels, as select_nodes finds them.
-  std::vector<const Instance *> pins_near_, pin_labels_in_rows_;
 };
