@@ -21,17 +21,6 @@ int show_wire_names = 0;
 int show_side_equations = 0;
 int show_width_mismatch = 0;
 
-// Two rules of the pins, used only here (and defined with the instances).
-// The pins of inst, as add_label_and_pins adds them.
-static bool add_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2,
-                     InstanceShapes *out);
-// Where the label of a pin at (px, py) on a side of the box (x1, y1)-(x2,
-// y2) has the start of its baseline: above the north side and below the
-// south side, right of the pin; right of the east side; left of the west
-// side, by the label's width.
-static void pin_label_origin(int side, int px, int py, int x1, int y1, int x2, int y2, const std::string &label,
-                             int *x, int *y);
-
 namespace {
 
 void set_thin_lines(Display *dpy) { XSetLineAttributes(dpy, draw_gc, 0, LineSolid, CapNotLast, JoinRound); }
@@ -332,29 +321,12 @@ void add_instance_outline(InstanceShapes *out, int x1, int y1, int x2, int y2) {
   if (w > 2 && h > 2) out->outlines.push_back(clamped_rect(x1 + 1, y1 + 1, w - 2, h - 2));
 }
 
-bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, bool pins,
-                        InstanceShapes *out) {
-  int w = x2 - x1, h = y2 - y1;
-  // The largest font of the ladder that fits the box; when none does, the
-  // last rung with the width measured in the one before it.
-  std::string text = instance_label(inst);
-  int rung = FONT_LADDER_SIZE - 1, tw = 0;
-  for (int i = 0; i < FONT_LADDER_SIZE - 1; ++i) {
-    tw = text_width(font_ladder[i], text);
-    int height = font_ladder[i]->ascent + font_ladder[i]->descent;
-    if (tw < w - 4 && height < h - 4) {
-      rung = i;
-      break;
-    }
-  }
-  XFontStruct *font = font_ladder[rung];
-  int height = font->ascent + font->descent;
-  out->last_rung = rung;
-  if (tw < w - 4 && height < h - 4)
-    out->labels[rung].add((x1 + x2 - tw) / 2, (y1 + y2 - height) / 2 + font->ascent, std::move(text));
-  return pins && add_pins(map, inst, x1, y1, x2, y2, out);
-}
+namespace {
 
+// Where the label of a pin at (px, py) on a side of the box (x1, y1)-(x2,
+// y2) has the start of its baseline: above the north side and below the
+// south side, right of the pin; right of the east side; left of the west
+// side, by the label's width.
 void pin_label_origin(int side, int px, int py, int x1, int y1, int x2, int y2, const std::string &label, int *x,
                       int *y) {
   switch (side) {
@@ -365,26 +337,7 @@ void pin_label_origin(int side, int px, int py, int x1, int y1, int x2, int y2, 
   }
 }
 
-void add_pin_label_extents(const PixelMapping &map, const Instance *inst, int x1, int y1, int x2, int y2,
-                           std::vector<XRectangle> *out) {
-  int first = get_first_pin(inst);
-  if (first < 0) return;
-  const Graph *g = inst->owner->graph;
-  int pin = first;
-  for (int guard = 0; pin >= 0 && guard < g->n_nodes; ++guard) {
-    const GraphNode &n = g->nodes[pin];
-    int side = get_pin_side(g, pin);
-    if (side >= DIR_NORTH && side <= DIR_WEST) {
-      std::string label = pin_label(n.name);
-      int x, y;
-      pin_label_origin(side, map.x(n.x), map.y(n.y), x1, y1, x2, y2, label, &x, &y);
-      if (in_coord_range(x, y)) out->push_back(text_extent(font_small, x, y, label));
-    }
-    pin = get_gn_next_pin(g, pin);
-    if (pin == first) break;
-  }
-}
-
+// The pins of inst, as add_label_and_pins adds them.
 bool add_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, InstanceShapes *out) {
   int first = get_first_pin(inst);
   if (first < 0) return false;
@@ -421,6 +374,51 @@ bool add_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, i
     if (pin == first) break;
   }
   return true;
+}
+
+}  // namespace
+
+bool add_label_and_pins(const PixelMapping &map, Instance *inst, int x1, int y1, int x2, int y2, bool pins,
+                        InstanceShapes *out) {
+  int w = x2 - x1, h = y2 - y1;
+  // The largest font of the ladder that fits the box; when none does, the
+  // last rung with the width measured in the one before it.
+  std::string text = instance_label(inst);
+  int rung = FONT_LADDER_SIZE - 1, tw = 0;
+  for (int i = 0; i < FONT_LADDER_SIZE - 1; ++i) {
+    tw = text_width(font_ladder[i], text);
+    int height = font_ladder[i]->ascent + font_ladder[i]->descent;
+    if (tw < w - 4 && height < h - 4) {
+      rung = i;
+      break;
+    }
+  }
+  XFontStruct *font = font_ladder[rung];
+  int height = font->ascent + font->descent;
+  out->last_rung = rung;
+  if (tw < w - 4 && height < h - 4)
+    out->labels[rung].add((x1 + x2 - tw) / 2, (y1 + y2 - height) / 2 + font->ascent, std::move(text));
+  return pins && add_pins(map, inst, x1, y1, x2, y2, out);
+}
+
+void add_pin_label_extents(const PixelMapping &map, const Instance *inst, int x1, int y1, int x2, int y2,
+                           std::vector<XRectangle> *out) {
+  int first = get_first_pin(inst);
+  if (first < 0) return;
+  const Graph *g = inst->owner->graph;
+  int pin = first;
+  for (int guard = 0; pin >= 0 && guard < g->n_nodes; ++guard) {
+    const GraphNode &n = g->nodes[pin];
+    int side = get_pin_side(g, pin);
+    if (side >= DIR_NORTH && side <= DIR_WEST) {
+      std::string label = pin_label(n.name);
+      int x, y;
+      pin_label_origin(side, map.x(n.x), map.y(n.y), x1, y1, x2, y2, label, &x, &y);
+      if (in_coord_range(x, y)) out->push_back(text_extent(font_small, x, y, label));
+    }
+    pin = get_gn_next_pin(g, pin);
+    if (pin == first) break;
+  }
 }
 
 void draw_instance_bodies(Display *dpy, Drawable d, const InstanceShapes &s, unsigned long fill_pixel,
