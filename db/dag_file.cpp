@@ -377,7 +377,6 @@ ssize_t read_retrying(int fd, char *dst, size_t len) {
 // The whole regular file at path into buf, one buffer of the file's size;
 // false when it cannot be read. With read_as, the stamp of the bytes read.
 bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
-  bool linked = read_as != nullptr && is_link(path);
   struct stat st;
   int fd = open_library_file(path, &st);
   if (fd < 0) return false;
@@ -394,10 +393,7 @@ bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
     buf.append(more, static_cast<size_t>(n));
   close(fd);
   if (n != 0) return false;
-  if (read_as != nullptr) {
-    *read_as = stamp_of_bytes(st, buf.data(), buf.size());
-    read_as->linked = linked;
-  }
+  if (read_as != nullptr) *read_as = stamp_of_bytes(path, st, buf.data(), buf.size());
   return true;
 }
 
@@ -457,18 +453,17 @@ namespace {
 // The state of one write, which lives with the write: a write may start
 // while another is under way.
 struct Writer {
-  FILE *out = nullptr;
+  FILE *out = nullptr;  // the file being written: library.out, or the fallback
   int mode = WRITE_SCHEMATIC;
   std::string target;  // the cell file
-  std::string temp;    // the file being written
-  bool in_library = false;  // temp is renamed to target at the end
+  Replacement library;  // a write into the library, renamed over target at the end
+  bool in_library = false;
   std::vector<int> renumber;
   int counter = 0;
   std::string cell_name;
   bool failed = false;
   FileStamp *written = nullptr;  // the stamp a library file gets when written
   const FileStamp *known = nullptr;  // the caller's file at the path, for open_replacement
-  bool through_link = false;  // target is the file a link at the path leads to
 };
 
 int mode_library(int mode) {
@@ -498,9 +493,9 @@ void put_text(Writer &wr, const char *s, const char *fallback) {
 
 // Opens a temporary file next to the cell file; false when it cannot be created.
 bool open_in_library(Writer &wr, const std::string &path) {
-  wr.out = open_replacement(path, &wr.target, &wr.temp, wr.known);
-  wr.in_library = wr.out != nullptr;
-  wr.through_link = wr.in_library && wr.target != path;
+  wr.in_library = open_replacement(path, &wr.library, wr.known);
+  wr.out = wr.library.out;
+  wr.target = wr.library.target;
   return wr.in_library;
 }
 
@@ -525,7 +520,6 @@ bool open_fallback(Writer &wr, const char *name) {
     return false;
   }
   wr.target = path;
-  wr.temp = path;
   wr.in_library = false;
   return true;
 }
@@ -534,14 +528,13 @@ bool open_fallback(Writer &wr, const char *name) {
 // place. A failure removes the new file and leaves the old one untouched.
 void finish_file(Writer &wr) {
   if (wr.out == nullptr) return;
-  bool ok = wr.in_library ? finish_replacement(wr.out, wr.temp, wr.target, wr.written) : close_checked(wr.out);
+  bool ok = wr.in_library ? finish_replacement(&wr.library, wr.written) : close_checked(wr.out);
   wr.out = nullptr;
   if (!ok) {
-    unlink(wr.temp.c_str());
+    if (!wr.in_library) unlink(wr.target.c_str());
     printf("cannot write file %s\n", wr.target.c_str());
     wr.failed = true;
   } else if (wr.in_library) {
-    if (wr.written != nullptr) wr.written->linked = wr.through_link;
     UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
   } else {
     wr.failed = true;  // kept in /tmp, not in the library

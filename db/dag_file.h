@@ -53,8 +53,8 @@ enum {
 // program by its signal. With written, in the modes that write the root
 // alone, the stamp of the root's file as written into its library (exists
 // false when it was not); with known, in those modes, the root's file as the
-// caller last read or wrote it, which decides whether a link at its path is
-// written through or replaced (open_replacement).
+// caller last read or wrote it, which decides what becomes of a link at its
+// path and the permissions of a new file there (open_replacement).
 int write_dag(Treenode *root, int mode, FileStamp *written = nullptr, const FileStamp *known = nullptr);
 
 // Whether the writer accepts name as a cell's file name in a library

@@ -1,6 +1,22 @@
 // Replacing a library file so that a failed write leaves the old one as it
 // was: the new contents go to a temporary file beside it, which is checked,
 // synced and renamed over the old one.
+//
+// Links. A link at the path is written through (the file it leads to is
+// replaced, the link kept) only when the caller knows no file there, or
+// knows the file it leads to: one read or written through a link at the
+// path, the same file (device and inode) still. Any other link, one that
+// another program put there (to another cell's file, a directory, nothing),
+// is itself replaced by the new file, so that a write never goes into a
+// file the caller never named. The link is resolved once: the file checked
+// is the file replaced, whatever moves at the path meanwhile, and every
+// later step works in that file's directory, held open, without following
+// a link.
+//
+// Permissions. A file replaced keeps its permissions. Where no file is
+// replaced (nothing stands there, or a link is replaced), the new file gets
+// those of the file the caller read or wrote there last (never more open
+// than the design's own file), else those a new file gets.
 #pragma once
 
 #include <csignal>
@@ -13,32 +29,40 @@ struct FileStamp;
 // The permissions a new file gets under the program's umask.
 mode_t creation_mode();
 
-// Opens a temporary file beside `path` for its new contents, with the old
-// file's permissions (or those a new file gets). *target is the file to
-// replace: path, or the file a link at path points to (the link is kept).
-// With known, the file the caller last read or wrote at path: a link there
-// is written through only when that file was reached through a link too and
-// the link leads to it still. Any other link is itself replaced by the new
-// file, which gets the permissions a new file gets, so that a link another
-// program put there never leads the write into a file the caller never
-// named (another cell's). NULL, with nothing made, when the file to replace
-// is read-only (the designer's protection is not undone behind their back)
-// or no file can be made there. The file is open for reading too, so that
-// its stamp can be taken.
-FILE *open_replacement(const std::string &path, std::string *target, std::string *temp,
-                       const FileStamp *known = nullptr);
+// One replacement under way: the temporary file open for writing, in the
+// directory of the file it replaces. Abandoned (the temporary file removed)
+// when it goes without finish_replacement.
+struct Replacement {
+  FILE *out = nullptr;        // the new contents, open for reading too
+  std::string target;         // the file replaced: the path, or the file a link there leads to
+  bool through_link = false;  // target is the file a link at the path leads to (the link is kept)
+  int dir = -1;               // target's directory
+  std::string name;           // target's entry in it
+  std::string temp;           // the temporary file's entry in it
 
-// Flushes, syncs and closes out; false when any write, the sync or the close
-// failed. With written, the stamp of what the file holds once synced.
-bool close_checked(FILE *out, FileStamp *written = nullptr);
+  Replacement() = default;
+  ~Replacement();
+  Replacement(const Replacement &) = delete;
+  Replacement &operator=(const Replacement &) = delete;
+};
 
-// Ends a replacement: close_checked, then temp renamed over target and the
-// directory synced. false, with temp removed and target untouched, on any
-// failure. With written, the stamp of the new contents of target, taken
-// before the rename (which keeps the file): a change after it is another
-// program's.
-bool finish_replacement(FILE *out, const std::string &temp, const std::string &target,
-                        FileStamp *written = nullptr);
+// Starts replacing the file at path, as the notes above say. known: the
+// file the caller last read or wrote at path (NULL: none is known, and a
+// link there is written through). false, with nothing made, when the file
+// to replace is read-only (the designer's protection is not undone behind
+// their back) or no file can be made there.
+bool open_replacement(const std::string &path, Replacement *r, const FileStamp *known = nullptr);
+
+// Ends a replacement: every write checked, the file synced, renamed over
+// its target and the directory synced. false, with the temporary file
+// removed and the target untouched, on any failure. With written, the
+// stamp of the new contents of the target, taken before the rename (which
+// keeps the file): a change after it is another program's.
+bool finish_replacement(Replacement *r, FileStamp *written = nullptr);
+
+// Flushes, syncs and closes out; false when any write, the sync or the
+// close failed.
+bool close_checked(FILE *out);
 
 // Under a file-size limit ("ulimit -f") the first write past it raises
 // SIGXFSZ, which would end the program with the design unsaved and the

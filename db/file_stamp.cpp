@@ -19,13 +19,15 @@ uint64_t content_digest(const void *data, size_t size, uint64_t so_far) {
 namespace {
 
 // The stamp of the file st describes, holding size bytes of that digest.
-FileStamp stamp_of(const struct stat &st, off_t size, uint64_t digest) {
+FileStamp stamp_of(const struct stat &st, off_t size, uint64_t digest, bool linked) {
   FileStamp stamp;
   stamp.exists = true;
   stamp.dev = st.st_dev;
   stamp.ino = st.st_ino;
   stamp.size = size;
   stamp.digest = digest;
+  stamp.linked = linked;
+  stamp.mode = st.st_mode & 07777;
   return stamp;
 }
 
@@ -35,11 +37,11 @@ bool same_stamp(const FileStamp &a, const FileStamp &b) {
 
 }  // namespace
 
-FileStamp stamp_of_bytes(const struct stat &st, const void *data, size_t size) {
-  return stamp_of(st, static_cast<off_t>(size), content_digest(data, size));
+FileStamp stamp_of_bytes(const std::string &path, const struct stat &st, const void *data, size_t size) {
+  return stamp_of(st, static_cast<off_t>(size), content_digest(data, size), is_link(path));
 }
 
-FileStamp stamp_of_open_file(int fd) {
+FileStamp stamp_of_open_file(int fd, bool linked) {
   FileStamp stamp;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
@@ -54,7 +56,7 @@ FileStamp stamp_of_open_file(int fd) {
     digest = content_digest(chunk, static_cast<size_t>(n), digest);
     at += n;
   }
-  return stamp_of(st, at, digest);
+  return stamp_of(st, at, digest, linked);
 }
 
 bool is_link(const std::string &path) {
@@ -71,7 +73,7 @@ bool file_is_as_stamped(const std::string &path, const FileStamp &known) {
   // A pipe put there since the look above must not hold the open.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  FileStamp now = stamp_of_open_file(fd);
+  FileStamp now = stamp_of_open_file(fd, known.linked);
   close(fd);
   return same_stamp(now, known);
 }

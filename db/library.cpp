@@ -348,14 +348,14 @@ int write_parcell_lib() {
   std::string path = std::string(dir) + "/parcells.lst";
   // Replaced, not rewritten in place: a failed write keeps the old list.
   FileSizeSignalIgnored limit_reported_as_error;
-  std::string target, temp;
-  FILE *f = open_replacement(path, &target, &temp);
-  if (f != nullptr) {
+  Replacement list;
+  bool opened = open_replacement(path, &list);
+  if (opened) {
     for (NameEntry *e = parcell_list != nullptr ? parcell_list->next : nullptr; e != nullptr;
          e = e->next)
-      fprintf(f, "%s\n", e->name);
+      fprintf(list.out, "%s\n", e->name);
   }
-  if (f == nullptr || !finish_replacement(f, temp, target))
+  if (!opened || !finish_replacement(&list))
     printf("ERROR: Parcell - Library <%s> cannot be written\n", path.c_str());
   return 1;
 }

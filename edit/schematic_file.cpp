@@ -25,6 +25,13 @@ bool name_after_file(Treenode *cell, const char *file) {
   return true;
 }
 
+// After the schematic was saved under the name: that file is its own, as
+// the writer stamped it.
+void note_saved(SchematicFile *origin, const char *name, const FileStamp &written) {
+  origin->path = schematic_file_path(name);
+  origin->stamp = written;
+}
+
 }  // namespace
 
 std::string schematic_file_path(const char *name) {
@@ -53,11 +60,6 @@ SaveQuestion save_question(const SchematicFile &origin, const char *name) {
   if (stat(path.c_str(), &st) != 0) return SAVE_ASKS_NOTHING;  // nothing there to lose
   if (path != origin.path) return SAVE_REPLACES_OTHER_CELL;
   return file_is_as_stamped(path, origin.stamp) ? SAVE_ASKS_NOTHING : SAVE_REPLACES_CHANGED;
-}
-
-void note_saved(SchematicFile *origin, const char *name, const FileStamp &written) {
-  origin->path = schematic_file_path(name);
-  origin->stamp = written;
 }
 
 int save_schematic(Treenode *cell, SchematicFile *origin) {

@@ -37,15 +37,8 @@ enum SaveQuestion {
 SaveQuestion save_question(const SchematicFile &origin, const char *name);
 
 // Saves the schematic under its name into DAGDIR (store_dag) and, once its
-// file is there, notes that file as its own (note_saved). A link at the
-// file's path is written through only when the file was read or written
-// through it and it leads to that file still; any other link there is
-// replaced by the file, so that a save never goes into the file that a link
-// put there since leads to (which no question named). 1 when saved, as
-// store_dag.
+// file is there, notes that file, as written, as its own, so that a change
+// made after the write is another program's. Under the name it was read
+// or last saved under, the file known there decides what becomes of a link
+// at its path (open_replacement). 1 when saved, as store_dag.
 int save_schematic(Treenode *cell, SchematicFile *origin);
-
-// After the schematic was saved under the name: that file is its own, as
-// the writer stamped it (store_dag), so that a change made after the write
-// is another program's.
-void note_saved(SchematicFile *origin, const char *name, const FileStamp &written);

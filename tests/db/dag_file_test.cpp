@@ -516,18 +516,33 @@ TEST_F(DagFileTest, NewFileGetsTheUsualModeAndALinkStaysALink) {
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
 
   // Given the file the caller knows there, one it never reached through
-  // that link, the link itself is replaced: the file it leads to stays.
+  // that link, the link itself is replaced: the file it leads to stays, and
+  // the new file gets the permissions of the one the caller knew, not those
+  // of the file the link leads to.
   write_file(other / "real.dag", "old");
-  chmod((other / "real.dag").c_str(), 0600);
+  chmod((other / "real.dag").c_str(), 0644);
   FileStamp known;
   known.exists = true;
+  known.mode = 0600;
   EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC, nullptr, &known), 0);
   EXPECT_EQ(read_file(other / "real.dag"), "old");
   EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
   lstat((dir / "cell.dag").c_str(), &lst);
   EXPECT_TRUE(S_ISREG(lst.st_mode));
-  EXPECT_EQ(lst.st_mode & 07777, creation_mode());
+  EXPECT_EQ(lst.st_mode & 07777, 0600u);
   EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"cell.dag"});
+
+  // Where nothing stands, the new file gets the permissions of the file the
+  // caller knew there, else those a new file gets.
+  remove((dir / "cell.dag").c_str());
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC, nullptr, &known), 0);
+  stat((dir / "cell.dag").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  remove((dir / "cell.dag").c_str());
+  FileStamp none;
+  EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC, nullptr, &none), 0);
+  stat((dir / "cell.dag").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, creation_mode());
   free_treenode(tn);
 }
 

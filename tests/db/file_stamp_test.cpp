@@ -18,7 +18,7 @@ namespace {
 FileStamp stamp_of_path(const std::string &path) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FileStamp{};
-  FileStamp stamp = stamp_of_open_file(fd);
+  FileStamp stamp = stamp_of_open_file(fd, false);
   close(fd);
   return stamp;
 }
@@ -115,7 +115,7 @@ TEST(FileStamp, BytesReadAtOnceAndInPiecesStampAlike) {
   write_file(path, text);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  FileStamp whole = stamp_of_bytes(st, text.data(), text.size());
+  FileStamp whole = stamp_of_bytes(path, st, text.data(), text.size());
   EXPECT_TRUE(file_is_as_stamped(path, whole));
   FileStamp pieces = stamp_of_path(path);
   EXPECT_EQ(pieces.size, whole.size);

@@ -10,10 +10,13 @@
 #include "edit/schematic_file.h"
 #include "tests/db/db_test_util.h"
 
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -142,14 +145,12 @@ TEST_F(SchematicFileTest, ASaveKnowsAChangeOnDiskSinceTheReadOrTheSave) {
         stdout_of([&] { EXPECT_EQ(store_dag(cell, &written), 1); });
         EXPECT_TRUE(written.exists);
         if (since == BETWEEN_WRITE_AND_NOTE) c.change(dag("buf"));
-        note_saved(&origin, "buf", written);
+        origin.stamp = written;  // as save_schematic notes it
       }
       if (since != BETWEEN_WRITE_AND_NOTE) c.change(dag("buf"));
       EXPECT_EQ(save_question(origin, "buf"), c.question);
       // Once saved by the editor, the file is as it knows it.
-      FileStamp written;
-      stdout_of([&] { EXPECT_EQ(store_dag(cell, &written), 1); });
-      note_saved(&origin, "buf", written);
+      stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
       EXPECT_EQ(save_question(origin, "buf"), SAVE_ASKS_NOTHING);
       free_dag(cell);
     }
@@ -186,8 +187,9 @@ std::string link_text(const std::string &path) {
 // stands at the path of the cell's file by that file, and never writes into
 // a file that a link there leads to, unless it is the link the editor read
 // the file through and it leads to that file still; the saves after it
-// alike, without a question. The new file gets the permissions a new file
-// gets, not those of a file a link there led to.
+// alike, without a question. The new file gets the permissions of the file
+// the design was read from (here private), not those of a file a link there
+// led to; saved under another name, those a new file gets.
 TEST_F(SchematicFileTest, ASaveReplacesALinkPutAtTheFileNeverTheFileItLeadsTo) {
   const std::string buf_text = read_file(dag("buf"));
   const std::string dags = lib_ / "dags";
@@ -256,6 +258,7 @@ TEST_F(SchematicFileTest, ASaveReplacesALinkPutAtTheFileNeverTheFileItLeadsTo) {
       fs::rename(dag("buf"), dags + "/shared/buf.dag");
       fs::create_symlink("shared/buf.dag", dag("buf"));
     }
+    fs::permissions(dag("buf"), fs::perms::owner_read | fs::perms::owner_write);  // through a link
     SchematicFile origin;
     Treenode *cell = nullptr;
     stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
@@ -276,17 +279,88 @@ TEST_F(SchematicFileTest, ASaveReplacesALinkPutAtTheFileNeverTheFileItLeadsTo) {
       EXPECT_EQ(files_that_differ(files_below(dags), expected), std::vector<std::string>{}) << printed;
       struct stat st;
       ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      const mode_t mode = std::string(c.name) == "buf" ? 0600 : creation_mode();
       if (c.written_through) {
         EXPECT_TRUE(S_ISLNK(st.st_mode));
         EXPECT_EQ(link_text(path), link_before);
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
       } else {
         EXPECT_TRUE(S_ISREG(st.st_mode));
-        if (!link_before.empty()) {
-          EXPECT_EQ(st.st_mode & 07777, creation_mode());
-        }
       }
+      EXPECT_EQ(st.st_mode & 07777, mode);
       EXPECT_EQ(save_question(origin, c.name), SAVE_ASKS_NOTHING);
     }
+    free_dag(cell);
+  }
+}
+
+// Another program changes what stands at buf.dag again and again while the
+// designer saves: each save writes into the file the editor knows or
+// replaces what stands there, never into and2.dag, and the file written is
+// as private as buf.dag was.
+TEST_F(SchematicFileTest, ASaveRacingALinkRepointedMeanwhileNeverWritesThroughIt) {
+  struct Case {
+    const char *what;
+    bool read_through_link;  // buf.dag is a link to store/buf.dag when read
+    const char *const turns[2];  // what the other program puts at buf.dag in turn
+  };
+  const Case cases[] = {
+      {"a link re-pointed between a shared store and and2.dag", true, {"and2.dag", "store/buf.dag"}},
+      {"a private file replaced by a link to and2.dag and back", false, {"and2.dag", nullptr}},
+  };
+  const std::string dags = lib_ / "dags";
+  const std::string and2 = read_file(dag("and2"));
+  const std::string buf = read_file(dag("buf"));
+  fs::create_directory(dags + "/store");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dags + "/store/buf.dag", buf);
+    fs::remove(dag("buf"));
+    if (c.read_through_link)
+      fs::create_symlink("store/buf.dag", dag("buf"));
+    else
+      write_file(dag("buf"), buf);
+    chmod(c.read_through_link ? (dags + "/store/buf.dag").c_str() : dag("buf").c_str(), 0600);
+    SchematicFile origin;
+    Treenode *cell = nullptr;
+    stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+    ASSERT_NE(cell, nullptr);
+    std::atomic<bool> done{false};
+    std::thread other_program([&] {
+      // Each turn is made aside and renamed over buf.dag, as an editor or a
+      // version-control tool does.
+      const std::string aside = dags + "/.buf.aside";
+      for (int i = 0; !done; i++) {
+        if (const char *link = c.turns[i % 2]) {
+          fs::create_symlink(link, aside);
+        } else {
+          write_file(aside, buf);
+          chmod(aside.c_str(), 0600);
+        }
+        fs::rename(aside, dag("buf"));
+      }
+    });
+    int into_and2 = 0, more_open = 0;
+    for (int save = 0; save < 300; save++) {
+      // A save that replaced the link leaves a file the editor knows without
+      // it: from here on, as if read through the link again.
+      if (c.read_through_link && !origin.stamp.linked) {
+        int fd = open((dags + "/store/buf.dag").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        origin.stamp = stamp_of_open_file(fd, true);
+        close(fd);
+      }
+      stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
+      if (read_file(dag("and2")) != and2) {
+        into_and2++;
+        write_file(dag("and2"), and2);
+      }
+      if (origin.stamp.mode != 0600) more_open++;
+    }
+    done = true;
+    other_program.join();
+    EXPECT_EQ(into_and2, 0) << "of 300 saves wrote into and2.dag";
+    EXPECT_EQ(more_open, 0) << "of 300 saves made a file more open than buf.dag";
     free_dag(cell);
   }
 }
@@ -303,9 +377,7 @@ TEST_F(SchematicFileTest, ASaveUnderAnotherNameKnowsTheOtherCellsFile) {
   EXPECT_EQ(save_question(origin, "fresh"), SAVE_ASKS_NOTHING);
   // Saved as and2: and2's file is now its own.
   std::snprintf(cell->name, sizeof cell->name, "and2");
-  FileStamp written;
-  stdout_of([&] { EXPECT_EQ(store_dag(cell, &written), 1); });
-  note_saved(&origin, "and2", written);
+  stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
   EXPECT_EQ(save_question(origin, "and2"), SAVE_ASKS_NOTHING);
   EXPECT_EQ(save_question(origin, "buf"), SAVE_REPLACES_OTHER_CELL);
   // Without DAGDIR there is no file to ask about; the writer reports it.

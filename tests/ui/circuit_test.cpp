@@ -927,6 +927,7 @@ TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
     SCOPED_TRACE(std::string(change_text[c.change]) + c.answer);
     fs::remove(buf_path);  // a link a row before kept
     write_file(buf_path, buf);
+    fs::permissions(buf_path, fs::perms::owner_read | fs::perms::owner_write);  // a private design
     dag_modified = 0;  // the edit a row before kept, unsaved
     read_schematic("buf");
     enter_comment("mine");
@@ -951,6 +952,9 @@ TEST_F(Circuit, ASaveAsksBeforeItReplacesAChangeMadeOnDisk) {
     EXPECT_EQ(dag_modified, c.replaced ? 0 : 1);
     EXPECT_TRUE(read_file(and2_path) == theirs) << "and2.dag was written";
     EXPECT_EQ(fs::is_symlink(buf_path), c.change == LINK_TO_AND2 && !c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(fs::status(buf_path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
   }
 
   // The editor's own saves, one after the other, ask nothing; nor does one
