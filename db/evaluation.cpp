@@ -176,6 +176,14 @@ bool eval_code_checked(const char *text, int *value) {
   return fits_int(result);
 }
 
+bool value_in_range(double v) {
+  return v >= -static_cast<double>(INT_MAX) && v <= static_cast<double>(INT_MAX);
+}
+
+bool eval_code_in_range(const char *code, int *value) {
+  return eval_code_checked(code, value) && value_in_range(*value);
+}
+
 char *expand_template() { return expand_template_checked(nullptr); }
 
 char *expand_template_checked(bool *evaluable) {
@@ -184,7 +192,7 @@ char *expand_template_checked(bool *evaluable) {
   // text that neither the widths nor the equations can read.
   auto item_value = [&](const std::string &item) {
     int v;
-    if ((!eval_code_checked(item.c_str(), &v) || v < 0) && evaluable != nullptr) *evaluable = false;
+    if ((!eval_code_in_range(item.c_str(), &v) || v < 0) && evaluable != nullptr) *evaluable = false;
     return std::to_string(v);
   };
   std::string_view code = parse_code != nullptr ? parse_code : "";
@@ -239,7 +247,7 @@ bool evaluated_name(const char *base, std::string *out) {
   *out += '[';
   for (int i = 0; i < n; i++) {
     int value;
-    if (!eval_code_checked(parse_index[i] != nullptr ? parse_index[i] : "", &value)) return false;
+    if (!eval_code_in_range(parse_index[i] != nullptr ? parse_index[i] : "", &value)) return false;
     if (i > 0) *out += ',';
     *out += std::to_string(value);
   }
@@ -331,8 +339,8 @@ namespace {
 // must not be evaluated from the code a failed parse left behind. evaluable
 // (if given) says whether the value is an int of 0 or more, or for a type
 // whether each of its numbers is an int of 0 or more. With any_sign (an
-// equation's constant side may be below 0) the value may be any int down to
-// -2147483647: the equation language cannot write -2147483648.
+// equation's constant side may be below 0) the value may be any in
+// value_in_range.
 bool evaluate_width_text(const char *text, std::string *out, bool *is_type, bool *evaluable = nullptr,
                          bool any_sign = false) {
   if (parse_string_keep(text, PARSE_WIRE_TYPE)) {
@@ -345,8 +353,8 @@ bool evaluate_width_text(const char *text, std::string *out, bool *is_type, bool
   *is_type = false;
   if (!parse_string_keep(text, PARSE_WIDTH)) return false;
   int value;
-  bool in_range = eval_code_checked(parse_code, &value);
-  if (evaluable != nullptr) *evaluable = in_range && value >= (any_sign ? -INT_MAX : 0);
+  bool in_range = eval_code_in_range(parse_code, &value);
+  if (evaluable != nullptr) *evaluable = in_range && (any_sign || value >= 0);
   *out = std::to_string(value);
   return true;
 }

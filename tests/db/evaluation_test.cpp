@@ -304,6 +304,7 @@ TEST_F(EvalNames, NamesThatCannotBeEvaluatedStayAsWritten) {
            "e[0,1/(n-8)]",
            "n[0+2000000000,0+2000000000+2000000000-1]",
            "r[1,n^99]",
+           "e[0,n-2147483647-9]",  // -2147483648, which no name can write
        }) {
     SCOPED_TRACE(name);
     copy_record_name(inst->name, name);
@@ -322,10 +323,13 @@ TEST_F(EvalNames, NamesThatCannotBeEvaluatedStayAsWritten) {
   EXPECT_EQ(stdout_of([&] { EXPECT_FALSE(eval_gn_name(cell->graph, node, "w[0,1/(@a-8)]")); }),
             kept("w[0,1/(@a-8)]"));
   EXPECT_STREQ(cell->graph->nodes[node].name, "w[0,1/(@a-8)]");
-  // A value below 0 is a value.
+  // A value below 0 is a value, down to -2147483647.
   copy_record_name(inst->name, "add[n-9]");
   EXPECT_EQ(stdout_of([&] { EXPECT_TRUE(eval_instance_name(inst)); }), "");
   EXPECT_STREQ(inst->name, "add[-1]");
+  copy_record_name(inst->name, "add[n-2147483647-8]");
+  EXPECT_EQ(stdout_of([&] { EXPECT_TRUE(eval_instance_name(inst)); }), "");
+  EXPECT_STREQ(inst->name, "add[-2147483647]");
 }
 
 TEST_F(EvalNames, WireWidths) {

@@ -794,6 +794,15 @@ TEST_F(LoaderTest, HierarchyKeepsNamesThatCannotBeEvaluatedAsWritten) {
        "Reading Dag-File: reg[4]\n" + name_kept("e[0,1/(n-4)]", "reg[4]") +
            "Reading Dag-File: dff\n",
        "CtnTypes: (2 x 1) - Matrix\n", {"w[0,3]", "w[4,4]", "e[0,1/(n-4)]"}},
+      // No name can write -2147483648: a value below -2147483647 is beyond
+      // the range too, and -2147483647 is a value.
+      {{"reg[n].dag", "e[0,0+n-1]", "e[0,n-2147483647-5]"}, "reg[4]",
+       "Reading Dag-File: reg[4]\n" + name_kept("e[0,n-2147483647-5]", "reg[4]") +
+           "Reading Dag-File: dff\n",
+       "CtnTypes: (2 x 1) - Matrix\n", {"w[0,3]", "w[4,4]", "e[0,n-2147483647-5]"}},
+      {{"reg[n].dag", "e[0,0+n-1]", "e[0,n-2147483647-4]"}, "reg[4]",
+       "Reading Dag-File: reg[4]\nReading Dag-File: dff\n", "CtnTypes: (2 x 1) - Matrix\n",
+       {"w[0,3]", "w[4,4]", "e[0,-2147483647]"}},
       {{"reg[n].dag", "e[0,0+n-1]", "e[0,1/(n-4)]"}, "reg[5]",
        "Reading Dag-File: reg[5]\nReading Dag-File: dff\n", "CtnTypes: (2 x 1) - Matrix\n",
        {"w[0,4]", "w[5,5]", "e[0,1]"}},

@@ -579,6 +579,9 @@ TEST(WireWidthApply, SubstituteTypes) {
         {"w[0,0+@a-1]", true, true, false},
         {"w[0,0+@a[1/0]-1]", true, false, true},
         {"w[0,0+@a[1,2147483647+1]-1]", true, false, true},
+        // No name can write -2147483648: beyond the range too.
+        {"w[0,0+@a[0-2147483647-1]-1]", true, false, true},
+        {"w[0,0+@a[0-2147483647]-1]", true, false, false},  // a value, of no type
         {"w[0,0+@z-1]", true, false, false},
         {"@a[1/0]", false, false, false},  // a width's type is taken as written
     };
