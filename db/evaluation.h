@@ -106,12 +106,18 @@ enum { EQUATION_UNEVALUABLE = -1 };
 // The equation text of a node rewritten as "left = right" with both sides
 // evaluated, each as a width text is; 1 when done. 0 (nothing changed) when
 // the text has no "=". A constant side may be below 0, down to
-// -2147483647. EQUATION_UNEVALUABLE (nothing changed) when a side
-// cannot be evaluated: a value not finite or beyond the range of
-// value_in_range, or a type with a
+// -2147483647. A side may begin with a sign, as the equation language
+// writes it and the width and type languages do not: a constant side is
+// then evaluated as its difference from 0 ('-n' gives '-4' for n = 4), a
+// type side keeps its sign before its type text ('-2*@a[n]' gives
+// '-2*@a[4]').
+// EQUATION_UNEVALUABLE (nothing changed) when a side cannot be evaluated: a
+// value not finite or beyond the range of value_in_range, or a type with a
 // factor, term or argument that is no int of 0 or more, as for a wire's
-// type; the caller removes the equation. A side that is neither a wire type
-// nor a width expression stays as written, with a message.
+// type; the caller removes the equation. A side that is none of these stays
+// as written, with a message, unless it holds a number beyond that range,
+// with a sign or without, which the equation language cannot read: it
+// cannot be evaluated either.
 int eval_equation(Graph *g, int n);
 
 // The editor's test of a typed width or wire type against the parameters of
