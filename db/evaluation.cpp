@@ -176,6 +176,14 @@ bool eval_code_checked(const char *text, int *value) {
   return fits_int(result);
 }
 
+bool value_in_range(double v) {
+  return v >= -static_cast<double>(INT_MAX) && v <= static_cast<double>(INT_MAX);
+}
+
+bool eval_code_in_range(const char *code, int *value) {
+  return eval_code_checked(code, value) && value_in_range(*value);
+}
+
 char *expand_template() { return expand_template_checked(nullptr); }
 
 char *expand_template_checked(bool *evaluable) {
@@ -184,7 +192,7 @@ char *expand_template_checked(bool *evaluable) {
   // text that neither the widths nor the equations can read.
   auto item_value = [&](const std::string &item) {
     int v;
-    if ((!eval_code_checked(item.c_str(), &v) || v < 0) && evaluable != nullptr) *evaluable = false;
+    if ((!eval_code_in_range(item.c_str(), &v) || v < 0) && evaluable != nullptr) *evaluable = false;
     return std::to_string(v);
   };
   std::string_view code = parse_code != nullptr ? parse_code : "";
@@ -239,7 +247,7 @@ bool evaluated_name(const char *base, std::string *out) {
   *out += '[';
   for (int i = 0; i < n; i++) {
     int value;
-    if (!eval_code_checked(parse_index[i] != nullptr ? parse_index[i] : "", &value)) return false;
+    if (!eval_code_in_range(parse_index[i] != nullptr ? parse_index[i] : "", &value)) return false;
     if (i > 0) *out += ',';
     *out += std::to_string(value);
   }
@@ -326,29 +334,75 @@ bool eval_gn_name(Graph *g, int n, const char *written) {
 
 namespace {
 
-// A width text or an equation side: the type text of a wire type, else the
-// decimal value of a width expression. false when it is neither: its text
-// must not be evaluated from the code a failed parse left behind. evaluable
-// (if given) says whether the value is an int of 0 or more, or for a type
-// whether each of its numbers is an int of 0 or more. With any_sign (an
-// equation's constant side may be below 0) the value may be any int down to
-// -2147483647: the equation language cannot write -2147483648.
-bool evaluate_width_text(const char *text, std::string *out, bool *is_type, bool *evaluable = nullptr,
-                         bool any_sign = false) {
-  if (parse_string_keep(text, PARSE_WIRE_TYPE)) {
-    char *type = expand_template_checked(evaluable);
-    *out = type;
-    free(type);
-    *is_type = true;
-    return true;
-  }
-  *is_type = false;
+// The type text of a wire type; false when text is none. evaluable (if
+// given) says whether each of its numbers is an int of 0 or more.
+bool evaluate_type(const char *text, std::string *out, bool *evaluable) {
+  if (!parse_string_keep(text, PARSE_WIRE_TYPE)) return false;
+  char *type = expand_template_checked(evaluable);
+  *out = type;
+  free(type);
+  return true;
+}
+
+// The decimal value of a width expression; false when text is none: its
+// text must not be evaluated from the code a failed parse left behind.
+// evaluable (if given) says whether the value is an int of 0 or more, or
+// with any_sign (an equation's constant side may be below 0) whether it lies
+// in value_in_range.
+bool evaluate_width(const char *text, std::string *out, bool *evaluable, bool any_sign) {
   if (!parse_string_keep(text, PARSE_WIDTH)) return false;
   int value;
-  bool in_range = eval_code_checked(parse_code, &value);
-  if (evaluable != nullptr) *evaluable = in_range && value >= (any_sign ? -INT_MAX : 0);
+  bool in_range = eval_code_in_range(parse_code, &value);
+  if (evaluable != nullptr) *evaluable = in_range && (any_sign || value >= 0);
   *out = std::to_string(value);
   return true;
+}
+
+// A width text or an equation side: a wire type, else a width expression.
+bool evaluate_width_text(const char *text, std::string *out, bool *is_type, bool *evaluable = nullptr,
+                         bool any_sign = false) {
+  *is_type = evaluate_type(text, out, evaluable);
+  return *is_type || evaluate_width(text, out, evaluable, any_sign);
+}
+
+// An equation side that begins with a sign, which the equation language
+// writes before a term and the width and type languages do not have: a type
+// side keeps the sign of its first term before the type text, a constant
+// side is its difference from 0 ("-2147483647-1" is 0-2147483647-1). false
+// when the side is neither.
+bool evaluate_signed_side(const std::string &side, std::string *out, bool *evaluable) {
+  size_t at = side.find_first_not_of(' ');
+  if (at == std::string::npos || (side[at] != '-' && side[at] != '+')) return false;
+  if (evaluate_type(side.c_str() + at + 1, out, evaluable)) {
+    out->insert(out->begin(), side[at]);
+    return true;
+  }
+  // The width scanner would pass over the "@" of a type and read its name
+  // as an identifier.
+  if (side.find('@') != std::string::npos) return false;
+  return evaluate_width(("0" + side.substr(at)).c_str(), out, evaluable, true);
+}
+
+// Whether a side that stays as written holds a number beyond value_in_range,
+// with a sign or without, which the equation language would refuse to read:
+// a run of digits that is not part of an identifier ('@a9' holds none).
+bool holds_number_beyond_range(const std::string &side) {
+  auto is_word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (size_t i = 0; i < side.size();) {
+    if (!is_word(side[i])) {
+      i++;
+    } else if (side[i] < '0' || side[i] > '9') {
+      while (i < side.size() && is_word(side[i])) i++;
+    } else {
+      double magnitude = 0;  // exact as far as it matters: past the range it stays past it
+      for (; i < side.size() && side[i] >= '0' && side[i] <= '9'; i++)
+        magnitude = magnitude * 10 + (side[i] - '0');
+      if (!value_in_range(magnitude)) return true;
+    }
+  }
+  return false;
 }
 
 const char *cell_name_of(const Graph *g) { return g->owner != nullptr ? g->owner->name : ""; }
@@ -380,9 +434,11 @@ int eval_equation(Graph *g, int n) {
   for (std::string &side : sides) {
     std::string value;
     bool is_type, evaluable;
-    if (!evaluate_width_text(side.c_str(), &value, &is_type, &evaluable, true)) {
+    if (!evaluate_width_text(side.c_str(), &value, &is_type, &evaluable, true) &&
+        !evaluate_signed_side(side, &value, &evaluable)) {
       printf("Warning: Equation side %s in %s is neither a wire type nor a width expression\n",
              side.c_str(), cell_name_of(g));
+      if (holds_number_beyond_range(side)) return EQUATION_UNEVALUABLE;
       continue;
     }
     // No number the calculus could read: the equation cannot take part.

@@ -33,9 +33,18 @@ extern int param_values[PARSE_MAX_ENTRIES];
 int eval_code(const char *code);
 // eval_code's value in *value, and whether it is one: false when the result
 // is not finite or lies outside the int range (*value is then -2147483648).
-// The load and the editor evaluate every name, width, type and equation
-// through it, so that no such value is ever written as -2147483648.
 bool eval_code_checked(const char *code, int *value);
+
+// Whether v lies in the range of the values that names, widths and
+// equations hold: -2147483647 to 2147483647. The languages write a number
+// without a sign, the equation language with a sign before it, and none
+// reads 2147483648: -2147483648 can be written nowhere, so it is beyond the
+// range like the values beyond the int range. The load evaluates every
+// name, width, type and equation within it, and the calculus reads its
+// solution within it.
+bool value_in_range(double v);
+// eval_code_checked, and false for a value that is not in value_in_range.
+bool eval_code_in_range(const char *code, int *value);
 
 // "Push Value: Stack overflow" drops the value on a full stack; "Pop Value:
 // Stack underflow" gives -1.0 on an empty one.
@@ -53,7 +62,8 @@ char *expand_template_checked(bool *evaluable);
 
 // base[v0,v1,...] with the code texts of the parameter list parsed last
 // evaluated; the base alone when the list is empty. false when a value
-// cannot be evaluated: no number could stand for it.
+// cannot be evaluated (not finite, beyond the range of value_in_range): no
+// number could stand for it.
 bool evaluated_name(const char *base, std::string *out);
 
 // Name := the base name and the evaluated parameters: for a cell those of
@@ -96,12 +106,18 @@ enum { EQUATION_UNEVALUABLE = -1 };
 // The equation text of a node rewritten as "left = right" with both sides
 // evaluated, each as a width text is; 1 when done. 0 (nothing changed) when
 // the text has no "=". A constant side may be below 0, down to
-// -2147483647. EQUATION_UNEVALUABLE (nothing changed) when a side
-// cannot be evaluated: a value not finite, beyond the int range or below
-// -2147483647 (which the equation language cannot write), or a type with a
+// -2147483647. A side may begin with a sign, as the equation language
+// writes it and the width and type languages do not: a constant side is
+// then evaluated as its difference from 0 ('-n' gives '-4' for n = 4), a
+// type side keeps its sign before its type text ('-2*@a[n]' gives
+// '-2*@a[4]').
+// EQUATION_UNEVALUABLE (nothing changed) when a side cannot be evaluated: a
+// value not finite or beyond the range of value_in_range, or a type with a
 // factor, term or argument that is no int of 0 or more, as for a wire's
-// type; the caller removes the equation. A side that is neither a wire type
-// nor a width expression stays as written, with a message.
+// type; the caller removes the equation. A side that is none of these stays
+// as written, with a message, unless it holds a number beyond that range,
+// with a sign or without, which the equation language cannot read: it
+// cannot be evaluated either.
 int eval_equation(Graph *g, int n);
 
 // The editor's test of a typed width or wire type against the parameters of

@@ -260,8 +260,7 @@ int read_solution() {
     // (2 * @a = 3), or 0 for a zero right-hand side.
     if (diagonal == 0 || std::fmod(rhs, diagonal) != 0) return 0;
     double value = rhs / diagonal;
-    // No width or equation can write -2147483648: it is beyond the range too.
-    if (value < -INT_MAX || value > INT_MAX) return 0;
+    if (!value_in_range(value)) return 0;
     if (ctn_var_names != nullptr && ctn_var_names[k] != nullptr)
       ctn_values[ctn_var_names[k]] = static_cast<int>(value);
   }

@@ -75,7 +75,8 @@ double gcd_double(double a, double b);
 // Entry (row position, column) of ctn_matrix; 0 outside it.
 double matrix_entry(int row, int col);
 // Reads the value of every variable from the solved matrix. 0 when one is
-// not an integer from -2147483647 to 2147483647: nothing can be applied then.
+// not an integer in value_in_range (-2147483647 to 2147483647): nothing can
+// be applied then.
 int read_solution();
 // The value read for a variable ("@a", "@data[8,1]"); false for a name that
 // is no variable of the system.

@@ -304,6 +304,7 @@ TEST_F(EvalNames, NamesThatCannotBeEvaluatedStayAsWritten) {
            "e[0,1/(n-8)]",
            "n[0+2000000000,0+2000000000+2000000000-1]",
            "r[1,n^99]",
+           "e[0,n-2147483647-9]",  // -2147483648, which no name can write
        }) {
     SCOPED_TRACE(name);
     copy_record_name(inst->name, name);
@@ -322,10 +323,13 @@ TEST_F(EvalNames, NamesThatCannotBeEvaluatedStayAsWritten) {
   EXPECT_EQ(stdout_of([&] { EXPECT_FALSE(eval_gn_name(cell->graph, node, "w[0,1/(@a-8)]")); }),
             kept("w[0,1/(@a-8)]"));
   EXPECT_STREQ(cell->graph->nodes[node].name, "w[0,1/(@a-8)]");
-  // A value below 0 is a value.
+  // A value below 0 is a value, down to -2147483647.
   copy_record_name(inst->name, "add[n-9]");
   EXPECT_EQ(stdout_of([&] { EXPECT_TRUE(eval_instance_name(inst)); }), "");
   EXPECT_STREQ(inst->name, "add[-1]");
+  copy_record_name(inst->name, "add[n-2147483647-8]");
+  EXPECT_EQ(stdout_of([&] { EXPECT_TRUE(eval_instance_name(inst)); }), "");
+  EXPECT_STREQ(inst->name, "add[-2147483647]");
 }
 
 TEST_F(EvalNames, WireWidths) {
@@ -414,6 +418,32 @@ TEST_F(EvalNames, Equations) {
        "Warning: Equation side (n in reg[n] is neither a wire type nor a width expression\n"},
       {"@a=n-4", "@a = 0", 1, ""},
       {"@a[n-4]=(n-4)*@b", "@a[0] = 0*@b", 1, ""},
+      // A sign before the first term, as the equation language writes it:
+      // the side is evaluated all the same, and held to the same range.
+      {"@a=-2147483648", "@a=-2147483648", EQUATION_UNEVALUABLE,
+       "Eval Code: Number 2147483648 out of range\n"},
+      {"@a=-2147483647-1", "@a=-2147483647-1", EQUATION_UNEVALUABLE, ""},
+      {"-2147483647=@a", "-2147483647 = @a", 1, ""},
+      {"@a= -n", "@a = -4", 1, "  "},  // the blank, echoed by two scanners
+      {"+n=@a", "4 = @a", 1, ""},
+      {"@a=-2*@b[n]", "@a = -2*@b[4]", 1, ""},
+      {"+@b[n]-@c=@a", "+@b[4]-@c = @a", 1, ""},
+      {"@a=-@b[n-5]", "@a=-@b[n-5]", EQUATION_UNEVALUABLE, ""},
+      {"@a=-2147483648*@b", "@a=-2147483648*@b", EQUATION_UNEVALUABLE,
+       "Eval Code: Number 2147483648 out of range\n"},
+      {"@a=-5+@b[1]", "@a = -5+@b[1]", 1,
+       "Warning: Equation side -5+@b[1] in reg[n] is neither a wire type nor a width "
+       "expression\n"},
+      // A side that stays as written cannot hold a number beyond the range.
+      {"@a=-2147483648+@b[1]", "@a=-2147483648+@b[1]", EQUATION_UNEVALUABLE,
+       "Warning: Equation side -2147483648+@b[1] in reg[n] is neither a wire type nor a width "
+       "expression\n"},
+      {"(99999999999=@a", "(99999999999=@a", EQUATION_UNEVALUABLE,
+       "Warning: Equation side (99999999999 in reg[n] is neither a wire type nor a width "
+       "expression\n"},
+      {"(n2147483648=@a", "(n2147483648 = @a", 1,
+       "Warning: Equation side (n2147483648 in reg[n] is neither a wire type nor a width "
+       "expression\n"},
   };
   for (const Case &c : cases) {
     set_gn_name(cell->graph, node, c.text);

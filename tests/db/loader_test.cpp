@@ -732,13 +732,43 @@ TEST_F(LoaderTest, HierarchyRemovesEquationsThatCannotBeEvaluated) {
       // beyond the range too.
       {"@ctl=0-2147483647-1", "tt[4]", equation_removed("@ctl=0-2147483647-1", "tt[4]"), {},
        solved_low_zero, undetermined},
+      {"@ctl=2147483648", "tt[4]",
+       "Eval Code: Number 2147483648 out of range\n" +
+           equation_removed("@ctl=2147483648", "tt[4]"),
+       {}, solved_low_zero, undetermined},
+      // A number beyond the range, signed or not, as the equation language
+      // writes it.
+      {"@ctl=-2147483648", "tt[4]",
+       "Eval Code: Number 2147483648 out of range\n" +
+           equation_removed("@ctl=-2147483648", "tt[4]"),
+       {}, solved_low_zero, undetermined},
+      {"@ctl=0-2147483648", "tt[4]",
+       "Eval Code: Number 2147483648 out of range\n" +
+           equation_removed("@ctl=0-2147483648", "tt[4]"),
+       {}, solved_low_zero, undetermined},
+      {"@ctl=-2147483647-1", "tt[4]", equation_removed("@ctl=-2147483647-1", "tt[4]"), {},
+       solved_low_zero, undetermined},
+      // A side that is neither a type nor an expression, with such a number.
+      {"@ctl=-2147483648+@data", "tt[4]",
+       "Warning: Equation side -2147483648+@data in tt[4] is neither a wire type nor a width "
+       "expression\n" +
+           equation_removed("@ctl=-2147483648+@data", "tt[4]"),
+       {}, solved_low_zero, undetermined},
       // -2147483647 is a value; it makes @data 2147483656, beyond the int
       // range, and the solve gives up: no width is applied.
       {"@ctl=0-2147483647", "tt[4]", "", {"@ctl = -2147483647"},
        "CtnTypes: (9 x 6) - Matrix\nCtnTypes: Cannot resolve matrix\n",
        {{"@data", "@data"}, {"@ctl", "@ctl,@ctl"}, {"@low", "@low"}, {"@word", "@word"},
         {"@half", "@half"}}},
+      // So it is written with a sign.
+      {"@ctl=-2147483647", "tt[4]", "", {"@ctl = -2147483647"},
+       "CtnTypes: (9 x 6) - Matrix\nCtnTypes: Cannot resolve matrix\n",
+       {{"@data", "@data"}, {"@ctl", "@ctl,@ctl"}, {"@low", "@low"}, {"@word", "@word"},
+        {"@half", "@half"}}},
       {"@ctl=1/(n-4)", "tt[5]", "", {"@ctl = 1"}, "CtnTypes: (9 x 6) - Matrix\n",
+       {{"@data", "8"}, {"@ctl", "1,1"}, {"@low", "4"}, {"@word", "8"}, {"@half", "4"}}},
+      // A side with a sign before its first term is evaluated too.
+      {"@ctl=-n/4+2", "tt[4]", "", {"@ctl = 1"}, "CtnTypes: (9 x 6) - Matrix\n",
        {{"@data", "8"}, {"@ctl", "1,1"}, {"@low", "4"}, {"@word", "8"}, {"@half", "4"}}},
       {"@ctl=n-4", "tt[4]", "", {"@ctl = 0"},
        "CtnTypes: (9 x 6) - Matrix\n"
@@ -753,12 +783,13 @@ TEST_F(LoaderTest, HierarchyRemovesEquationsThatCannotBeEvaluated) {
     Treenode *tn = nullptr;
     std::string out = stdout_of([&] { tn = read_dag(c.name, READ_HIERARCHY); });
     ASSERT_NE(tn, nullptr) << out;
-    EXPECT_EQ(out.substr(0, out.find("Reading Dag-File: reg[")),
-              std::string("Reading Dag-File: ") + c.name + "\n" + c.expansion);
+    const std::string expansion = std::string("Reading Dag-File: ") + c.name + "\n" + c.expansion;
+    EXPECT_EQ(out.substr(0, out.find("Reading Dag-File: reg[")), expansion);
     size_t ctn = out.find("CtnTypes");
     ASSERT_NE(ctn, std::string::npos) << out;
     EXPECT_EQ(out.substr(ctn), c.ctn);
-    EXPECT_EQ(out.find("-2147483648"), std::string::npos) << out;
+    // Only where the lines name an equation as written.
+    EXPECT_EQ(out.find("-2147483648", expansion.size()), std::string::npos) << out;
     std::string texts = design_texts(tn);
     EXPECT_EQ(texts.find("-2147483648"), std::string::npos) << texts;
     EXPECT_EQ(node_names(tn->graph, GN_EQUATION), c.evaluated);
@@ -794,6 +825,15 @@ TEST_F(LoaderTest, HierarchyKeepsNamesThatCannotBeEvaluatedAsWritten) {
        "Reading Dag-File: reg[4]\n" + name_kept("e[0,1/(n-4)]", "reg[4]") +
            "Reading Dag-File: dff\n",
        "CtnTypes: (2 x 1) - Matrix\n", {"w[0,3]", "w[4,4]", "e[0,1/(n-4)]"}},
+      // No name can write -2147483648: a value below -2147483647 is beyond
+      // the range too, and -2147483647 is a value.
+      {{"reg[n].dag", "e[0,0+n-1]", "e[0,n-2147483647-5]"}, "reg[4]",
+       "Reading Dag-File: reg[4]\n" + name_kept("e[0,n-2147483647-5]", "reg[4]") +
+           "Reading Dag-File: dff\n",
+       "CtnTypes: (2 x 1) - Matrix\n", {"w[0,3]", "w[4,4]", "e[0,n-2147483647-5]"}},
+      {{"reg[n].dag", "e[0,0+n-1]", "e[0,n-2147483647-4]"}, "reg[4]",
+       "Reading Dag-File: reg[4]\nReading Dag-File: dff\n", "CtnTypes: (2 x 1) - Matrix\n",
+       {"w[0,3]", "w[4,4]", "e[0,-2147483647]"}},
       {{"reg[n].dag", "e[0,0+n-1]", "e[0,1/(n-4)]"}, "reg[5]",
        "Reading Dag-File: reg[5]\nReading Dag-File: dff\n", "CtnTypes: (2 x 1) - Matrix\n",
        {"w[0,4]", "w[5,5]", "e[0,1]"}},

@@ -574,19 +574,22 @@ TEST(WireWidthApply, SubstituteTypes) {
     ASSERT_EQ(read_solution(), 1);
     struct Unevaluable {
       const char *text;
-      bool names, unevaluable;
+      bool names, substituted, unevaluable;
     } unevaluable_cases[] = {
-        {"w[0,0+@a-1]", true, false},
-        {"w[0,0+@a[1/0]-1]", true, true},
-        {"w[0,0+@a[1,2147483647+1]-1]", true, true},
-        {"w[0,0+@z-1]", true, false},
-        {"@a[1/0]", false, false},  // a width's type is taken as written
+        {"w[0,0+@a-1]", true, true, false},
+        {"w[0,0+@a[1/0]-1]", true, false, true},
+        {"w[0,0+@a[1,2147483647+1]-1]", true, false, true},
+        // No name can write -2147483648: beyond the range too.
+        {"w[0,0+@a[0-2147483647-1]-1]", true, false, true},
+        {"w[0,0+@a[0-2147483647]-1]", true, false, false},  // a value, of no type
+        {"w[0,0+@z-1]", true, false, false},
+        {"@a[1/0]", false, false, false},  // a width's type is taken as written
     };
     for (const Unevaluable &c : unevaluable_cases) {
       std::string got;
       bool unevaluable = !c.unevaluable;
       bool ok = substitute_types(c.text, c.names, &got, &unevaluable);
-      EXPECT_EQ(ok, c.text == std::string("w[0,0+@a-1]")) << c.text;
+      EXPECT_EQ(ok, c.substituted) << c.text;
       EXPECT_EQ(unevaluable, c.unevaluable) << c.text;
     }
     free_ctn();
