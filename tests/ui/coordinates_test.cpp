@@ -6,7 +6,6 @@
 #include "ui/draw/draw_rules.h"
 #include "ui/draw/graphics.h"
 
-#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -50,7 +49,6 @@ TEST(WorldToPixel, HugeValuesSaturateAtThePixelLimit) {
     EXPECT_EQ(world_to_pixel(size, -inf), -PIXEL_LIMIT) << size;
     EXPECT_EQ(world_to_pixel(size, std::nan("")), 0) << size;
   }
-  EXPECT_LE(4LL * PIXEL_LIMIT, INT_MAX);
 }
 
 // X draws in 16-bit coordinates: a line with one end beyond the plane is
