@@ -6,7 +6,6 @@
 #include "ui/draw/draw_rules.h"
 #include "ui/draw/graphics.h"
 
-#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -50,41 +49,55 @@ TEST(WorldToPixel, HugeValuesSaturateAtThePixelLimit) {
     EXPECT_EQ(world_to_pixel(size, -inf), -PIXEL_LIMIT) << size;
     EXPECT_EQ(world_to_pixel(size, std::nan("")), 0) << size;
   }
-  EXPECT_LE(4LL * PIXEL_LIMIT, INT_MAX);
 }
 
-// X draws in 16-bit coordinates: a line with one end beyond the plane is
-// clamped to its edge, where an axis-parallel line keeps its part within;
-// a line wholly beyond one edge lies off every drawable and is left out
-// (clamped, it would show along that edge).
-TEST(DrawingPlane, LinesAreClampedOrLeftOut) {
-  const int far = PIXEL_LIMIT;
+// X draws in 16-bit coordinates, on a plane within them. A line is clipped
+// to the plane along its own line, worked out before the pixels saturate:
+// an end on the plane keeps its pixel, an end beyond it moves to where the
+// line leaves the plane (within a pixel), and a line wholly beyond the plane
+// is left out.
+TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
+  PixelMapping m;
+  m.sx = m.sy = reduced_size(777);  // 761: world 0.5 is pixel 388
+  const int L = PLANE_LIMIT, mid = 388;
   struct LineCase {
-    int x1, y1, x2, y2;
+    double x1, y1, x2, y2;
     bool drawn;
-    XSegment clamped;
+    int px1, py1, px2, py2;
   };
   const LineCase cases[] = {
-      {10, 20, 30, 20, true, {10, 20, 30, 20}},
-      {10, 20, far, 20, true, {10, 20, 32767, 20}},
-      {-far, 20, 10, 20, true, {-32768, 20, 10, 20}},
-      {-far, 20, far, 20, true, {-32768, 20, 32767, 20}},
-      {40000, 20, far, 20, false, {}},
-      {far, 10, far, 500, false, {}},
-      {-far, 10, -40000, 500, false, {}},
-      {10, far, 500, far, false, {}},
-      {10, -far, 10, -far, false, {}},
+      {0.1, 0.2, 0.3, 0.2, true, m.x(0.1), m.y(0.2), m.x(0.3), m.y(0.2)},
+      {0.5, 0.5, 1e300, 0.5, true, mid, mid, L, mid},
+      {-1e300, 0.5, 0.5, 0.5, true, -L, mid, mid, mid},
+      {-1e300, 0.5, 1e300, 0.5, true, -L, mid, L, mid},
+      // Down to a point within 1e-300 of the vertical: straight down.
+      {0.75, 0.5, 1.0, 1e300, true, m.x(0.75), mid, m.x(0.75), L},
+      // Twice as far down as across, and three times as far across as
+      // down with both ends saturating the pixels.
+      {0.5, 0.5, 1e300, 2e300, true, mid, mid, mid + (L - mid) / 2, L},
+      {0.5, 0.5, 3e7, 1e7, true, mid, mid, L, mid + (L - mid) / 3},
+      // Wholly beyond one edge, and beyond two edges past a corner.
+      {1e300, 0.3, 1e300, 0.7, false, 0, 0, 0, 0},
+      {60, 0.1, 1e300, 0.2, false, 0, 0, 0, 0},
+      {0.1, -1e300, 0.9, -1e7, false, 0, 0, 0, 0},
+      {-1e300, 60, -60, 1e300, false, 0, 0, 0, 0},
   };
   for (const LineCase &c : cases) {
-    WireShapes s;
-    add_edge_line(&s, c.x1, c.y1, c.x2, c.y2);
-    ASSERT_EQ(s.lines.size(), c.drawn ? 1u : 0u) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    XSegment s{};
+    ASSERT_EQ(clip_to_plane(m, c.x1, c.y1, c.x2, c.y2, &s), c.drawn)
+        << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     if (!c.drawn) continue;
-    EXPECT_EQ(s.lines[0].x1, c.clamped.x1);
-    EXPECT_EQ(s.lines[0].y1, c.clamped.y1);
-    EXPECT_EQ(s.lines[0].x2, c.clamped.x2);
-    EXPECT_EQ(s.lines[0].y2, c.clamped.y2);
+    EXPECT_NEAR(s.x1, c.px1, 1) << c.x1 << "," << c.y1;
+    EXPECT_NEAR(s.y1, c.py1, 1) << c.x1 << "," << c.y1;
+    EXPECT_NEAR(s.x2, c.px2, 1) << c.x2 << "," << c.y2;
+    EXPECT_NEAR(s.y2, c.py2, 1) << c.x2 << "," << c.y2;
+    EXPECT_TRUE(on_plane(s.x1, s.y1) && on_plane(s.x2, s.y2));
   }
+  // Ends on the plane keep their pixels exactly.
+  XSegment s{};
+  ASSERT_TRUE(clip_to_plane(m, 0.75, 0.5, 1.0, 1e300, &s));
+  EXPECT_EQ(s.x1, m.x(0.75));
+  EXPECT_EQ(s.y1, mid);
 }
 
 TEST(WorldToPixel, DrawablesUseTheirCachedWidthAndHeight) {

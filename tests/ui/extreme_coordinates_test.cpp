@@ -5,7 +5,8 @@
 // One row per odd item: a wire end or an instance's east or west side at
 // +-1e7 or +-1e300, in the fitted view and at the greatest zoom, and a pin
 // off the outline of its instance. Under the sanitizer build any overflow
-// ends the test.
+// ends the test. A wire to a far point is drawn along its true line, and
+// at the greatest zoom what lies at the far sides of the canvas is drawn.
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
@@ -18,13 +19,20 @@
 #include "tests/ui/sample_library.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/view.h"
+#include "ui/modes/wire_entry.h"
 #include "ui/program/program.h"
 
 #include <X11/Xlib.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -103,17 +111,45 @@ void write_cell(const Row &row) {
 // Where the pointer goes over the odd item beyond the rest of the cell.
 double far_x(const Row &row) { return row.value < 0 ? 0.395 : 0.411; }
 
-// Zoom In into a small band around the middle of the cell: the canvas
-// grows to its greatest size with the band in the middle of the view.
-void zoom_in_all_the_way() {
+// Zoom In into a small band around the canvas pixel (x, y): the canvas
+// grows to its greatest size with that pixel in the middle of the view.
+void zoom_in_around(int x, int y) {
   choose("Views,Zoom In");
-  int x = px(MID_X), y = py(MID_Y);
   pointer_outside();
   harness::move_pointer(draw_area_w, x - 4, y - 4);
   harness::click(draw_area_w, x - 4, y - 4);
   harness::move_pointer(draw_area_w, x + 4, y + 4);
   harness::click(draw_area_w, x + 4, y + 4);
   harness::click(draw_area_w, x + 4, y + 4, 2);
+  ASSERT_EQ(std::max(harness::width(draw_area_w), harness::height(draw_area_w)), CANVAS_SIDE_MAX);
+}
+
+// The same around the middle of the cell.
+void zoom_in_all_the_way() { zoom_in_around(px(MID_X), py(MID_Y)); }
+
+// The scroll bars dragged so that the canvas pixel (x, y) comes to the
+// middle of the view, or as near to it as they go.
+void scroll_to_show(int x, int y) {
+  const std::pair<const char *, int> bars[] = {{XmNhorizontalScrollBar, x}, {XmNverticalScrollBar, y}};
+  for (auto [name, at] : bars) {
+    Widget bar = harness::resource<Widget>(work_area_w, name);
+    int least = 0, most = 0, slider = 0, step = 0, page = 0;
+    XtVaGetValues(bar, XmNminimum, &least, XmNmaximum, &most, XmNsliderSize, &slider, XmNincrement, &step,
+                  XmNpageIncrement, &page, nullptr);
+    XmScrollBarSetValues(bar, std::clamp(at - slider / 2, least, most - slider), slider, step, page, True);
+  }
+  harness::settle();
+}
+
+// "Fit in Window", then "Scale by 2" until the canvas grows no more: the
+// greatest canvas that the view allows.
+void scale_to_greatest() {
+  choose("Views,Fit in Window");
+  for (int i = 0; i < 16; ++i) {
+    Dimension w = harness::width(draw_area_w), h = harness::height(draw_area_w);
+    choose("Views,Scale by 2");
+    if (harness::width(draw_area_w) == w && harness::height(draw_area_w) == h) break;
+  }
   ASSERT_EQ(std::max(harness::width(draw_area_w), harness::height(draw_area_w)), CANVAS_SIDE_MAX);
 }
 
@@ -203,5 +239,211 @@ const Row rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cells, ExtremeCoordinates, ::testing::ValuesIn(rows),
                          [](const ::testing::TestParamInfo<Row> &p) { return p.param.name; });
+
+// ---- lines to far points --------------------------------------------------------
+
+// A wire from a point to a far one is drawn along its own line, however far
+// that end lies: within the canvas the wire colours only pixels within its
+// half width and one pixel's diagonal of the true line (its ends are
+// pixels), and it colours them wherever the true line crosses the view.
+// Each row is a cell with the frame and one wire of width 1 between the
+// two points, in one view.
+enum LineView {
+  FITTED,
+  AROUND_START,  // the greatest zoom, the start in the middle of the view
+  FAR_CORNER,    // the greatest zoom scrolled to the south-east corner
+};
+
+struct LineRow {
+  const char *name;
+  double x1, y1;  // the start
+  double x2, y2;  // the far end
+  LineView view;
+  bool seen;  // whether the line crosses the view
+};
+
+void PrintTo(const LineRow &r, std::ostream *os) { *os << r.name; }
+
+void write_line_cell(const LineRow &row) {
+  Treenode *top = create_schematic(row.name);
+  Graph *g = top->graph;
+  int e = add_free_wire(g, row.x1, row.y1, row.x1, row.y1 + 0.05);
+  GraphNode &far = g->nodes[g->edges[e].to];
+  far.x = row.x2, far.y = row.y2;
+  int written = 0;
+  {
+    harness::Capture out;
+    written = write_dag(top, WRITE_SCHEMATIC);
+  }
+  free_dag(top);
+  ASSERT_EQ(written, 0);
+}
+
+void show_view(const LineRow &row) {
+  switch (row.view) {
+    case FITTED: break;
+    case AROUND_START: zoom_in_around(px(row.x1), py(row.y1)); break;
+    case FAR_CORNER:
+      scale_to_greatest();
+      scroll_to_show(harness::width(draw_area_w), harness::height(draw_area_w));
+      break;
+  }
+}
+
+void expect_drawn_along_true_line(const LineRow &row) {
+  Image im = canvas_image();
+  ASSERT_FALSE(im.pixels.empty());
+  // The true line in canvas pixels, the mapping without truncation or
+  // saturation (ends up to about 1e305).
+  const double sx = reduced_size(harness::width(draw_area_w)), sy = reduced_size(harness::height(draw_area_w));
+  const double ax = row.x1 * sx + 0.01 * sx, ay = row.y1 * sy + 0.01 * sy;
+  const double bx = row.x2 * sx + 0.01 * sx, by = row.y2 * sy + 0.01 * sy;
+  const double len = std::hypot(bx - ax, by - ay), ux = (bx - ax) / len, uy = (by - ay) / len;
+  auto distance = [&](double x, double y) {
+    double along = (x - ax) * ux + (y - ay) * uy;
+    if (along < 0) return std::hypot(x - ax, y - ay);
+    if (along > len) return std::hypot(x - bx, y - by);
+    return std::fabs((x - ax) * uy - (y - ay) * ux);
+  };
+  const double reach = 1 + std::sqrt(2.0) + 1e-6;
+  // The junction dot at the start lies around it.
+  auto at_start = [&](double x, double y, double r) { return std::fabs(x - ax) <= r && std::fabs(y - ay) <= r; };
+  auto yellow = [&](int x, int y) {
+    return im.pixels[static_cast<size_t>(y - im.y) * static_cast<size_t>(im.width) + static_cast<size_t>(x - im.x)] ==
+           color_yellow.pixel;
+  };
+
+  long off_line = 0;
+  std::ostringstream where;
+  for (int y = im.y; y < im.y + im.height; ++y)
+    for (int x = im.x; x < im.x + im.width; ++x)
+      if (yellow(x, y) && !at_start(x, y, 5) && distance(x, y) > reach && off_line++ < 6)
+        where << " (" << x << "," << y << ") " << distance(x, y) << " away;";
+  EXPECT_EQ(off_line, 0) << "pixels of the wire off its line:" << where.str();
+
+  // Along the true line, one pixel step at a time along its longer
+  // direction, as far as it lies in the view (3 pixels inside its sides).
+  const bool steep = std::fabs(by - ay) >= std::fabs(bx - ax);
+  const int first = steep ? im.y : im.x, end = first + (steep ? im.height : im.width);
+  long steps = 0, missed = 0;
+  std::ostringstream gaps;
+  for (int k = first; k < end; ++k) {
+    double along = steep ? (k - ay) / (by - ay) : (k - ax) / (bx - ax);
+    if (!(along >= 0 && along <= 1)) continue;
+    double across = steep ? ax + (k - ay) * ((bx - ax) / (by - ay)) : ay + (k - ax) * ((by - ay) / (bx - ax));
+    double x = steep ? across : k, y = steep ? k : across;
+    if (x < im.x + 3 || x > im.x + im.width - 4 || y < im.y + 3 || y > im.y + im.height - 4) continue;
+    if (at_start(x, y, 6)) continue;
+    ++steps;
+    bool found = false;
+    for (int d = static_cast<int>(across - reach) - 1; d <= static_cast<int>(across + reach) + 1 && !found; ++d) {
+      int px = steep ? d : k, py = steep ? k : d;
+      found = px >= im.x && px < im.x + im.width && py >= im.y && py < im.y + im.height && yellow(px, py) &&
+              distance(px, py) <= reach;
+    }
+    if (!found && missed++ < 6) gaps << " (" << x << "," << y << ")";
+  }
+  EXPECT_EQ(missed, 0) << "the true line is not drawn at" << gaps.str();
+  if (row.seen)
+    EXPECT_GT(steps, 40) << "the line crosses too little of the view";
+  else
+    EXPECT_EQ(steps, 0) << "the line is said to miss the view";
+}
+
+class FarLines : public ::testing::TestWithParam<LineRow> {
+ protected:
+  void SetUp() override {
+    const TempDir &library = sample_library_copy();
+    setenv("DAGDIR", (library / "dags").c_str(), 1);
+    setenv("CELLDIR", (library / "cells").c_str(), 1);
+    if (toplevel == nullptr) harness::start_editor();
+  }
+};
+
+TEST_P(FarLines, AreDrawnAlongTheirTrueLine) {
+  const LineRow &row = GetParam();
+  write_line_cell(row);
+  pointer_outside();
+  harness::show_schematic(row.name);
+  show_view(row);
+  expect_drawn_along_true_line(row);
+  expect_as_redrawn("the first drawing");
+}
+
+const LineRow line_rows[] = {
+    // From a pin's place straight down to within 1e-300 of the vertical.
+    {"down_to_1e300", 0.75, 0.5, 1.0, 1e300, FITTED, true},
+    {"down_to_1e300_zoomed", 0.75, 0.5, 1.0, 1e300, AROUND_START, true},
+    {"down_to_1e300_far_corner", 0.99, 0.99, 1.1, 1e300, FAR_CORNER, true},
+    // Slanted: twice as far in one direction as in the other.
+    {"slant_to_1e300", 0.5, 0.5, 1e300, 2e300, FITTED, true},
+    {"slant_to_1e300_far_corner", 0.99, 0.99, 2e300, 1e300, FAR_CORNER, true},
+    {"slant_north_west_zoomed", 0.4, 0.6, -2e300, -1e300, AROUND_START, true},
+    // Ends that saturate the pixels at different distances.
+    {"slant_to_1e7_zoomed", 0.5, 0.5, 3e7, 1e7, AROUND_START, true},
+    // Both ends far, the line across the canvas at y = 0.525.
+    {"across_from_far_to_far", -1e300, 0.5, 3e300, 0.6, FITTED, true},
+    // Wholly beyond the east edge of the plane: nothing of it is drawn.
+    {"wholly_beyond_east", 1e300, 0.3, 1e300, 0.7, FITTED, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, FarLines, ::testing::ValuesIn(line_rows),
+                         [](const ::testing::TestParamInfo<LineRow> &p) { return p.param.name; });
+
+// ---- the greatest zoom --------------------------------------------------------------
+
+// and2 at the greatest zoom with its output connector in view: where the
+// output wire meets the east frame line the connector shows its dot and
+// its output triangle, a note typed beside it shows, and Enter Wire's
+// marker shows where the pointer picks the connector.
+TEST(GreatestZoom, TheEastFrameLineShowsWhatLiesOnIt) {
+  const TempDir &library = sample_library_copy();
+  setenv("DAGDIR", (library / "dags").c_str(), 1);
+  setenv("CELLDIR", (library / "cells").c_str(), 1);
+  harness::start_editor();
+  harness::show_schematic("and2");
+  scale_to_greatest();
+  const int x = px(1.0), y = py(0.5);  // the connector e
+  scroll_to_show(harness::width(draw_area_w), y);
+  Image im = canvas_image();
+  ASSERT_TRUE(im.x <= x - 40 && x + 40 < im.x + im.width && im.y <= y - 40 && y + 40 < im.y + im.height)
+      << "the connector at (" << x << "," << y << ") is out of view";
+  auto at = [&](int px, int py) {
+    return im.pixels[static_cast<size_t>(py - im.y) * static_cast<size_t>(im.width) + static_cast<size_t>(px - im.x)];
+  };
+  // The dot: the rows of its circle above and below the wire's line, left
+  // of the frame line.
+  EXPECT_EQ(at(x - 3, y - 2), color_yellow.pixel);
+  EXPECT_EQ(at(x - 2, y + 2), color_yellow.pixel);
+  // The output triangle, from 12 to 4 pixels inside the east side.
+  EXPECT_EQ(at(x - 10, y + 2), color_grey.pixel);
+  EXPECT_EQ(at(x - 10, y - 2), color_grey.pixel);
+
+  // A note typed just east of the frame line, below the wire.
+  const double nx = 1.0 + 8.0 / reduced_size(harness::width(draw_area_w));
+  const double ny = 0.5 + 30.0 / reduced_size(harness::height(draw_area_w));
+  choose("Schematic Editor,Enter Comment");
+  pointer_outside();
+  move_to(nx, ny);
+  harness::press_and_answer(draw_area_w, px(nx), py(ny), "prompt_dialog", [](Widget dialog) {
+    harness::move_to_bottom_right(XtParent(dialog));
+    XmTextFieldSetString(XmSelectionBoxGetChild(dialog, XmDIALOG_TEXT), const_cast<char *>("out"));
+    harness::click_button(dialog, "OK");
+  });
+  harness::click(draw_area_w, px(nx), py(ny), 2);
+  EXPECT_GT(harness::count_pixels_in(draw_area_w, px(nx), py(ny) - 14, 40, 16, harness::named_rgb("light grey")), 10)
+      << "the note at (" << px(nx) << "," << py(ny) << ")";
+
+  // Enter Wire: the pointer on the connector picks it and shows the marker,
+  // a cross of XOR white 10 pixels each way.
+  choose("Schematic Editor,Enter Wire");
+  pointer_outside();
+  move_to(1.0, 0.5);
+  ASSERT_NE(wire_cur_pick, nullptr);
+  const harness::Rgb white{255, 255, 255};
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, px(wire_cur_pick->x) + 7, py(wire_cur_pick->y) + 7), white);
+  EXPECT_EQ(harness::pixel_rgb(draw_area_w, px(wire_cur_pick->x) + 7, py(wire_cur_pick->y) - 7), white);
+  harness::click(draw_area_w, x, y, 2);
+}
 
 }  // namespace

@@ -210,12 +210,12 @@ TEST_F(View, ScaleByTwoAndByHalfLeaveTheStack) {
   expect_view(800, 600, 0, 0);
 }
 
-// X draws and places windows in 16-bit coordinates: the canvas stays within
-// 32767 pixels a side and never shrinks to nothing.
+// X draws and places windows in 16-bit coordinates: the canvas stays on
+// the plane that everything is drawn on and never shrinks to nothing.
 TEST_F(View, CanvasSidesStayWithinWhatXCanDraw) {
   for (int i = 0; i < 10; ++i) zoom_by_factor(nullptr, 2.0);
-  EXPECT_EQ(harness::width(draw_area_w), 32767);
-  EXPECT_EQ(harness::height(draw_area_w), 24575);  // in proportion
+  EXPECT_EQ(harness::width(draw_area_w), CANVAS_SIDE_MAX);
+  EXPECT_EQ(harness::height(draw_area_w), CANVAS_SIDE_MAX * 3 / 4);  // in proportion
   expect_frame_corner_on_screen();
   for (int i = 0; i < 20; ++i) zoom_by_factor(nullptr, 0.5);
   EXPECT_EQ(harness::height(draw_area_w), CANVAS_SIDE_MIN);
@@ -226,10 +226,10 @@ TEST_F(View, CanvasSidesStayWithinWhatXCanDraw) {
   // centre comes to the centre of the visible area.
   zoom_fit(current_dag);
   ASSERT_EQ(zoom_in(396, 296, 400, 300), 1);
-  EXPECT_EQ(harness::width(draw_area_w), 32767);
-  EXPECT_EQ(harness::height(draw_area_w), 32767);
-  EXPECT_NEAR(398.0 * 32767 / 800 - h_value(), 400, 1);
-  EXPECT_NEAR(298.0 * 32767 / 600 - v_value(), 300, 1);
+  EXPECT_EQ(harness::width(draw_area_w), CANVAS_SIDE_MAX);
+  EXPECT_EQ(harness::height(draw_area_w), CANVAS_SIDE_MAX);
+  EXPECT_NEAR(398.0 * CANVAS_SIDE_MAX / 800 - h_value(), 400, 1);
+  EXPECT_NEAR(298.0 * CANVAS_SIDE_MAX / 600 - v_value(), 300, 1);
   EXPECT_EQ(canvas_x(), -h_value());
   EXPECT_EQ(canvas_y(), -v_value());
 }

@@ -42,8 +42,9 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
   Display *dpy = canvas_display();
   const GraphNode &from = g->nodes[edge.from];
   const GraphNode &to = g->nodes[edge.to];
-  int x1 = x_to_pixel(d, from.x), y1 = y_to_pixel(d, from.y);
-  int x2 = x_to_pixel(d, to.x), y2 = y_to_pixel(d, to.y);
+  PixelMapping map = pixel_mapping(d);
+  int x1 = map.x(from.x), y1 = map.y(from.y);
+  int x2 = map.x(to.x), y2 = map.y(to.y);
 
   bool frame = (edge.flags & GE_FRAME) != 0;
   unsigned long pixel = frame ? color_white.pixel : color_yellow.pixel;
@@ -62,7 +63,7 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
       break;
   }
   WireShapes shapes;
-  add_edge_line(&shapes, x1, y1, x2, y2);
+  add_edge_line(&shapes, map, from, to);
   add_wire_decorations(g, e, x1, y1, x2, y2, &shapes);
   draw_wire_shapes(dpy, d, g, shapes, pixel, frame ? 3 : 2);
 }
@@ -169,10 +170,12 @@ std::vector<XRectangle> edge_area(Drawable d, Graph *g, int e) {
   std::vector<XRectangle> area;
   if (!valid_edge(g, e) || !valid_node(g, g->edges[e].from) || !valid_node(g, g->edges[e].to)) return area;
   const GraphEdge &edge = g->edges[e];
-  int x1 = x_to_pixel(d, g->nodes[edge.from].x), y1 = y_to_pixel(d, g->nodes[edge.from].y);
-  int x2 = x_to_pixel(d, g->nodes[edge.to].x), y2 = y_to_pixel(d, g->nodes[edge.to].y);
+  const GraphNode &from = g->nodes[edge.from], &to = g->nodes[edge.to];
+  PixelMapping map = pixel_mapping(d);
+  int x1 = map.x(from.x), y1 = map.y(from.y);
+  int x2 = map.x(to.x), y2 = map.y(to.y);
   WireShapes shapes;
-  add_edge_line(&shapes, x1, y1, x2, y2);
+  add_edge_line(&shapes, map, from, to);
   add_wire_decorations(g, e, x1, y1, x2, y2, &shapes);
   add_covered(g, shapes, (edge.flags & GE_FRAME) ? 3 : 2, &area);
   return area;

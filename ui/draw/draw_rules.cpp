@@ -108,6 +108,7 @@ bool shows_name(const GraphEdge &edge) {
 }
 
 void draw_end_marker(Display *dpy, Drawable d, int x, int y, bool from_end) {
+  if (!on_plane(x, y)) return;
   XSetFunction(dpy, draw_gc, GXcopy);
   XSetForeground(dpy, draw_gc, color_grey.pixel);
   XFillRectangle(dpy, d, draw_gc, x - 5, y - 5, 11, 11);
@@ -151,17 +152,95 @@ bool wire_shows_texts(const GraphEdge &edge, int x1, int y1, int x2, int y2) {
 
 unsigned long xor_pixel(const XColor &c) { return c.pixel ^ color_black.pixel; }
 
-short clamp_coord(int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); }
+// ---- the plane ----
 
-bool in_coord_range(int x, int y) { return x > -32000 && x < 32000 && y > -32000 && y < 32000; }
+bool on_plane(int x, int y) {
+  return x >= -PLANE_LIMIT && x <= PLANE_LIMIT && y >= -PLANE_LIMIT && y <= PLANE_LIMIT;
+}
+
+namespace {
+
+// The world coordinates whose pixels, on a reduced size S', lie on the
+// plane: trunc(v * S' + 0.01 * S') within -PLANE_LIMIT..PLANE_LIMIT. Without
+// a size every pixel is 0, on the plane.
+struct WorldSpan {
+  double lo, hi;
+};
+WorldSpan plane_span(double reduced) {
+  if (!(reduced > 0)) return {-INFINITY, INFINITY};
+  double off = 0.01 * reduced;
+  return {(-PLANE_LIMIT - off) / reduced, (PLANE_LIMIT - off) / reduced};
+}
+
+// The line from the world point a toward b within the spans of the plane
+// (Liang and Barsky): where it leaves them, a + t * (b - a) with t in 0..1;
+// false when it misses them. Worked out from a, so that the point is exact
+// when a is near and b however far, in halves, so that no difference
+// overflows; the span it leaves by holds exactly, and the point is kept
+// within the spans, where it lies but for rounding.
+bool leaving_point(double ax, double ay, double bx, double by, WorldSpan sx, WorldSpan sy, double *x,
+                   double *y) {
+  ax /= 2, ay /= 2, bx /= 2, by /= 2;
+  const double dx = bx - ax, dy = by - ay;
+  // p * t <= q for x >= lo, x <= hi, y >= lo, y <= hi.
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - sx.lo / 2, sx.hi / 2 - ax, ay - sy.lo / 2, sy.hi / 2 - ay};
+  double t0 = 0, t1 = 1;
+  int leaves_by = -1;
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    double t = q[k] / p[k];
+    if (p[k] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      if (t < t1) t1 = t, leaves_by = k;
+    }
+  }
+  *x = std::clamp(2 * (ax + t1 * dx), sx.lo, sx.hi);
+  *y = std::clamp(2 * (ay + t1 * dy), sy.lo, sy.hi);
+  switch (leaves_by) {
+    case 0: *x = sx.lo; break;
+    case 1: *x = sx.hi; break;
+    case 2: *y = sy.lo; break;
+    case 3: *y = sy.hi; break;
+    default: break;  // b lies within the spans
+  }
+  return true;
+}
+
+}  // namespace
+
+bool clip_to_plane(const PixelMapping &map, double x1, double y1, double x2, double y2, XSegment *out) {
+  int px1 = map.x(x1), py1 = map.y(y1), px2 = map.x(x2), py2 = map.y(y2);
+  const bool first_on = on_plane(px1, py1), second_on = on_plane(px2, py2);
+  if (!first_on || !second_on) {
+    // Each end beyond the plane moves to where the line from the other end
+    // leaves it.
+    const WorldSpan sx = plane_span(map.sx), sy = plane_span(map.sy);
+    double x, y;
+    if (!second_on) {
+      if (!leaving_point(x1, y1, x2, y2, sx, sy, &x, &y)) return false;  // wholly beyond the plane
+      px2 = map.x(x), py2 = map.y(y);
+    }
+    if (!first_on) {
+      if (!leaving_point(x2, y2, x1, y1, sx, sy, &x, &y)) return false;
+      px1 = map.x(x), py1 = map.y(y);
+    }
+  }
+  out->x1 = static_cast<short>(px1), out->y1 = static_cast<short>(py1);
+  out->x2 = static_cast<short>(px2), out->y2 = static_cast<short>(py2);
+  return true;
+}
 
 XRectangle clamped_rect(int x, int y, int w, int h) {
-  int x2 = std::clamp(x + w, -32768, 32767), y2 = std::clamp(y + h, -32768, 32767);
-  XRectangle r;
-  r.x = clamp_coord(x), r.y = clamp_coord(y);
-  r.width = static_cast<unsigned short>(std::max(0, x2 - r.x));
-  r.height = static_cast<unsigned short>(std::max(0, y2 - r.y));
-  return r;
+  int x1 = std::clamp(x, -PLANE_LIMIT, PLANE_LIMIT), y1 = std::clamp(y, -PLANE_LIMIT, PLANE_LIMIT);
+  int x2 = std::clamp(x + w, -PLANE_LIMIT, PLANE_LIMIT), y2 = std::clamp(y + h, -PLANE_LIMIT, PLANE_LIMIT);
+  return rect(x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1));
 }
 
 // ---- texts ----
@@ -178,12 +257,12 @@ XRectangle text_extent(XFontStruct *font, int x, int y, const std::string &text)
 }
 
 void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
-  if (!in_coord_range(x, y)) return;
+  if (!on_plane(x, y)) return;
   XDrawString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
 }
 
 void draw_image_text(Display *dpy, Drawable d, int x, int y, const std::string &text) {
-  if (!in_coord_range(x, y)) return;
+  if (!on_plane(x, y)) return;
   XDrawImageString(dpy, d, draw_gc, x, y, text.data(), static_cast<int>(text.size()));
 }
 
@@ -191,7 +270,7 @@ bool valid_node(const Graph *g, int n) { return g != nullptr && n >= 0 && n < g-
 bool valid_edge(const Graph *g, int e) { return g != nullptr && e >= 0 && e < g->n_edges; }
 
 void TextBatch::add(int x, int y, std::string text) {
-  if (!in_coord_range(x, y)) return;
+  if (!on_plane(x, y)) return;
   texts_.push_back({y, x, std::move(text)});
 }
 
@@ -262,7 +341,7 @@ std::string pin_label(const char *pin_name) {
 // ---- dots and triangles ----
 
 void add_dot(std::vector<XRectangle> *out, int x, int y) {
-  if (!in_coord_range(x, y)) return;
+  if (!on_plane(x, y)) return;
   // The pixels of the circle row by row, without overlap, so that the dot
   // is the same under GXxor too.
   out->push_back(rect(x - 2, y - 3, 4, 1));
@@ -271,7 +350,7 @@ void add_dot(std::vector<XRectangle> *out, int x, int y) {
 }
 
 void add_direction_triangle(std::vector<XRectangle> *out, int x, int y, int side, bool output) {
-  if (!in_coord_range(x, y) || side < DIR_NORTH || side > DIR_WEST) return;
+  if (!on_plane(x, y) || side < DIR_NORTH || side > DIR_WEST) return;
   for (XRectangle r : triangle_runs(side, output)) {
     r.x = static_cast<short>(r.x + x), r.y = static_cast<short>(r.y + y);
     out->push_back(r);
@@ -414,7 +493,7 @@ void add_pin_label_extents(const PixelMapping &map, const Instance *inst, int x1
       std::string label = pin_label(n.name);
       int x, y;
       pin_label_origin(side, map.x(n.x), map.y(n.y), x1, y1, x2, y2, label, &x, &y);
-      if (in_coord_range(x, y)) out->push_back(text_extent(font_small, x, y, label));
+      if (on_plane(x, y)) out->push_back(text_extent(font_small, x, y, label));
     }
     pin = get_gn_next_pin(g, pin);
     if (pin == first) break;
@@ -473,15 +552,9 @@ bool edge_drawn(const Graph *g, int e) {
   return valid_node(g, edge.from) && valid_node(g, edge.to);
 }
 
-void add_edge_line(WireShapes *out, int x1, int y1, int x2, int y2) {
-  // A line wholly beyond one edge of the 16-bit plane lies off every
-  // drawable; clamped, it would show along that edge.
-  auto beyond = [](int a, int b) { return (a > 32767 && b > 32767) || (a < -32768 && b < -32768); };
-  if (beyond(x1, x2) || beyond(y1, y2)) return;
+void add_edge_line(WireShapes *out, const PixelMapping &map, const GraphNode &from, const GraphNode &to) {
   XSegment s;
-  s.x1 = clamp_coord(x1), s.y1 = clamp_coord(y1);
-  s.x2 = clamp_coord(x2), s.y2 = clamp_coord(y2);
-  out->lines.push_back(s);
+  if (clip_to_plane(map, from.x, from.y, to.x, to.y, &s)) out->lines.push_back(s);
 }
 
 void add_wire_decorations(const Graph *g, int e, int x1, int y1, int x2, int y2,
@@ -507,8 +580,11 @@ void add_wire_decorations(const Graph *g, int e, int x1, int y1, int x2, int y2,
     }
     if (long_enough_for_labels(x1, y1, x2, y2)) {
       int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
-      if (!width_is_one(edge)) {
-        add_edge_line(out, mx - 3, my - 3, mx + 3, my + 3);
+      if (!width_is_one(edge) && on_plane(mx, my)) {
+        XSegment slash;
+        slash.x1 = static_cast<short>(mx - 3), slash.y1 = static_cast<short>(my - 3);
+        slash.x2 = static_cast<short>(mx + 3), slash.y2 = static_cast<short>(my + 3);
+        out->lines.push_back(slash);
         out->width_labels.add(mx + 3, my - 4, edge.width != nullptr ? edge.width : "");
       }
       extra = extra || shows_name(edge);

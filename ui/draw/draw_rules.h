@@ -26,13 +26,31 @@ struct Instance;
 // drag outlines and previews.
 unsigned long xor_pixel(const XColor &c);
 
-// X coordinates are 16-bit: a point of a deeply zoomed canvas beyond that
-// range would wrap around. Clamped, an axis-parallel line keeps its visible
-// part exactly.
-short clamp_coord(int v);
-// Whether a small shape around (x, y) can be drawn without wrapping.
-bool in_coord_range(int x, int y);
-// A rectangle with its corners clamped to the coordinate range.
+// ---- the plane ------------------------------------------------------------------
+
+// X takes 16-bit coordinates: a pixel beyond them would wrap around onto
+// the drawable. Everything is drawn on one plane, -PLANE_LIMIT to
+// PLANE_LIMIT in x and in y, which leaves PLANE_REACH pixels of the 16 bits
+// beyond it for the shapes drawn around a point: a dot, a direction
+// triangle, an end marker, the pick marker, the ink of a text around its
+// start (the editor's fonts are at most 18 pixels high). A line is clipped
+// to the plane along its own line, a rectangle to its sides; any other shape
+// is drawn when its point lies on the plane. The largest canvas lies within
+// the plane with PLANE_REACH to spare (CANVAS_SIDE_MAX), so that everything
+// that reaches onto a canvas is drawn.
+const int PLANE_REACH = 32;
+const int PLANE_LIMIT = 32767 - PLANE_REACH;
+static_assert(PLANE_LIMIT < PIXEL_LIMIT / 2, "a saturated pixel, and the middle of a wire to one, lie off the plane");
+// Whether the pixel (x, y) lies on the plane.
+bool on_plane(int x, int y);
+// The part on the plane of the line between the world points (x1, y1) and
+// (x2, y2) as map draws them; false when no part lies on it. An end on the
+// plane keeps its pixel; an end beyond it is moved along the line to where
+// the line leaves the plane, worked out in world coordinates before any
+// pixel saturates, so that the part drawn lies on the true line however far
+// the end is.
+bool clip_to_plane(const PixelMapping &map, double x1, double y1, double x2, double y2, XSegment *out);
+// A rectangle clipped to the plane: its part there exactly.
 XRectangle clamped_rect(int x, int y, int w, int h);
 
 // Drawing switches of the annotations, 0 at start; the wire names belong to
@@ -45,8 +63,8 @@ extern int show_width_mismatch;
 // Texts of one colour and one font, by baseline.
 class TextBatch {
  public:
-  // A text with its baseline starting at (x, y); nothing outside the
-  // coordinate range.
+  // A text with its baseline starting at (x, y); nothing when that point
+  // lies off the plane.
   void add(int x, int y, std::string text);
   bool empty() const { return texts_.empty(); }
   // Forgets the texts and keeps the memory.
@@ -141,9 +159,9 @@ bool edge_drawn(const Graph *g, int e);
 // Whether a wire from (x1, y1) to (x2, y2) shows texts beside it: its width
 // label, and its name when the names are shown.
 bool wire_shows_texts(const GraphEdge &edge, int x1, int y1, int x2, int y2);
-// The line of an edge from (x1, y1) to (x2, y2), clamped to the 16-bit
-// plane; none when it lies wholly beyond one edge of the plane.
-void add_edge_line(WireShapes *out, int x1, int y1, int x2, int y2);
+// The line of an edge between the nodes from and to, on map: its part on
+// the plane (clip_to_plane), none when no part lies there.
+void add_edge_line(WireShapes *out, const PixelMapping &map, const GraphNode &from, const GraphNode &to);
 // What a wire carries beside its line: junction dots at free ends
 // (`dotted`, when given, marks the nodes that have theirs already), the
 // direction triangles of connectors at its ends, the slash and label of its
@@ -167,7 +185,7 @@ int text_width(XFontStruct *font, const std::string &text);
 XRectangle text_extent(XFontStruct *font, int x, int y, const std::string &text);
 // A text with its baseline starting at (x, y), in the GC's font, colour and
 // function (XDrawString), or on the background colour too
-// (XDrawImageString); nothing outside the coordinate range.
+// (XDrawImageString); nothing when (x, y) lies off the plane.
 void draw_text(Display *dpy, Drawable d, int x, int y, const std::string &text);
 void draw_image_text(Display *dpy, Drawable d, int x, int y, const std::string &text);
 // Whether n is a node index of g, e an edge index.

@@ -4,6 +4,7 @@
 #include <X11/StringDefs.h>
 #include <X11/cursorfont.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -268,8 +269,9 @@ int to_pixel(double v) {
 }
 
 int reduced_size(unsigned size) {
-  double s = size;
-  return to_pixel(s - 0.02 * s);
+  const unsigned x_side_max = 65535;
+  double s = std::min(size, x_side_max);
+  return static_cast<int>(s - 0.02 * s);
 }
 
 // The one rule of world to pixel, on a reduced size S'.

@@ -7,6 +7,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <climits>
 #include <cstdint>
 
 // The one graphics context of the program. Every drawing routine sets what it
@@ -96,6 +97,7 @@ void forget_window_size_cb(Widget w, XtPointer client, XtPointer call);
 // leaving the range of int. Far beyond the 16-bit plane that X draws in, so
 // the pixels of every drawable the editor makes are exact.
 const int PIXEL_LIMIT = 1 << 28;
+static_assert(4LL * PIXEL_LIMIT <= INT_MAX, "sums of a few pixels stay within int");
 // A pixel computed from world coordinates: v truncated toward zero and
 // saturated at PIXEL_LIMIT; 0 for a value that is no number.
 int to_pixel(double v);
@@ -125,6 +127,8 @@ int dx_to_pixels(Drawable d, double dx);
 int dy_to_pixels(Drawable d, double dy);
 // The same rule on a given size, for callers that know it.
 int world_to_pixel(unsigned size, double v);
+// S' of a drawable side S: trunc(S - 0.02 * S). X's sides are 16-bit; a
+// larger size, which no drawable has, is taken as the largest X side.
 int reduced_size(unsigned size);
 
 // Pixel to world, for pointer positions: the true inverse of the drawing

@@ -39,8 +39,8 @@ void draw_connectors(Display *dpy, Window win, const Treenode *dag, int mx, int 
     int wire = get_bn_wire(g, n);
     const char *label = valid_edge(g, wire) ? g->edges[wire].width : nullptr;
     XSetForeground(dpy, draw_gc, connector_pixel(node.flags));
-    // Off the 16-bit plane the dot would wrap around onto the view.
-    if (in_coord_range(bx, by)) XFillArc(dpy, win, draw_gc, bx - 3, by - 3, 5, 5, 0, 360 * 64);
+    // Off the plane the dot would wrap around onto the view.
+    if (on_plane(bx, by)) XFillArc(dpy, win, draw_gc, bx - 3, by - 3, 5, 5, 0, 360 * 64);
     if (label != nullptr) {
       XSetForeground(dpy, draw_gc, color_white.pixel);
       switch (get_bn_side(g, n)) {

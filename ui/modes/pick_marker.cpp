@@ -15,7 +15,7 @@ void draw_pick_marker(Drawable d, const PickRecord *pick) {
   if (pick == nullptr) return;
   Display *dpy = canvas_display();
   int px = x_to_pixel(d, pick->x), py = y_to_pixel(d, pick->y);
-  if (!in_coord_range(px, py)) return;  // a marker off the 16-bit plane would wrap
+  if (!on_plane(px, py)) return;  // off the plane it would wrap around
   set_xor_white_lines(dpy);
   XFillRectangle(dpy, d, draw_gc, px - 2, py - 2, 5, 5);
   XDrawLine(dpy, d, draw_gc, px - 10, py - 10, px + 10, py + 10);

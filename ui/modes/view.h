@@ -7,6 +7,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include "ui/draw/draw_rules.h"
+
 struct Treenode;
 
 // Saved views, four entries per level in the order pushed: the vertical
@@ -43,11 +45,13 @@ void zoom_window_input_cb(Widget w, XtPointer client, XtPointer call);
 void zoom_window_enter_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 void zoom_window_leave_eh(Widget w, XtPointer client, XEvent *event, Boolean *cont);
 
-// The canvas side limits. X draws and places windows in 16-bit signed
-// coordinates, so a side beyond 32767 pixels could not be drawn to its end
-// or scrolled to; a side of 0 is no window at all.
+// The canvas side limits. Everything is drawn on the plane of
+// ui/draw/draw_rules.h, within X's 16-bit coordinates: the canvas lies on it
+// with room for the shapes that reach onto the canvas from points just
+// beyond its sides, so that all of them are drawn. A side of 0 is no window
+// at all.
 constexpr int CANVAS_SIDE_MIN = 16;
-constexpr int CANVAS_SIDE_MAX = 32767;
+constexpr int CANVAS_SIDE_MAX = PLANE_LIMIT + 1 - PLANE_REACH;
 
 // Sets up the view at start-up: every load ends in the unzoomed view
 // (reset_view at DESIGN_VIEW_RESET).

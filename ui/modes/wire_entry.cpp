@@ -31,10 +31,12 @@ void draw_preview_segments(Drawable d, const WorldSegment *segments, int count) 
   if (count == 0) return;
   Display *dpy = canvas_display();
   set_xor_white_lines(dpy);
+  PixelMapping map = pixel_mapping(d);
   for (int i = 0; i < count; i++) {
     const WorldSegment &s = segments[i];
-    XDrawLine(dpy, d, draw_gc, clamp_coord(x_to_pixel(d, s.x1)), clamp_coord(y_to_pixel(d, s.y1)),
-              clamp_coord(x_to_pixel(d, s.x2)), clamp_coord(y_to_pixel(d, s.y2)));
+    XSegment line;
+    if (clip_to_plane(map, s.x1, s.y1, s.x2, s.y2, &line))
+      XDrawLine(dpy, d, draw_gc, line.x1, line.y1, line.x2, line.y2);
   }
 }
 
