@@ -165,14 +165,17 @@ void expect_as_redrawn(const char *after) {
 
 void PrintTo(const Row &r, std::ostream *os) { *os << r.name; }
 
+// The editor, running on a copy of the sample library.
+void start_on_library_copy() {
+  const TempDir &library = sample_library_copy();
+  setenv("DAGDIR", (library / "dags").c_str(), 1);
+  setenv("CELLDIR", (library / "cells").c_str(), 1);
+  if (toplevel == nullptr) harness::start_editor();
+}
+
 class ExtremeCoordinates : public ::testing::TestWithParam<Row> {
  protected:
-  void SetUp() override {
-    const TempDir &library = sample_library_copy();
-    setenv("DAGDIR", (library / "dags").c_str(), 1);
-    setenv("CELLDIR", (library / "cells").c_str(), 1);
-    if (toplevel == nullptr) harness::start_editor();
-  }
+  void SetUp() override { start_on_library_copy(); }
   void TearDown() override { leave_editing_mode(); }
 };
 
@@ -352,12 +355,7 @@ void expect_drawn_along_true_line(const LineRow &row) {
 
 class FarLines : public ::testing::TestWithParam<LineRow> {
  protected:
-  void SetUp() override {
-    const TempDir &library = sample_library_copy();
-    setenv("DAGDIR", (library / "dags").c_str(), 1);
-    setenv("CELLDIR", (library / "cells").c_str(), 1);
-    if (toplevel == nullptr) harness::start_editor();
-  }
+  void SetUp() override { start_on_library_copy(); }
 };
 
 TEST_P(FarLines, AreDrawnAlongTheirTrueLine) {
@@ -397,10 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, FarLines, ::testing::ValuesIn(line_rows),
 // its output triangle, a note typed beside it shows, and Enter Wire's
 // marker shows where the pointer picks the connector.
 TEST(GreatestZoom, TheEastFrameLineShowsWhatLiesOnIt) {
-  const TempDir &library = sample_library_copy();
-  setenv("DAGDIR", (library / "dags").c_str(), 1);
-  setenv("CELLDIR", (library / "cells").c_str(), 1);
-  harness::start_editor();
+  start_on_library_copy();
   harness::show_schematic("and2");
   scale_to_greatest();
   const int x = px(1.0), y = py(0.5);  // the connector e
