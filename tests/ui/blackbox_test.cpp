@@ -1,20 +1,20 @@
 // Runs of the real binary: the command line, its exit statuses, and the main
 // window as the X server shows it.
 // GoogleTest before the X headers, whose macros (None, Bool) clash with it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "tests/ui/harness.h"
+#include "tests/ui/outside.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,13 +23,12 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
+
+namespace outside = harness::outside;
 
 const std::string usage =
     "\nusage : vorna [-hry_load <dag_file>]"
@@ -110,13 +109,16 @@ TEST(Blackbox, MainWindowIsNineTenthsOfTheScreenWithABlackCanvas) {
 
   // The canvas takes the right column below the menu bar; its inside is black
   // once the window has been drawn.
-  usleep(300 * 1000);
   const harness::Rgb black{0, 0, 0};
-  for (int x = 350; x <= 950; x += 150) {
-    for (int y = 150; y <= 550; y += 100) {
-      EXPECT_EQ(harness::pixel_rgb(win, x, y), black) << x << "," << y;
+  auto canvas_black = [win, black] {
+    for (int x = 350; x <= 950; x += 150) {
+      for (int y = 150; y <= 550; y += 100) {
+        if (!(harness::pixel_rgb(win, x, y) == black)) return false;
+      }
     }
-  }
+    return true;
+  };
+  EXPECT_TRUE(outside::await("the canvas drawn black", canvas_black));
   // The left column is grey.
   EXPECT_EQ(harness::pixel_rgb(win, 80, 700), harness::named_rgb("grey"));
   XCloseDisplay(dpy);
@@ -124,7 +126,7 @@ TEST(Blackbox, MainWindowIsNineTenthsOfTheScreenWithABlackCanvas) {
 
 // What a window manager sends when the designer closes the window.
 void close_window(Window win) {
-  Display *dpy = XOpenDisplay(nullptr);
+  Display *dpy = outside::display();
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = win;
@@ -134,7 +136,6 @@ void close_window(Window win) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy, win, False, NoEventMask, &e);
   XSync(dpy, False);
-  XCloseDisplay(dpy);
 }
 
 TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
@@ -146,59 +147,6 @@ TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-}
-
-// Runs xdotool with these words; its status.
-int xdotool(const std::vector<std::string> &words) {
-  std::vector<std::string> args{"xdotool"};
-  args.insert(args.end(), words.begin(), words.end());
-  std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The viewable top-level window of that title, once it is there.
-std::string window_named(const char *title) {
-  Display *dpy = XOpenDisplay(nullptr);
-  Window found = 0;
-  for (int i = 0; i < 100 && found == 0; i++) {
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n);
-    for (unsigned k = 0; k < n && found == 0; k++) {
-      char *name = nullptr;
-      XWindowAttributes attr;
-      if (XFetchName(dpy, children[k], &name) != 0 && std::strcmp(name, title) == 0 &&
-          XGetWindowAttributes(dpy, children[k], &attr) != 0 && attr.map_state == IsViewable) {
-        found = children[k];
-      }
-      XFree(name);
-    }
-    XFree(children);
-    if (found == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  XCloseDisplay(dpy);
-  return found != 0 ? std::to_string(found) : "";
-}
-
-// The keys a designer presses, with a pause between them so that each menu
-// has posted before the next key.
-void keys(const std::string &window, const std::vector<std::string> &sequence) {
-  ASSERT_EQ(xdotool({"windowfocus", "--sync", window}), 0);
-  for (const std::string &k : sequence) {
-    if (k.rfind("alt+", 0) == 0) {
-      // xdotool's own alt+x releases Alt first, which does not post a Motif menu.
-      xdotool({"keydown", "alt", "key", k.substr(4), "keyup", "alt"});
-    } else {
-      xdotool({"key", k});
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
 }
 
 std::string file_text(const std::string &path) {
@@ -235,33 +183,38 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
   harness::Process editor({}, library.env());
   Window win = editor.wait_for_window();
   ASSERT_NE(win, 0u);
-  std::string main_window = std::to_string(win);
 
   // "Circuit" > "Read": the dialog's list has the keys; demo_top is the
   // third cell; three tabs reach the buttons, "Hierarchy" is the second.
-  keys(main_window, {"alt+c", "r"});
-  std::string dialog = window_named("dag_dialog");
-  ASSERT_FALSE(dialog.empty());
-  keys(dialog, {"ctrl+Home", "Down", "Down", "Tab", "Tab", "Tab", "Right", "space"});
+  ASSERT_TRUE(outside::choose(win, 'c', 'r').made);
+  Window dialog = outside::await_window("dag_dialog");
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(outside::focus(dialog));
+  outside::keys({"ctrl+Home", "Down", "Down", "Tab", "Tab", "Tab", "Right", "space"});
   ASSERT_TRUE(editor.wait_for_output("Circuit \"demo_top\" loaded,"));
+  ASSERT_TRUE(outside::await_gone(dialog, "the dag dialog"));
 
   // buf, read as a schematic with "Schematic", the first button.
-  keys(main_window, {"alt+c", "r"});
-  dialog = window_named("dag_dialog");
-  keys(dialog, {"ctrl+Home", "Down", "Tab", "Tab", "Tab", "space"});
+  ASSERT_TRUE(outside::choose(win, 'c', 'r').made);
+  dialog = outside::await_window("dag_dialog");
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(outside::focus(dialog));
+  outside::keys({"ctrl+Home", "Down", "Tab", "Tab", "Tab", "space"});
   ASSERT_TRUE(editor.wait_for_output("Reading Schematic \"buf\"\n"));
+  ASSERT_TRUE(outside::await_gone(dialog, "the dag dialog"));
 
   // "Save as" under a new name.
-  keys(main_window, {"alt+c", "a"});
-  std::string prompt = window_named("prompt_dialog_popup");
-  ASSERT_FALSE(prompt.empty());
-  ASSERT_EQ(xdotool({"windowfocus", "--sync", prompt}), 0);
-  xdotool({"type", "--delay", "30", "buf_copy"});
-  keys(prompt, {"Return"});
+  ASSERT_TRUE(outside::choose(win, 'c', 'a').made);
+  Window prompt = outside::await_window("prompt_dialog_popup");
+  ASSERT_NE(prompt, 0u);
+  ASSERT_TRUE(outside::focus(prompt));
+  outside::type("buf_copy");
+  outside::keys({"Return"});
+  ASSERT_TRUE(outside::await_gone(prompt, "the prompt"));
   std::string saved = lib + "/dags/buf_copy.dag";
-  for (int i = 0; i < 100 && !std::filesystem::exists(saved); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(outside::await("the file " + saved, [&saved] { return std::filesystem::exists(saved); }));
 
-  keys(main_window, {"alt+c", "e"});
+  ASSERT_TRUE(outside::choose(win, 'c', 'e').made);
   harness::Run run = editor.finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
@@ -304,44 +257,95 @@ TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
   harness::Process editor({"-scem_load", "demo_top"}, library.env());
   Window win = editor.wait_for_window();
   ASSERT_NE(win, 0u);
-  std::string main_window = std::to_string(win);
 
-  // "Schematic Editor" > "Enter Comment", a click on the canvas, the text.
-  keys(main_window, {"alt+s", "t"});
-  ASSERT_EQ(xdotool({"mousemove", "--window", main_window, "600", "400", "click", "1"}), 0);
-  std::string prompt = window_named("prompt_dialog_popup");
-  ASSERT_FALSE(prompt.empty());
-  ASSERT_EQ(xdotool({"windowfocus", "--sync", prompt}), 0);
-  xdotool({"type", "--delay", "30", "unsaved note"});
-  keys(prompt, {"Return"});
+  // "Schematic Editor" > "Enter Comment" with the pointer on the canvas, a
+  // click there once the mode shows its cursor, the text.
+  outside::move_pointer(win, 600, 400);
+  outside::Choice enter_comment = outside::choose(win, 's', 't');
+  ASSERT_TRUE(enter_comment.made);
+  ASSERT_TRUE(outside::await_mode_cursor(enter_comment, "the cursor of Enter Comment"));
+  outside::click(1);
+  Window prompt = outside::await_window("prompt_dialog_popup");
+  ASSERT_NE(prompt, 0u);
+  ASSERT_TRUE(outside::focus(prompt));
+  outside::type("unsaved note");
+  outside::keys({"Return"});
+  ASSERT_TRUE(outside::await_gone(prompt, "the prompt"));
 
+  // Each question answered by keys; the next close asks again only if the
+  // editor lived on.
   auto running = [&editor] { return waitpid(editor.pid(), nullptr, WNOHANG) == 0; };
-  close_window(win);
-  std::string question = window_named("yesno_dialog_popup");
-  ASSERT_FALSE(question.empty()) << "no question";
+  auto answer_question = [&](const char *when, const std::vector<std::string> &keys) {
+    close_window(win);
+    Window question = outside::await_window("yesno_dialog_popup");
+    if (question == 0) return false;
+    EXPECT_TRUE(running()) << when;
+    if (!outside::focus(question)) return false;
+    outside::keys(keys);
+    return outside::await_gone(question, std::string("the question ") + when);
+  };
+  ASSERT_TRUE(answer_question("the first time", {"Return"}));  // the default button, "Cancel"
   EXPECT_TRUE(running());
-  keys(question, {"Return"});  // the default button, "Cancel"
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(running());
-
   // Escape, the key one backs off with, cancels too.
-  close_window(win);
-  question = window_named("yesno_dialog_popup");
-  ASSERT_FALSE(question.empty()) << "no question the second time";
-  keys(question, {"Escape"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(answer_question("the second time", {"Escape"}));
   EXPECT_TRUE(running());
-
-  close_window(win);
-  question = window_named("yesno_dialog_popup");
-  ASSERT_FALSE(question.empty()) << "no question the third time";
-  keys(question, {"Left", "space"});  // from "Cancel" to "No", and press it
+  // From "Cancel" to "No", and press it.
+  ASSERT_TRUE(answer_question("the third time", {"Left", "space"}));
   harness::Run run = editor.finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(file_text(lib + "/dags/demo_top.dag"), demo_top);
 }
 
+
+// A wait that gives up says what the screen showed then: the windows mapped,
+// where the keyboard focus is, the menus posted, the grabs held.
+TEST(Blackbox, AWaitThatGivesUpSaysWhatWasOnTheScreen) {
+  harness::Process editor({});
+  Window win = editor.wait_for_window();
+  ASSERT_NE(win, 0u);
+  ASSERT_TRUE(outside::focus(win));
+  auto report_of_a_wait_given_up = [] {
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      EXPECT_FALSE(outside::await("a state that never comes", [] { return false; }, 100));
+    }
+    EXPECT_EQ(failures.size(), 1);
+    return failures.size() == 1 ? std::string(failures.GetTestPartResult(0).message()) : std::string();
+  };
+  auto hex = [](Window w) {
+    std::ostringstream s;
+    s << "0x" << std::hex << w;
+    return s.str();
+  };
+  const std::string main_window = hex(win) + " \"vorna\" class Vorna at 0,0 size 1152x921\n";
+
+  std::string report = report_of_a_wait_given_up();
+  for (const std::string &line : {std::string("a state that never comes did not come within 100 ms\n"), main_window,
+                                  std::string("  menus posted: 0\n"), "  keyboard focus: " + hex(win) + " \"vorna\"\n",
+                                  std::string("  pointer free, keyboard free\n")}) {
+    EXPECT_NE(report.find(line), std::string::npos) << "no \"" << line << "\" in:\n" << report;
+  }
+
+  // "Circuit" posted: its menu's window, the focus in it, the grabs held.
+  outside::keys({"alt+c"});
+  Window menu = 0;
+  ASSERT_TRUE(outside::await("the menu posted", [&menu] {
+    std::vector<Window> menus = outside::posted_menus();
+    menu = menus.size() == 1 ? menus[0] : 0;
+    return menu != 0 && outside::focus_window() == menu;
+  }));
+  report = report_of_a_wait_given_up();
+  for (const std::string &line : {main_window, std::string("  menus posted: 1\n"),
+                                  "  keyboard focus: " + hex(menu) + " \"\"\n",
+                                  std::string("  pointer grabbed by a client, keyboard grabbed by a client\n")}) {
+    EXPECT_NE(report.find(line), std::string::npos) << "no \"" << line << "\" in:\n" << report;
+  }
+  EXPECT_NE(report.find(hex(menu) + " \"\" at "), std::string::npos) << report;
+  EXPECT_NE(report.find(", override-redirect: a posted menu\n"), std::string::npos) << report;
+}
 
 // A resource limit for the processes this test starts while it lives: they
 // inherit it from the moment they are forked. This process writes and
@@ -388,12 +392,13 @@ TEST(Blackbox, SaveBeyondTheFileSizeLimitFailsAndTheEditorGoesOn) {
   }
   Window win = editor->wait_for_window();
   ASSERT_NE(win, 0u);
-  std::string main_window = std::to_string(win);
-  keys(main_window, {"alt+c", "s"});
-  std::string message = window_named("msg_dialog_popup");
-  EXPECT_FALSE(message.empty()) << "no message of the failed save";
-  if (!message.empty()) keys(message, {"Return"});
-  keys(main_window, {"alt+c", "e"});
+  ASSERT_TRUE(outside::choose(win, 'c', 's').made);
+  Window message = outside::await_window("msg_dialog_popup");  // the failed save's
+  ASSERT_NE(message, 0u);
+  ASSERT_TRUE(outside::focus(message));
+  outside::keys({"Return"});
+  ASSERT_TRUE(outside::await_gone(message, "the message"));
+  ASSERT_TRUE(outside::choose(win, 'c', 'e').made);
   harness::Run run = editor->finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.signal, 0);
@@ -414,29 +419,26 @@ TEST(Blackbox, LibraryFilesThatAreFifosDoNotHangTheEditor) {
   harness::Process editor({}, lib.env());
   Window win = editor.wait_for_window();
   ASSERT_NE(win, 0u);
-  std::string main_window = std::to_string(win);
   const std::string lib_id_message =
       "Read Dag: Cannot read Library Identification in " + lib.cells() + "\n";
 
-  keys(main_window, {"alt+s", "e"});  // "Enter Cell"
-  EXPECT_FALSE(window_named("cell_dialog").empty()) << "no cell dialog";
-  EXPECT_TRUE(editor.wait_for_output(lib_id_message, 2000));
-  EXPECT_TRUE(editor.wait_for_output(
-      "Read Parcell-Lib: " + lib.dags() + "/parcells.lst is not a regular file\n", 2000));
+  ASSERT_TRUE(outside::choose(win, 's', 'e').made);  // "Enter Cell"
+  EXPECT_NE(outside::await_window("cell_dialog"), 0u);
+  EXPECT_TRUE(editor.wait_for_output(lib_id_message));
+  EXPECT_TRUE(editor.wait_for_output("Read Parcell-Lib: " + lib.dags() + "/parcells.lst is not a regular file\n"));
 
   // "Save as" checks the new name against the basic cells, reading LIB_ID again.
-  keys(main_window, {"alt+c", "a"});
-  std::string prompt = window_named("prompt_dialog_popup");
-  ASSERT_FALSE(prompt.empty());
-  ASSERT_EQ(xdotool({"windowfocus", "--sync", prompt}), 0);
-  xdotool({"type", "--delay", "30", "fresh"});
-  keys(prompt, {"Return"});
+  ASSERT_TRUE(outside::choose(win, 'c', 'a').made);
+  Window prompt = outside::await_window("prompt_dialog_popup");
+  ASSERT_NE(prompt, 0u);
+  ASSERT_TRUE(outside::focus(prompt));
+  outside::type("fresh");
+  outside::keys({"Return"});
+  ASSERT_TRUE(outside::await_gone(prompt, "the prompt"));
   std::string saved = lib.dags() + "/fresh.dag";
-  for (int i = 0; i < 100 && !std::filesystem::exists(saved); i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_TRUE(outside::await("the file " + saved, [&saved] { return std::filesystem::exists(saved); }));
 
-  keys(main_window, {"alt+c", "e"});
+  ASSERT_TRUE(outside::choose(win, 'c', 'e').made);
   harness::Run run = editor.finish();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/harness.h"
+#include "tests/ui/outside.h"
 
 #include "base/shorten.h"
 #include "db/wire_edits.h"
@@ -740,7 +741,8 @@ bool read_some(int fd, std::string *out) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string> &words, const std::vector<std::string> &env) {
+Process::Process(const std::vector<std::string> &words, const std::vector<std::string> &env)
+    : windows_before_(outside::windows_of_class("Vorna")) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   std::string path = std::string(VORNA_BIN_DIR) + "/vorna";
@@ -784,41 +786,44 @@ Process::~Process() {
 }
 
 Window Process::wait_for_window(int timeout_ms) {
-  Display *dpy = display();
-  auto start = Clock::now();
-  while (elapsed_ms(start) < timeout_ms) {
-    Window root_return, parent, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(dpy, DefaultRootWindow(dpy), &root_return, &parent, &children, &n);
-    Window found = 0;
-    for (unsigned i = 0; i < n && found == 0; i++) {
-      XClassHint hint;
-      XWindowAttributes attr;
-      if (XGetClassHint(dpy, children[i], &hint) == 0) continue;
-      bool ours = std::strcmp(hint.res_class, "Vorna") == 0;
-      XFree(hint.res_name);
-      XFree(hint.res_class);
-      if (ours && XGetWindowAttributes(dpy, children[i], &attr) != 0 &&
-          attr.map_state == IsViewable) {
-        found = children[i];
+  Window found = 0;
+  // The editor draws the titles of its menu bar only from its event loop,
+  // after the events of its start, among them the map of its main window on
+  // which the toolkit makes the grabs of the menus' mnemonics: keys sent
+  // before then would be lost. A window of an editor that ended but that the
+  // server has not yet taken down is not this one.
+  outside::await("the editor's main window shown with the titles of its menu bar", [this, &found] {
+    found = 0;
+    for (Window w : outside::windows_of_class("Vorna")) {
+      if (std::find(windows_before_.begin(), windows_before_.end(), w) == windows_before_.end() &&
+          outside::viewable(w)) {
+        found = w;
       }
     }
-    if (children != nullptr) XFree(children);
-    if (found != 0) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return 0;
+    return found != 0 && outside::several_colours(found, 0, 0, 300, 28);
+  }, timeout_ms);
+  return found;
 }
 
 bool Process::wait_for_output(const std::string &text, int timeout_ms) {
   auto start = Clock::now();
+  const char *why = nullptr;
   while (out_.find(text) == std::string::npos) {
     long left = timeout_ms - elapsed_ms(start);
-    if (left <= 0) return false;
+    if (left <= 0) {
+      why = "did not come within ";
+      break;
+    }
     pollfd fd{out_fd_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) > 0 && !read_some(out_fd_, &out_)) return false;
+    if (poll(&fd, 1, static_cast<int>(left)) > 0 && !read_some(out_fd_, &out_)) {
+      why = "had not come when the output ended, after ";
+      break;
+    }
   }
-  return true;
+  if (why == nullptr) return true;
+  ADD_FAILURE() << "the output \"" << text << "\" " << why << elapsed_ms(start)
+                << " ms; the editor's output so far:\n" << out_ << outside::screen_report();
+  return false;
 }
 
 Run Process::finish(int timeout_ms) {
@@ -833,6 +838,7 @@ Run Process::finish(int timeout_ms) {
     long left = timeout_ms - elapsed_ms(start);
     if (left <= 0) {
       run.timed_out = true;
+      ADD_FAILURE() << "the editor did not end within " << timeout_ms << " ms\n" << outside::screen_report();
       kill(pid_, SIGKILL);
       break;
     }

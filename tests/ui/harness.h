@@ -195,17 +195,25 @@ class Process {
   Process(const Process &) = delete;
   Process &operator=(const Process &) = delete;
   int pid() const { return pid_; }
-  // Waits for its top-level window of class "Vorna" to be viewable; 0 if none.
-  Window wait_for_window(int timeout_ms = 10000);
-  // Reads its standard output until it holds `text`; false after timeout_ms.
-  bool wait_for_output(const std::string &text, int timeout_ms = 10000);
-  Run finish(int timeout_ms = 10000);  // waits for the end, collecting output
+  // The waits below give up only after the time given, long enough for a
+  // loaded machine: when one gives up, it fails the test with what the X
+  // server showed then (outside::screen_report()).
+  // Waits until its top-level window (class "Vorna") is viewable and the
+  // editor's event loop runs, ready for keys: its menu bar shows the titles.
+  // 0 if it does not come.
+  Window wait_for_window(int timeout_ms = 20000);
+  // Reads its standard output until it holds `text`; false after timeout_ms
+  // or when the output ends first.
+  bool wait_for_output(const std::string &text, int timeout_ms = 20000);
+  // Waits for the end, collecting the output; kills it after timeout_ms.
+  Run finish(int timeout_ms = 20000);
 
  private:
   int pid_;
   int out_fd_;
   int err_fd_;
   std::string out_;  // standard output read so far
+  std::vector<Window> windows_before_;  // editors' windows the server had when this one started
 };
 
 }  // namespace harness
