@@ -7,7 +7,7 @@ PKGS=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
       libmotif-dev libxt-dev libx11-dev libxmu-dev libxtst-dev libxfixes-dev
       flex bison
       xvfb xfonts-base xfonts-75dpi
-      xdotool x11-apps x11-utils netpbm
+      x11-apps x11-utils netpbm
       clang libclang-rt-14-dev)
 
 missing=()
