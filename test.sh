@@ -51,14 +51,21 @@ count() {  # adds a ctest log's totals to passed/failed
   passed=$((passed + total - nfail - nskip)); failed=$((failed + nfail)); skipped=$((skipped + nskip))
 }
 
-echo "== fuzz targets (${FUZZ_SECONDS}s each)"
+# The targets are independent and single-threaded: they run side by side.
+echo "== fuzz targets (${FUZZ_SECONDS}s each, side by side)"
 shopt -s nullglob
+fuzz_pids=()
 for f in build-fuzz/bin/fuzz_*; do
   name=$(basename "$f")
   seeds="$ROOT/tests/fuzz/corpus/${name#fuzz_}"
   mkdir -p "$TMPD/$name"
-  if "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$TMPD/$name" "$seeds" \
-       >"$TMPD/$name.log" 2>&1; then
+  "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$TMPD/$name" "$seeds" \
+    >"$TMPD/$name.log" 2>&1 &
+  fuzz_pids+=("$!:$name")
+done
+for entry in "${fuzz_pids[@]}"; do
+  name=${entry#*:}
+  if wait "${entry%%:*}"; then
     echo "$name: ok"; passed=$((passed + 1))
   else
     echo "$name: FAILED"; tail -n 40 "$TMPD/$name.log"; failed=$((failed + 1))
