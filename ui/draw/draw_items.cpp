@@ -63,7 +63,7 @@ void draw_ge(Drawable d, Graph *g, int e, int style, const char *color_name) {
       break;
   }
   WireShapes shapes;
-  add_edge_line(&shapes, map, from, to);
+  add_edge_line(&shapes, map, from, to, x1, y1, x2, y2);
   add_wire_decorations(g, e, x1, y1, x2, y2, &shapes);
   draw_wire_shapes(dpy, d, g, shapes, pixel, frame ? 3 : 2);
 }
@@ -175,7 +175,7 @@ std::vector<XRectangle> edge_area(Drawable d, Graph *g, int e) {
   int x1 = map.x(from.x), y1 = map.y(from.y);
   int x2 = map.x(to.x), y2 = map.y(to.y);
   WireShapes shapes;
-  add_edge_line(&shapes, map, from, to);
+  add_edge_line(&shapes, map, from, to, x1, y1, x2, y2);
   add_wire_decorations(g, e, x1, y1, x2, y2, &shapes);
   add_covered(g, shapes, (edge.flags & GE_FRAME) ? 3 : 2, &area);
   return area;

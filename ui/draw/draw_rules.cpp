@@ -552,9 +552,14 @@ bool edge_drawn(const Graph *g, int e) {
   return valid_node(g, edge.from) && valid_node(g, edge.to);
 }
 
-void add_edge_line(WireShapes *out, const PixelMapping &map, const GraphNode &from, const GraphNode &to) {
+void add_edge_line(WireShapes *out, const PixelMapping &map, const GraphNode &from, const GraphNode &to, int x1,
+                   int y1, int x2, int y2) {
   XSegment s;
-  if (clip_to_plane(map, from.x, from.y, to.x, to.y, &s)) out->lines.push_back(s);
+  if (on_plane(x1, y1) && on_plane(x2, y2))
+    s = {static_cast<short>(x1), static_cast<short>(y1), static_cast<short>(x2), static_cast<short>(y2)};
+  else if (!clip_to_plane(map, from.x, from.y, to.x, to.y, &s))
+    return;
+  out->lines.push_back(s);
 }
 
 void add_wire_decorations(const Graph *g, int e, int x1, int y1, int x2, int y2,

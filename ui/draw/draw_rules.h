@@ -159,9 +159,11 @@ bool edge_drawn(const Graph *g, int e);
 // Whether a wire from (x1, y1) to (x2, y2) shows texts beside it: its width
 // label, and its name when the names are shown.
 bool wire_shows_texts(const GraphEdge &edge, int x1, int y1, int x2, int y2);
-// The line of an edge between the nodes from and to, on map: its part on
-// the plane (clip_to_plane), none when no part lies there.
-void add_edge_line(WireShapes *out, const PixelMapping &map, const GraphNode &from, const GraphNode &to);
+// The line of an edge between the nodes from and to, whose pixels on map
+// are (x1, y1) and (x2, y2): its part on the plane (clip_to_plane), none
+// when no part lies there.
+void add_edge_line(WireShapes *out, const PixelMapping &map, const GraphNode &from, const GraphNode &to, int x1,
+                   int y1, int x2, int y2);
 // What a wire carries beside its line: junction dots at free ends
 // (`dotted`, when given, marks the nodes that have theirs already), the
 // direction triangles of connectors at its ends, the slash and label of its

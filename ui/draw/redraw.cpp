@@ -88,7 +88,7 @@ void draw_wires_normal(Drawable d, Graph *g, const std::vector<int> &wires) {
     map(edge.from);
     map(edge.to);
     size_t a = static_cast<size_t>(edge.from), b = static_cast<size_t>(edge.to);
-    add_edge_line(&shapes, mapping, g->nodes[edge.from], g->nodes[edge.to]);
+    add_edge_line(&shapes, mapping, g->nodes[edge.from], g->nodes[edge.to], px[a], py[a], px[b], py[b]);
     add_wire_decorations(g, e, px[a], py[a], px[b], py[b], &shapes, &dotted);
   }
   for (int n : touched) mapped[static_cast<size_t>(n)] = dotted[static_cast<size_t>(n)] = 0;
