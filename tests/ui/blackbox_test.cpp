@@ -125,6 +125,16 @@ TEST(Blackbox, MainWindowIsNineTenthsOfTheScreenWithABlackCanvas) {
 }
 
 // What a window manager sends when the designer closes the window.
+// Types text into the prompt the editor shows and presses Return; false
+// (the test failed) when the prompt does not come or does not go.
+bool answer_prompt(const std::string &text) {
+  Window prompt = outside::await_window("prompt_dialog_popup");
+  if (prompt == 0 || !outside::focus(prompt)) return false;
+  outside::type(text);
+  outside::keys({"Return"});
+  return outside::await_gone(prompt, "the prompt");
+}
+
 void close_window(Window win) {
   Display *dpy = outside::display();
   XEvent e{};
@@ -205,12 +215,7 @@ TEST(Blackbox, ReadSaveUnderANewNameAndExitThroughTheMenus) {
 
   // "Save as" under a new name.
   ASSERT_TRUE(outside::choose(win, 'c', 'a').made);
-  Window prompt = outside::await_window("prompt_dialog_popup");
-  ASSERT_NE(prompt, 0u);
-  ASSERT_TRUE(outside::focus(prompt));
-  outside::type("buf_copy");
-  outside::keys({"Return"});
-  ASSERT_TRUE(outside::await_gone(prompt, "the prompt"));
+  ASSERT_TRUE(answer_prompt("buf_copy"));
   std::string saved = lib + "/dags/buf_copy.dag";
   ASSERT_TRUE(outside::await("the file " + saved, [&saved] { return std::filesystem::exists(saved); }));
 
@@ -265,12 +270,7 @@ TEST(Blackbox, ClosingFromTheWindowManagerAsksAboutAnUnsavedEdit) {
   ASSERT_TRUE(enter_comment.made);
   ASSERT_TRUE(outside::await_mode_cursor(enter_comment, "the cursor of Enter Comment"));
   outside::click(1);
-  Window prompt = outside::await_window("prompt_dialog_popup");
-  ASSERT_NE(prompt, 0u);
-  ASSERT_TRUE(outside::focus(prompt));
-  outside::type("unsaved note");
-  outside::keys({"Return"});
-  ASSERT_TRUE(outside::await_gone(prompt, "the prompt"));
+  ASSERT_TRUE(answer_prompt("unsaved note"));
 
   // Each question answered by keys; the next close asks again only if the
   // editor lived on.
@@ -429,12 +429,7 @@ TEST(Blackbox, LibraryFilesThatAreFifosDoNotHangTheEditor) {
 
   // "Save as" checks the new name against the basic cells, reading LIB_ID again.
   ASSERT_TRUE(outside::choose(win, 'c', 'a').made);
-  Window prompt = outside::await_window("prompt_dialog_popup");
-  ASSERT_NE(prompt, 0u);
-  ASSERT_TRUE(outside::focus(prompt));
-  outside::type("fresh");
-  outside::keys({"Return"});
-  ASSERT_TRUE(outside::await_gone(prompt, "the prompt"));
+  ASSERT_TRUE(answer_prompt("fresh"));
   std::string saved = lib.dags() + "/fresh.dag";
   EXPECT_TRUE(outside::await("the file " + saved, [&saved] { return std::filesystem::exists(saved); }));
 

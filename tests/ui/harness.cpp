@@ -573,8 +573,10 @@ long count_pixels_in(Widget w, int x, int y, int width, int height, Rgb colour) 
   return n;
 }
 
-unsigned long cursor_serial() {
-  XFixesCursorImage *image = XFixesGetCursorImage(display());
+unsigned long cursor_serial() { return cursor_serial(display()); }
+
+unsigned long cursor_serial(Display *dpy) {
+  XFixesCursorImage *image = XFixesGetCursorImage(dpy);
   if (image == nullptr) throw std::runtime_error("XFixesGetCursorImage failed");
   unsigned long serial = image->cursor_serial;
   XFree(image);

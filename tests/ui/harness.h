@@ -125,8 +125,9 @@ long count_pixels_not(Widget w, Rgb colour);
 long count_pixels_in(Widget w, int x, int y, int width, int height, Rgb colour);
 
 // The serial number of the cursor the server shows now (XFixes): equal
-// serials are the same cursor.
+// serials are the same cursor. Asked on the editor's connection, or on dpy.
 unsigned long cursor_serial();
+unsigned long cursor_serial(Display *dpy);
 
 // ---- pointer and keys (XTest) --------------------------------------------------
 

@@ -4,11 +4,12 @@
 
 #include "tests/ui/outside.h"
 
+#include "tests/ui/harness.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -411,13 +412,7 @@ void click(int button) {
   XSync(dpy, False);
 }
 
-unsigned long cursor_serial() {
-  XFixesCursorImage *image = XFixesGetCursorImage(display());
-  if (image == nullptr) throw std::runtime_error("XFixesGetCursorImage failed");
-  unsigned long serial = image->cursor_serial;
-  XFree(image);
-  return serial;
-}
+unsigned long cursor_serial() { return harness::cursor_serial(display()); }
 
 Choice choose(Window main, char menu, char entry) {
   Choice choice;
