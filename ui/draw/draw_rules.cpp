@@ -215,8 +215,11 @@ bool leaving_point(double ax, double ay, double bx, double by, WorldSpan sx, Wor
 
 }  // namespace
 
-bool clip_to_plane(const PixelMapping &map, double x1, double y1, double x2, double y2, XSegment *out) {
-  int px1 = map.x(x1), py1 = map.y(y1), px2 = map.x(x2), py2 = map.y(y2);
+namespace {
+
+// clip_to_plane, given the pixels of the ends on map: (px1, py1), (px2, py2).
+bool clip_mapped(const PixelMapping &map, double x1, double y1, double x2, double y2, int px1, int py1, int px2,
+                 int py2, XSegment *out) {
   const bool first_on = on_plane(px1, py1), second_on = on_plane(px2, py2);
   if (!first_on || !second_on) {
     // Each end beyond the plane moves to where the line from the other end
@@ -235,6 +238,12 @@ bool clip_to_plane(const PixelMapping &map, double x1, double y1, double x2, dou
   out->x1 = static_cast<short>(px1), out->y1 = static_cast<short>(py1);
   out->x2 = static_cast<short>(px2), out->y2 = static_cast<short>(py2);
   return true;
+}
+
+}  // namespace
+
+bool clip_to_plane(const PixelMapping &map, double x1, double y1, double x2, double y2, XSegment *out) {
+  return clip_mapped(map, x1, y1, x2, y2, map.x(x1), map.y(y1), map.x(x2), map.y(y2), out);
 }
 
 XRectangle clamped_rect(int x, int y, int w, int h) {
@@ -555,11 +564,7 @@ bool edge_drawn(const Graph *g, int e) {
 void add_edge_line(WireShapes *out, const PixelMapping &map, const GraphNode &from, const GraphNode &to, int x1,
                    int y1, int x2, int y2) {
   XSegment s;
-  if (on_plane(x1, y1) && on_plane(x2, y2))
-    s = {static_cast<short>(x1), static_cast<short>(y1), static_cast<short>(x2), static_cast<short>(y2)};
-  else if (!clip_to_plane(map, from.x, from.y, to.x, to.y, &s))
-    return;
-  out->lines.push_back(s);
+  if (clip_mapped(map, from.x, from.y, to.x, to.y, x1, y1, x2, y2, &s)) out->lines.push_back(s);
 }
 
 void add_wire_decorations(const Graph *g, int e, int x1, int y1, int x2, int y2,
