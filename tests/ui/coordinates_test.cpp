@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace {
 
@@ -60,6 +61,8 @@ TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
   PixelMapping m;
   m.sx = m.sy = reduced_size(777);  // 761: world 0.5 is pixel 388
   const int L = PLANE_LIMIT, mid = 388;
+  // The world x and y of the plane's east and south edges.
+  const double hi = (L - 0.01 * m.sx) / m.sx;
   struct LineCase {
     double x1, y1, x2, y2;
     bool drawn;
@@ -76,6 +79,14 @@ TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
       // down with both ends saturating the pixels.
       {0.5, 0.5, 1e300, 2e300, true, mid, mid, mid + (L - mid) / 2, L},
       {0.5, 0.5, 3e7, 1e7, true, mid, mid, L, mid + (L - mid) / 3},
+      // Both ends beyond the plane, one just beyond it and the other very
+      // far: the part drawn is where the true line crosses the plane, each
+      // way round, straight across and slanted (y = 0.5 + (45 - x) / 2).
+      {45, 0.5, -1e300, 0.5, true, L, mid, -L, mid},
+      {-1e300, 0.5, 45, 0.5, true, -L, mid, L, mid},
+      {45, 0.5, -2e300, 1e300, true, L, m.y(0.5 + (45 - hi) / 2), m.x(45 - 2 * (hi - 0.5)), L},
+      {45, 0.5, -2e17, 1e17, true, L, m.y(0.5 + (45 - hi) / 2), m.x(45 - 2 * (hi - 0.5)), L},
+      {-2e300, 1e300, 45, 0.5, true, m.x(45 - 2 * (hi - 0.5)), L, L, m.y(0.5 + (45 - hi) / 2)},
       // Wholly beyond one edge, and beyond two edges past a corner.
       {1e300, 0.3, 1e300, 0.7, false, 0, 0, 0, 0},
       {60, 0.1, 1e300, 0.2, false, 0, 0, 0, 0},
@@ -83,14 +94,16 @@ TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
       {-1e300, 60, -60, 1e300, false, 0, 0, 0, 0},
   };
   for (const LineCase &c : cases) {
+    std::ostringstream line;
+    line << "the line from " << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+    SCOPED_TRACE(line.str());
     XSegment s{};
-    ASSERT_EQ(clip_to_plane(m, c.x1, c.y1, c.x2, c.y2, &s), c.drawn)
-        << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    ASSERT_EQ(clip_to_plane(m, c.x1, c.y1, c.x2, c.y2, &s), c.drawn);
     if (!c.drawn) continue;
-    EXPECT_NEAR(s.x1, c.px1, 1) << c.x1 << "," << c.y1;
-    EXPECT_NEAR(s.y1, c.py1, 1) << c.x1 << "," << c.y1;
-    EXPECT_NEAR(s.x2, c.px2, 1) << c.x2 << "," << c.y2;
-    EXPECT_NEAR(s.y2, c.py2, 1) << c.x2 << "," << c.y2;
+    EXPECT_NEAR(s.x1, c.px1, 1);
+    EXPECT_NEAR(s.y1, c.py1, 1);
+    EXPECT_NEAR(s.x2, c.px2, 1);
+    EXPECT_NEAR(s.y2, c.py2, 1);
     EXPECT_TRUE(on_plane(s.x1, s.y1) && on_plane(s.x2, s.y2));
   }
   // Ends on the plane keep their pixels exactly.

@@ -299,8 +299,14 @@ void expect_drawn_along_true_line(const LineRow &row) {
   // The true line in canvas pixels, the mapping without truncation or
   // saturation (ends up to about 1e305).
   const double sx = reduced_size(harness::width(draw_area_w)), sy = reduced_size(harness::height(draw_area_w));
-  const double ax = row.x1 * sx + 0.01 * sx, ay = row.y1 * sy + 0.01 * sy;
-  const double bx = row.x2 * sx + 0.01 * sx, by = row.y2 * sy + 0.01 * sy;
+  const double start_x = row.x1 * sx + 0.01 * sx, start_y = row.y1 * sy + 0.01 * sy;
+  const double end_x = row.x2 * sx + 0.01 * sx, end_y = row.y2 * sy + 0.01 * sy;
+  // Measured from the nearer end (a): from a far one, every point of the
+  // line would round to that end.
+  const bool start_nearer = std::max(std::fabs(start_x), std::fabs(start_y)) <=
+                            std::max(std::fabs(end_x), std::fabs(end_y));
+  const double ax = start_nearer ? start_x : end_x, ay = start_nearer ? start_y : end_y;
+  const double bx = start_nearer ? end_x : start_x, by = start_nearer ? end_y : start_y;
   const double len = std::hypot(bx - ax, by - ay), ux = (bx - ax) / len, uy = (by - ay) / len;
   auto distance = [&](double x, double y) {
     double along = (x - ax) * ux + (y - ay) * uy;
@@ -310,7 +316,9 @@ void expect_drawn_along_true_line(const LineRow &row) {
   };
   const double reach = 1 + std::sqrt(2.0) + 1e-6;
   // The junction dot at the start lies around it.
-  auto at_start = [&](double x, double y, double r) { return std::fabs(x - ax) <= r && std::fabs(y - ay) <= r; };
+  auto at_start = [&](double x, double y, double r) {
+    return std::fabs(x - start_x) <= r && std::fabs(y - start_y) <= r;
+  };
   auto yellow = [&](int x, int y) {
     return im.pixels[static_cast<size_t>(y - im.y) * static_cast<size_t>(im.width) + static_cast<size_t>(x - im.x)] ==
            color_yellow.pixel;
@@ -370,6 +378,9 @@ TEST_P(FarLines, AreDrawnAlongTheirTrueLine) {
 
 const LineRow line_rows[] = {
     // From a pin's place straight down to within 1e-300 of the vertical.
+    // Fitted, the line also passes with its pixels clamped to 16 bits: the
+    // row guards against a far pixel cast into them, which wraps onto the
+    // canvas.
     {"down_to_1e300", 0.75, 0.5, 1.0, 1e300, FITTED, true},
     {"down_to_1e300_zoomed", 0.75, 0.5, 1.0, 1e300, AROUND_START, true},
     {"down_to_1e300_far_corner", 0.99, 0.99, 1.1, 1e300, FAR_CORNER, true},
@@ -381,7 +392,14 @@ const LineRow line_rows[] = {
     {"slant_to_1e7_zoomed", 0.5, 0.5, 3e7, 1e7, AROUND_START, true},
     // Both ends far, the line across the canvas at y = 0.525.
     {"across_from_far_to_far", -1e300, 0.5, 3e300, 0.6, FITTED, true},
-    // Wholly beyond the east edge of the plane: nothing of it is drawn.
+    // Both ends beyond the plane, one near it and one very far, each way
+    // round: across the canvas at y = 0.9, and slanted down to the west.
+    {"near_east_to_far_west", 100, 0.9, -1e300, 0.9, FITTED, true},
+    {"far_west_to_near_east", -1e300, 0.9, 100, 0.9, FITTED, true},
+    {"slant_near_east_to_far_south_west", 100, -49.55, -2e300, 1e300, FITTED, true},
+    {"slant_far_south_west_to_near_east", -2e300, 1e300, 100, -49.55, FITTED, true},
+    // Wholly beyond the east edge of the plane: nothing of it is drawn. It
+    // guards, as down_to_1e300 does, against pixels wrapped onto the canvas.
     {"wholly_beyond_east", 1e300, 0.3, 1e300, 0.7, FITTED, false},
 };
 

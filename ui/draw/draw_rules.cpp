@@ -172,21 +172,24 @@ WorldSpan plane_span(double reduced) {
   return {(-PLANE_LIMIT - off) / reduced, (PLANE_LIMIT - off) / reduced};
 }
 
-// The line from the world point a toward b within the spans of the plane
-// (Liang and Barsky): where it leaves them, a + t * (b - a) with t in 0..1;
-// false when it misses them. Worked out from a, so that the point is exact
-// when a is near and b however far, in halves, so that no difference
-// overflows; the span it leaves by holds exactly, and the point is kept
-// within the spans, where it lies but for rounding.
-bool leaving_point(double ax, double ay, double bx, double by, WorldSpan sx, WorldSpan sy, double *x,
-                   double *y) {
-  ax /= 2, ay /= 2, bx /= 2, by /= 2;
-  const double dx = bx - ax, dy = by - ay;
+// Where the line from the world point a toward b enters the spans of the
+// plane and where it leaves them (Liang and Barsky): a + t * (b - a) with
+// t in 0..1, the entry a itself when a lies within them; false when the
+// line misses them. Both points are worked out from a, so that they are
+// exact when a is near and b however far, in halves, so that no difference
+// overflows; the span a point crosses holds exactly, and the points are
+// kept within the spans, where they lie but for rounding.
+struct WorldPoint {
+  double x, y;
+};
+bool plane_crossings(WorldPoint a, WorldPoint b, WorldSpan sx, WorldSpan sy, WorldPoint *enters, WorldPoint *leaves) {
+  const double ax = a.x / 2, ay = a.y / 2;
+  const double dx = b.x / 2 - ax, dy = b.y / 2 - ay;
   // p * t <= q for x >= lo, x <= hi, y >= lo, y <= hi.
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {ax - sx.lo / 2, sx.hi / 2 - ax, ay - sy.lo / 2, sy.hi / 2 - ay};
   double t0 = 0, t1 = 1;
-  int leaves_by = -1;
+  int enters_by = -1, leaves_by = -1;
   for (int k = 0; k < 4; ++k) {
     if (p[k] == 0) {
       if (q[k] < 0) return false;
@@ -195,45 +198,49 @@ bool leaving_point(double ax, double ay, double bx, double by, WorldSpan sx, Wor
     double t = q[k] / p[k];
     if (p[k] < 0) {
       if (t > t1) return false;
-      t0 = std::max(t0, t);
+      if (t > t0) t0 = t, enters_by = k;
     } else {
       if (t < t0) return false;
       if (t < t1) t1 = t, leaves_by = k;
     }
   }
-  *x = std::clamp(2 * (ax + t1 * dx), sx.lo, sx.hi);
-  *y = std::clamp(2 * (ay + t1 * dy), sy.lo, sy.hi);
-  switch (leaves_by) {
-    case 0: *x = sx.lo; break;
-    case 1: *x = sx.hi; break;
-    case 2: *y = sy.lo; break;
-    case 3: *y = sy.hi; break;
-    default: break;  // b lies within the spans
-  }
+  auto point_at = [&](double t, int by) {
+    WorldPoint at{std::clamp(2 * (ax + t * dx), sx.lo, sx.hi), std::clamp(2 * (ay + t * dy), sy.lo, sy.hi)};
+    switch (by) {
+      case 0: at.x = sx.lo; break;
+      case 1: at.x = sx.hi; break;
+      case 2: at.y = sy.lo; break;
+      case 3: at.y = sy.hi; break;
+      default: break;  // the end itself lies within the spans
+    }
+    return at;
+  };
+  *enters = point_at(t0, enters_by);
+  *leaves = point_at(t1, leaves_by);
   return true;
 }
 
-}  // namespace
-
-namespace {
+// How far the world point lies beyond the spans, in the larger direction.
+double beyond_spans(WorldPoint a, WorldSpan sx, WorldSpan sy) {
+  return std::max({sx.lo - a.x, a.x - sx.hi, sy.lo - a.y, a.y - sy.hi, 0.0});
+}
 
 // clip_to_plane, given the pixels of the ends on map: (px1, py1), (px2, py2).
 bool clip_mapped(const PixelMapping &map, double x1, double y1, double x2, double y2, int px1, int py1, int px2,
                  int py2, XSegment *out) {
   const bool first_on = on_plane(px1, py1), second_on = on_plane(px2, py2);
   if (!first_on || !second_on) {
-    // Each end beyond the plane moves to where the line from the other end
-    // leaves it.
+    // Both crossings come from the end nearer the plane: worked out from a
+    // far end, every parameter of the clip would round to its end.
     const WorldSpan sx = plane_span(map.sx), sy = plane_span(map.sy);
-    double x, y;
-    if (!second_on) {
-      if (!leaving_point(x1, y1, x2, y2, sx, sy, &x, &y)) return false;  // wholly beyond the plane
-      px2 = map.x(x), py2 = map.y(y);
-    }
-    if (!first_on) {
-      if (!leaving_point(x2, y2, x1, y1, sx, sy, &x, &y)) return false;
-      px1 = map.x(x), py1 = map.y(y);
-    }
+    const WorldPoint first{x1, y1}, second{x2, y2};
+    const bool from_first = first_on || (!second_on && beyond_spans(first, sx, sy) <= beyond_spans(second, sx, sy));
+    WorldPoint enters, leaves;
+    if (!plane_crossings(from_first ? first : second, from_first ? second : first, sx, sy, &enters, &leaves))
+      return false;  // wholly beyond the plane
+    const WorldPoint &at_first = from_first ? enters : leaves, &at_second = from_first ? leaves : enters;
+    if (!first_on) px1 = map.x(at_first.x), py1 = map.y(at_first.y);
+    if (!second_on) px2 = map.x(at_second.x), py2 = map.y(at_second.y);
   }
   out->x1 = static_cast<short>(px1), out->y1 = static_cast<short>(py1);
   out->x2 = static_cast<short>(px2), out->y2 = static_cast<short>(py2);
