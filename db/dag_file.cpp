@@ -377,9 +377,18 @@ ssize_t read_retrying(int fd, char *dst, size_t len) {
 // The whole regular file at path into buf, one buffer of the file's size;
 // false when it cannot be read. With read_as, the stamp of the bytes read.
 bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
+  // Whether the file came through a link is told by a look at the entry
+  // before the open, matched with the file opened: an entry that was a
+  // regular file then is this one only when device and inode agree (one
+  // changed in between counts as reached through a link, which a save takes
+  // for a change).
+  struct stat entry;
+  const bool looked = lstat(path, &entry) == 0;
   struct stat st;
   int fd = open_library_file(path, &st);
   if (fd < 0) return false;
+  const bool linked =
+      !(looked && S_ISREG(entry.st_mode) && entry.st_dev == st.st_dev && entry.st_ino == st.st_ino);
   buf.clear();
   buf.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
@@ -393,7 +402,7 @@ bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
     buf.append(more, static_cast<size_t>(n));
   close(fd);
   if (n != 0) return false;
-  if (read_as != nullptr) *read_as = stamp_of_bytes(path, st, buf.data(), buf.size());
+  if (read_as != nullptr) *read_as = stamp_of_bytes(st, buf.data(), buf.size(), linked);
   return true;
 }
 
@@ -500,14 +509,15 @@ bool open_in_library(Writer &wr, const std::string &path) {
 }
 
 // The fallback "/tmp/<name>.dag", made exclusively and never through a link;
-// a unique name when that one is taken.
+// a unique name when that one is taken. Every user shares that directory:
+// the copy is the saver's alone (0600), whatever the design's own file
+// allowed.
 bool open_fallback(Writer &wr, const char *name) {
   std::string path = std::string("/tmp/") + name + ".dag";
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0 && errno == EEXIST) {
     path = std::string("/tmp/") + name + ".XXXXXX.dag";
-    fd = mkostemps(path.data(), 4, O_CLOEXEC);
-    if (fd >= 0) fchmod(fd, creation_mode());
+    fd = mkostemps(path.data(), 4, O_CLOEXEC);  // made 0600
   }
   printf("writing to %s\n", path.c_str());
   if (fd >= 0 && (wr.out = fdopen(fd, "w")) == nullptr) {
@@ -530,7 +540,12 @@ void finish_file(Writer &wr) {
   if (wr.out == nullptr) return;
   bool ok = wr.in_library ? finish_replacement(&wr.library, wr.written) : close_checked(wr.out);
   wr.out = nullptr;
-  if (!ok) {
+  if (!ok && wr.in_library && wr.library.renamed) {
+    // In place, but not known to survive a crash: no save yet.
+    printf("cannot sync the directory of file %s\n", wr.target.c_str());
+    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
+    wr.failed = true;
+  } else if (!ok) {
     if (!wr.in_library) unlink(wr.target.c_str());
     printf("cannot write file %s\n", wr.target.c_str());
     wr.failed = true;

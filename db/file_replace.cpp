@@ -18,7 +18,9 @@ mode_t creation_mode() {
 
 namespace {
 
-// Opens the directory of file and looks at file's entry in it without
+// Opens the directory of file by its path (a link among the directories
+// above is followed: the caller's device and inode check of the entry is
+// what tells it is the file meant) and looks at file's entry in it without
 // following a link: r names them, *exists tells whether the entry is
 // there, st what it is. false when the directory cannot be opened.
 bool open_entry(Replacement *r, const std::string &file, struct stat *st, bool *exists) {
@@ -36,6 +38,22 @@ bool open_entry(Replacement *r, const std::string &file, struct stat *st, bool *
 // through a link.
 bool is_known_through_link(const struct stat &st, const FileStamp &known) {
   return known.exists && known.linked && S_ISREG(st.st_mode) && st.st_dev == known.dev && st.st_ino == known.ino;
+}
+
+// Whether the file st describes, the entry name of dir, may be replaced: it
+// has a write permission bit, for whoever saves (root, whom the system lets
+// write anything, included), and the saver may write it.
+bool may_replace(int dir, const std::string &name, const struct stat &st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         faccessat(dir, name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Gives the new file fd the owner and group it should have where the saver
+// may set them: root both, anyone else the group when they belong to it.
+// false where neither can be given: the file stays the saver's, in the
+// saver's group.
+bool give_owner(int fd, uid_t uid, gid_t gid) {
+  return fchown(fd, uid, gid) == 0 || fchown(fd, static_cast<uid_t>(-1), gid) == 0;
 }
 
 // Makes a new file named name.XXXXXX (six random letters or digits) in the
@@ -81,6 +99,7 @@ Replacement::~Replacement() { release(this); }
 bool open_replacement(const std::string &path, Replacement *r, const FileStamp *known) {
   release(r);
   r->through_link = false;
+  r->renamed = false;
   struct stat st;
   bool exists = false;
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -96,17 +115,23 @@ bool open_replacement(const std::string &path, Replacement *r, const FileStamp *
     release(r);
     return false;
   }
-  mode_t perm;
+  // The new file takes the permissions, owner and group of the file it
+  // replaces, else of the file the caller knew there.
+  mode_t perm = creation_mode();
+  uid_t uid = static_cast<uid_t>(-1);
+  gid_t gid = static_cast<gid_t>(-1);
   if (exists && S_ISREG(st.st_mode)) {
-    if (faccessat(r->dir, r->name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!may_replace(r->dir, r->name, st)) {
       release(r);
       return false;
     }
-    perm = st.st_mode & 07777;
-  } else {
-    perm = known != nullptr && known->exists ? known->mode : creation_mode();
+    perm = st.st_mode & 07777, uid = st.st_uid, gid = st.st_gid;
+  } else if (known != nullptr && known->exists) {
+    perm = known->mode, uid = known->uid, gid = known->gid;
   }
   int fd = make_temp(r->dir, r->name, &r->temp);
+  // The owner first: a change of owner or group takes the set-ID bits away.
+  if (fd >= 0) static_cast<void>(give_owner(fd, uid, gid));
   if (fd >= 0 && (fchmod(fd, perm) != 0 || (r->out = fdopen(fd, "w")) == nullptr)) close(fd);
   if (r->out == nullptr) {
     release(r);
@@ -122,12 +147,16 @@ bool finish_replacement(Replacement *r, FileStamp *written) {
   r->out = nullptr;
   bool ok = flush_checked(out, r->through_link, written);
   ok = fclose(out) == 0 && ok;
-  ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->name.c_str()) == 0;
-  if (ok) {
+  r->renamed = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->name.c_str()) == 0;
+  if (r->renamed) {
     r->temp.clear();
-    fsync(r->dir);  // the new name reaches the disk with the directory
-  } else if (written != nullptr) {
-    *written = FileStamp{};
+    // The new name reaches the disk with the directory; until it has, a
+    // crash may bring back the old file, so this is no save yet. A file
+    // system that cannot sync a directory says so with EINVAL.
+    ok = fsync(r->dir) == 0 || errno == EINVAL;
+  } else {
+    ok = false;
+    if (written != nullptr) *written = FileStamp{};
   }
   release(r);
   return ok;

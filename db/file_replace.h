@@ -11,12 +11,18 @@
 // file the caller never named. The link is resolved once: the file checked
 // is the file replaced, whatever moves at the path meanwhile, and every
 // later step works in that file's directory, held open, without following
-// a link.
+// a link. (The directory itself is opened by its path; that the entry in it
+// is the file meant is told by its device and inode.)
 //
-// Permissions. A file replaced keeps its permissions. Where no file is
-// replaced (nothing stands there, or a link is replaced), the new file gets
-// those of the file the caller read or wrote there last (never more open
-// than the design's own file), else those a new file gets.
+// Permissions, owner and group. The new file is a new inode: it gets the
+// permissions of the file it replaces, and its owner and group where the
+// saver may give them (root both, anyone else the group when they belong
+// to it; otherwise it is the saver's, in the saver's group). Where no file
+// is replaced (nothing stands there, or a link is replaced), it gets those
+// of the file the caller read or wrote there last (never more open than
+// the design's own file), else those a new file gets. A hard link to the
+// old file elsewhere keeps the old contents. A file without any write
+// permission bit is never replaced, whoever saves, root included.
 #pragma once
 
 #include <csignal>
@@ -39,6 +45,7 @@ struct Replacement {
   int dir = -1;               // target's directory
   std::string name;           // target's entry in it
   std::string temp;           // the temporary file's entry in it
+  bool renamed = false;       // finish_replacement put the new file in place
 
   Replacement() = default;
   ~Replacement();
@@ -49,15 +56,19 @@ struct Replacement {
 // Starts replacing the file at path, as the notes above say. known: the
 // file the caller last read or wrote at path (NULL: none is known, and a
 // link there is written through). false, with nothing made, when the file
-// to replace is read-only (the designer's protection is not undone behind
-// their back) or no file can be made there.
+// to replace is read-only (no write permission bit, or none the saver has:
+// the designer's protection is not undone behind their back, not even by
+// root) or no file can be made there.
 bool open_replacement(const std::string &path, Replacement *r, const FileStamp *known = nullptr);
 
 // Ends a replacement: every write checked, the file synced, renamed over
 // its target and the directory synced. false, with the temporary file
-// removed and the target untouched, on any failure. With written, the
-// stamp of the new contents of the target, taken before the rename (which
-// keeps the file): a change after it is another program's.
+// removed and the target untouched, on any failure before the rename; false
+// too when the directory cannot be synced after it, with the new file in
+// place (a crash may still bring back the old one). With written, the stamp
+// of the new contents of the target whenever they were renamed into place,
+// taken before the rename (which keeps the file): a change after it is
+// another program's.
 bool finish_replacement(Replacement *r, FileStamp *written = nullptr);
 
 // Flushes, syncs and closes out; false when any write, the sync or the

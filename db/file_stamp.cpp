@@ -28,6 +28,8 @@ FileStamp stamp_of(const struct stat &st, off_t size, uint64_t digest, bool link
   stamp.digest = digest;
   stamp.linked = linked;
   stamp.mode = st.st_mode & 07777;
+  stamp.uid = st.st_uid;
+  stamp.gid = st.st_gid;
   return stamp;
 }
 
@@ -37,8 +39,8 @@ bool same_stamp(const FileStamp &a, const FileStamp &b) {
 
 }  // namespace
 
-FileStamp stamp_of_bytes(const std::string &path, const struct stat &st, const void *data, size_t size) {
-  return stamp_of(st, static_cast<off_t>(size), content_digest(data, size), is_link(path));
+FileStamp stamp_of_bytes(const struct stat &st, const void *data, size_t size, bool linked) {
+  return stamp_of(st, static_cast<off_t>(size), content_digest(data, size), linked);
 }
 
 FileStamp stamp_of_open_file(int fd, bool linked) {

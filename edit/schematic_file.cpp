@@ -68,6 +68,8 @@ int save_schematic(Treenode *cell, SchematicFile *origin) {
   const FileStamp &known = schematic_file_path(cell->name) == origin->path ? origin->stamp : none;
   FileStamp written;
   int saved = store_dag(cell, &written, &known);
-  if (saved == 1) note_saved(origin, cell->name, written);
+  // A save whose file was put in place but whose directory could not be
+  // synced failed, yet the file there is the one written.
+  if (saved == 1 || written.exists) note_saved(origin, cell->name, written);
   return saved;
 }

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -163,3 +165,21 @@ template <typename F>
 int in_child_within(unsigned seconds, const std::string &log, F f) {
   return in_child(log, [seconds] { alarm(seconds); }, f);
 }
+
+// The id of the user or group of that name; -1 when there is none.
+inline uid_t user_id(const char *name) {
+  const passwd *p = getpwnam(name);
+  return p != nullptr ? p->pw_uid : static_cast<uid_t>(-1);
+}
+inline gid_t group_id(const char *name) {
+  const group *g = getgrnam(name);
+  return g != nullptr ? g->gr_gid : static_cast<gid_t>(-1);
+}
+
+// Makes the calling process (a child of in_child) the user uid, of the
+// group gid, with groups as its supplementary groups; only root may. The
+// child ends with 101 when it cannot.
+inline void become(uid_t uid, gid_t gid, const std::vector<gid_t> &groups) {
+  if (setgroups(groups.size(), groups.data()) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(101);
+}
+

@@ -115,7 +115,7 @@ TEST(FileStamp, BytesReadAtOnceAndInPiecesStampAlike) {
   write_file(path, text);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  FileStamp whole = stamp_of_bytes(path, st, text.data(), text.size());
+  FileStamp whole = stamp_of_bytes(st, text.data(), text.size(), false);
   EXPECT_TRUE(file_is_as_stamped(path, whole));
   FileStamp pieces = stamp_of_path(path);
   EXPECT_EQ(pieces.size, whole.size);
