@@ -33,15 +33,35 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The error this binary's fsync fails with on a directory; 0: it does not.
+int directory_sync_error = 0;
+
+}  // namespace
+
+// Put in front of the system's, so that the sync of a directory can fail.
+extern "C" int fsync(int fd) {
+  struct stat st;
+  if (directory_sync_error != 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = directory_sync_error;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -1038,6 +1058,37 @@ TEST_F(Circuit, ASaveThatMissesTheLibraryIsReportedAndTheMarkStays) {
   for (const auto &entry : fs::directory_iterator("/tmp")) {
     if (entry.path().filename().string().rfind(name, 0) == 0) fs::remove(entry.path());
   }
+}
+
+// A save whose new file is in place but whose directory could not be
+// synced may not survive a crash: it says where the file is, the mark
+// stays, and the next save, once the directory syncs, asks nothing.
+TEST_F(Circuit, ASaveWhoseDirectoryCannotBeSyncedSaysSoAndTheMarkStays) {
+  harness::show_schematic("buf");
+  mark_dag_modified();
+  const std::string path = library() / "dags/buf.dag";
+  std::vector<std::string> messages;
+  collect_message(&messages);
+  directory_sync_error = EIO;
+  std::string printed;
+  {
+    harness::Capture out;
+    EXPECT_FALSE(circuit_save(menu("Circuit,Save")));
+    printed = out.text();
+  }
+  directory_sync_error = 0;
+  EXPECT_EQ(printed, "cannot sync the directory of file " + path + "\n");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "\"buf\" was written to " + path +
+                             ",\nbut it may not survive a crash (see the messages).\n"
+                             "It stays marked as changed.\n");
+  EXPECT_EQ(dag_modified, 1);
+  harness::expect_no_dialog("yesno_dialog");
+  {
+    harness::Capture out;
+    EXPECT_TRUE(circuit_save(menu("Circuit,Save")));
+  }
+  EXPECT_EQ(dag_modified, 0);
 }
 
 // Every change of the loaded design leaves the editing mode first.
