@@ -51,7 +51,7 @@ bool may_replace(int dir, const std::string &name, const struct stat &st) {
 // Gives the new file fd the owner and group it should have where the saver
 // may set them: root both, anyone else the group when they belong to it.
 // false where neither can be given: the file stays the saver's, in the
-// saver's group.
+// group a new file there gets.
 bool give_owner(int fd, uid_t uid, gid_t gid) {
   return fchown(fd, uid, gid) == 0 || fchown(fd, static_cast<uid_t>(-1), gid) == 0;
 }

@@ -17,12 +17,13 @@
 // Permissions, owner and group. The new file is a new inode: it gets the
 // permissions of the file it replaces, and its owner and group where the
 // saver may give them (root both, anyone else the group when they belong
-// to it; otherwise it is the saver's, in the saver's group). Where no file
-// is replaced (nothing stands there, or a link is replaced), it gets those
-// of the file the caller read or wrote there last (never more open than
-// the design's own file), else those a new file gets. A hard link to the
-// old file elsewhere keeps the old contents. A file without any write
-// permission bit is never replaced, whoever saves, root included.
+// to it; otherwise it is the saver's, in the group a new file there
+// gets). Where no file is replaced (nothing stands there, or a link is
+// replaced), it gets those of the file the caller read or wrote there
+// last (never more open than the design's own file), else those a new
+// file gets. A hard link to the old file elsewhere keeps the old
+// contents. A file without any write permission bit is never replaced,
+// whoever saves, root included.
 #pragma once
 
 #include <csignal>
