@@ -11,6 +11,7 @@
 #include "db/records.h"
 #include "db/store_cell.h"
 #include "tests/db/db_test_util.h"
+#include "tests/support/failing_sync.h"
 #include "tests/support/graph_builder.h"
 #include "tests/ui/harness.h"
 #include "tests/ui/sample_library.h"
@@ -41,27 +42,9 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-// The error this binary's fsync fails with on a directory; 0: it does not.
-int directory_sync_error = 0;
-
-}  // namespace
-
-// Put in front of the system's, so that the sync of a directory can fail.
-extern "C" int fsync(int fd) {
-  struct stat st;
-  if (directory_sync_error != 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = directory_sync_error;
-    return -1;
-  }
-  return static_cast<int>(syscall(SYS_fsync, fd));
-}
 
 namespace {
 

@@ -1,0 +1,7 @@
+// A test program that links this has its own fsync in front of the
+// system's, so that the sync of a directory can be made to fail.
+#pragma once
+
+// The error the sync of a directory fails with; 0 (at start): it does not
+// fail, and every sync is the system's.
+extern int directory_sync_error;
