@@ -96,37 +96,41 @@ TEST(Blackbox, AWrongCommandLineEndsWithTheUsageAndStatus1) {
 TEST(Blackbox, MainWindowIsNineTenthsOfTheScreenWithABlackCanvas) {
   Display *dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
-  ASSERT_EQ(DisplayWidth(dpy, DefaultScreen(dpy)), 1280);
-  ASSERT_EQ(DisplayHeight(dpy, DefaultScreen(dpy)), 1024);
+  const int screen_width = DisplayWidth(dpy, DefaultScreen(dpy));
+  const int screen_height = DisplayHeight(dpy, DefaultScreen(dpy));
 
   harness::Process editor({});
   Window win = editor.wait_for_window();
   ASSERT_NE(win, 0u) << "no main window";
   XWindowAttributes attr;
-  XGetWindowAttributes(dpy, win, &attr);
-  EXPECT_EQ(attr.width, 1152);
-  EXPECT_EQ(attr.height, 921);
+  ASSERT_NE(XGetWindowAttributes(dpy, win, &attr), 0);
+  EXPECT_EQ(attr.width, 9 * screen_width / 10);
+  EXPECT_EQ(attr.height, 9 * screen_height / 10);
 
   // The canvas takes the right column below the menu bar; its inside is black
-  // once the window has been drawn.
+  // once the window has been drawn. The points lie inside it at the same
+  // parts of the window whatever the screen's size, right of the left
+  // column also on a small screen, where that column keeps the width of the
+  // environment panel.
   const harness::Rgb black{0, 0, 0};
-  auto canvas_black = [win, black] {
-    for (int x = 350; x <= 950; x += 150) {
-      for (int y = 150; y <= 550; y += 100) {
-        if (!(harness::pixel_rgb(win, x, y) == black)) return false;
+  const int w = attr.width, h = attr.height;
+  auto canvas_black = [win, black, w, h] {
+    for (int i = 0; i < 5; i++) {
+      for (int j = 0; j < 5; j++) {
+        if (!(harness::pixel_rgb(win, w * (40 + 10 * i) / 100, h * (16 + 11 * j) / 100) == black)) return false;
       }
     }
     return true;
   };
   EXPECT_TRUE(outside::await("the canvas drawn black", canvas_black));
   // The left column is grey.
-  EXPECT_EQ(harness::pixel_rgb(win, 80, 700), harness::named_rgb("grey"));
+  EXPECT_EQ(harness::pixel_rgb(win, w * 7 / 100, h * 76 / 100), harness::named_rgb("grey"));
   XCloseDisplay(dpy);
 }
 
-// What a window manager sends when the designer closes the window.
-// Types text into the prompt the editor shows and presses Return; false
-// (the test failed) when the prompt does not come or does not go.
+// Answers the editor's prompt ("prompt_dialog_popup") as the designer
+// does: gives it the keyboard focus, types the text and presses Return.
+// False (the test failed) when the prompt does not come or does not go.
 bool answer_prompt(const std::string &text) {
   Window prompt = outside::await_window("prompt_dialog_popup");
   if (prompt == 0 || !outside::focus(prompt)) return false;
@@ -135,6 +139,7 @@ bool answer_prompt(const std::string &text) {
   return outside::await_gone(prompt, "the prompt");
 }
 
+// What a window manager sends when the designer closes the window.
 void close_window(Window win) {
   Display *dpy = outside::display();
   XEvent e{};
@@ -320,7 +325,13 @@ TEST(Blackbox, AWaitThatGivesUpSaysWhatWasOnTheScreen) {
     s << "0x" << std::hex << w;
     return s.str();
   };
-  const std::string main_window = hex(win) + " \"vorna\" class Vorna at 0,0 size 1152x921\n";
+  // The main window as the report shows it: where the server has it and
+  // its size, which follows the screen's.
+  XWindowAttributes attr;
+  ASSERT_NE(XGetWindowAttributes(outside::display(), win, &attr), 0);
+  const std::string main_window = hex(win) + " \"vorna\" class Vorna at " + std::to_string(attr.x) + "," +
+                                  std::to_string(attr.y) + " size " + std::to_string(attr.width) + "x" +
+                                  std::to_string(attr.height) + "\n";
 
   std::string report = report_of_a_wait_given_up();
   for (const std::string &line : {std::string("a state that never comes did not come within 100 ms\n"), main_window,
