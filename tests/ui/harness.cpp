@@ -743,7 +743,7 @@ bool read_some(int fd, std::string *out) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string> &words, const std::vector<std::string> &env)
+Process::Process(const std::vector<std::string> &words, const std::vector<std::string> &env, Start start)
     : windows_before_(outside::windows_of_class("Vorna")) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
@@ -769,6 +769,7 @@ Process::Process(const std::vector<std::string> &words, const std::vector<std::s
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (start == Start::held) raise(SIGSTOP);
     execv(path.c_str(), argv.data());
     _exit(127);
   }
@@ -776,7 +777,20 @@ Process::Process(const std::vector<std::string> &words, const std::vector<std::s
   close(err[1]);
   out_fd_ = out[0];
   err_fd_ = err[0];
+  if (start == Start::held) {
+    // Held means stopped by the time the constructor returns.
+    int status = 0;
+    pid_t stopped = 0;
+    do {
+      stopped = waitpid(pid_, &status, WUNTRACED);
+    } while (stopped < 0 && errno == EINTR);
+    if (stopped != pid_ || !WIFSTOPPED(status)) {
+      throw std::runtime_error("the editor's process did not stop before it started");
+    }
+  }
 }
+
+void Process::resume() { kill(pid_, SIGCONT); }
 
 Process::~Process() {
   if (pid_ > 0) {

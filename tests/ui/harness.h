@@ -191,11 +191,18 @@ Run run_vorna(const std::vector<std::string> &words, const std::vector<std::stri
 // A running editor process, for checks from outside through the X server.
 class Process {
  public:
-  Process(const std::vector<std::string> &words, const std::vector<std::string> &env = {});
+  // A process started `held` stops before it runs the editor, and goes on
+  // at resume(): a test can change what the X server has (end another
+  // editor) after the Process is made and before this editor connects.
+  enum class Start { at_once, held };
+  Process(const std::vector<std::string> &words, const std::vector<std::string> &env = {},
+          Start start = Start::at_once);
   ~Process();  // kills it if it still runs
   Process(const Process &) = delete;
   Process &operator=(const Process &) = delete;
   int pid() const { return pid_; }
+  // Lets a process started held go on.
+  void resume();
   // The waits below give up only after the time given, long enough for a
   // loaded machine: when one gives up, it fails the test with what the X
   // server showed then (outside::screen_report()).
