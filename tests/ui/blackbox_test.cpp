@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,94 @@ TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
 }
+
+// How a round ends the running editor, and what its end then shows.
+struct Ending {
+  const char *name;
+  void (*end)(harness::Process &editor, Window win);
+  int status;  // as harness::Run has them
+  int signal;
+};
+void PrintTo(const Ending &ending, std::ostream *out) { *out << ending.name; }
+
+const Ending endings[] = {
+    {"ClosedByTheWindowManager", [](harness::Process &, Window win) { close_window(win); }, 0, 0},
+    {"Killed", [](harness::Process &editor, Window) { kill(editor.pid(), SIGKILL); }, -1, SIGKILL},
+};
+
+// Whether w answers its editor's keys: Alt+C posts the "Circuit" menu and
+// Escape takes it down. A window whose editor has ended posts no menu.
+bool answers_keys(Window w) {
+  if (!outside::focus(w)) return false;
+  outside::keys({"alt+c"});
+  if (!outside::await("the menu of Alt+C posted", [] {
+        std::vector<Window> menus = outside::posted_menus();
+        return menus.size() == 1 && outside::focus_window() == menus[0];
+      })) {
+    return false;
+  }
+  outside::keys({"Escape"});
+  return outside::await("the menu of Alt+C gone", [] { return outside::posted_menus().empty(); });
+}
+
+bool has_editor_window(Window w) {
+  std::vector<Window> windows = outside::windows_of_class("Vorna");
+  return std::find(windows.begin(), windows.end(), w) != windows.end();
+}
+
+class EditorAfterEditor : public ::testing::TestWithParam<Ending> {};
+
+// An editor ended and the next one started at once, round after round. The
+// next one is made while the first still runs and held before it starts the
+// editor; it goes on once the server has taken the first down. The server
+// gives it the lowest free client slot, the ended editor's, and with it the
+// same resource ids: its main window has the id that the ended one's had
+// when the next one was made. Every round finds the new editor's own
+// window, one that answers that editor's keys.
+TEST_P(EditorAfterEditor, EachFindsItsOwnWindow) {
+  const Ending &ending = GetParam();
+  const int rounds = 10;
+  auto editor = std::make_unique<harness::Process>(std::vector<std::string>{});
+  Window win = editor->wait_for_window();
+  ASSERT_NE(win, 0u);
+  int found = 0, same_id = 0;
+  for (int round = 1; round <= rounds; round++) {
+    SCOPED_TRACE(std::string(ending.name) + ", round " + std::to_string(round));
+    auto next = std::make_unique<harness::Process>(std::vector<std::string>{}, std::vector<std::string>{},
+                                                   harness::Process::Start::held);
+    ending.end(*editor, win);
+    harness::Run run = editor->finish();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, ending.status);
+    EXPECT_EQ(run.signal, ending.signal);
+    const Window ended = win;
+    ASSERT_TRUE(outside::await("the ended editor's window taken down", [ended] { return !has_editor_window(ended); }));
+    next->resume();
+    editor = std::move(next);
+
+    win = editor->wait_for_window();
+    if (win != 0) {
+      found++;
+      if (win == ended) same_id++;
+      EXPECT_TRUE(answers_keys(win));
+      continue;
+    }
+    // The next round starts as the first did, from a screen without
+    // editors, so that each round counts on its own.
+    editor.reset();
+    ASSERT_TRUE(outside::await("no editor's window left", [] { return outside::windows_of_class("Vorna").empty(); }));
+    editor = std::make_unique<harness::Process>(std::vector<std::string>{});
+    win = editor->wait_for_window();
+    ASSERT_NE(win, 0u);
+  }
+  EXPECT_EQ(found, rounds);
+  // Unless other clients came or went meanwhile, every round reused the ids:
+  // without any, the test would not show what it is for.
+  EXPECT_GT(same_id, 0) << "no new editor had the ended one's window id";
+}
+
+INSTANTIATE_TEST_SUITE_P(Blackbox, EditorAfterEditor, ::testing::ValuesIn(endings),
+                         [](const ::testing::TestParamInfo<Ending> &p) { return std::string(p.param.name); });
 
 std::string file_text(const std::string &path) {
   std::ifstream in(path);

@@ -208,7 +208,11 @@ class Process {
   // server showed then (outside::screen_report()).
   // Waits until its top-level window (class "Vorna") is viewable and the
   // editor's event loop runs, ready for keys: its menu bar shows the titles.
-  // 0 if it does not come.
+  // The window is the one that this process's own client made, as the X
+  // server tells through the X-Resource extension (outside::client_pid),
+  // never one of an editor that ended, whose ids the server gives to the
+  // next client. 0 if it does not come; 0 too, failing the test, as soon as
+  // the server cannot tell which process made an editor's window.
   Window wait_for_window(int timeout_ms = 20000);
   // Reads its standard output until it holds `text`; false after timeout_ms
   // or when the output ends first.
@@ -221,7 +225,6 @@ class Process {
   int out_fd_;
   int err_fd_;
   std::string out_;  // standard output read so far
-  std::vector<Window> windows_before_;  // editors' windows the server had when this one started
 };
 
 }  // namespace harness
