@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,37 +97,41 @@ TEST(Blackbox, AWrongCommandLineEndsWithTheUsageAndStatus1) {
 TEST(Blackbox, MainWindowIsNineTenthsOfTheScreenWithABlackCanvas) {
   Display *dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
-  ASSERT_EQ(DisplayWidth(dpy, DefaultScreen(dpy)), 1280);
-  ASSERT_EQ(DisplayHeight(dpy, DefaultScreen(dpy)), 1024);
+  const int screen_width = DisplayWidth(dpy, DefaultScreen(dpy));
+  const int screen_height = DisplayHeight(dpy, DefaultScreen(dpy));
 
   harness::Process editor({});
   Window win = editor.wait_for_window();
   ASSERT_NE(win, 0u) << "no main window";
   XWindowAttributes attr;
-  XGetWindowAttributes(dpy, win, &attr);
-  EXPECT_EQ(attr.width, 1152);
-  EXPECT_EQ(attr.height, 921);
+  ASSERT_NE(XGetWindowAttributes(dpy, win, &attr), 0);
+  EXPECT_EQ(attr.width, 9 * screen_width / 10);
+  EXPECT_EQ(attr.height, 9 * screen_height / 10);
 
   // The canvas takes the right column below the menu bar; its inside is black
-  // once the window has been drawn.
+  // once the window has been drawn. The points lie inside it at the same
+  // parts of the window whatever the screen's size, right of the left
+  // column also on a small screen, where that column keeps the width of the
+  // environment panel.
   const harness::Rgb black{0, 0, 0};
-  auto canvas_black = [win, black] {
-    for (int x = 350; x <= 950; x += 150) {
-      for (int y = 150; y <= 550; y += 100) {
-        if (!(harness::pixel_rgb(win, x, y) == black)) return false;
+  const int w = attr.width, h = attr.height;
+  auto canvas_black = [win, black, w, h] {
+    for (int i = 0; i < 5; i++) {
+      for (int j = 0; j < 5; j++) {
+        if (!(harness::pixel_rgb(win, w * (40 + 10 * i) / 100, h * (16 + 11 * j) / 100) == black)) return false;
       }
     }
     return true;
   };
   EXPECT_TRUE(outside::await("the canvas drawn black", canvas_black));
   // The left column is grey.
-  EXPECT_EQ(harness::pixel_rgb(win, 80, 700), harness::named_rgb("grey"));
+  EXPECT_EQ(harness::pixel_rgb(win, w * 7 / 100, h * 76 / 100), harness::named_rgb("grey"));
   XCloseDisplay(dpy);
 }
 
-// What a window manager sends when the designer closes the window.
-// Types text into the prompt the editor shows and presses Return; false
-// (the test failed) when the prompt does not come or does not go.
+// Answers the editor's prompt ("prompt_dialog_popup") as the designer
+// does: gives it the keyboard focus, types the text and presses Return.
+// False (the test failed) when the prompt does not come or does not go.
 bool answer_prompt(const std::string &text) {
   Window prompt = outside::await_window("prompt_dialog_popup");
   if (prompt == 0 || !outside::focus(prompt)) return false;
@@ -135,6 +140,7 @@ bool answer_prompt(const std::string &text) {
   return outside::await_gone(prompt, "the prompt");
 }
 
+// What a window manager sends when the designer closes the window.
 void close_window(Window win) {
   Display *dpy = outside::display();
   XEvent e{};
@@ -158,6 +164,94 @@ TEST(Blackbox, ClosingFromTheWindowManagerEndsWithStatus0) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
 }
+
+// How a round ends the running editor, and what its end then shows.
+struct Ending {
+  const char *name;
+  void (*end)(harness::Process &editor, Window win);
+  int status;  // as harness::Run has them
+  int signal;
+};
+void PrintTo(const Ending &ending, std::ostream *out) { *out << ending.name; }
+
+const Ending endings[] = {
+    {"ClosedByTheWindowManager", [](harness::Process &, Window win) { close_window(win); }, 0, 0},
+    {"Killed", [](harness::Process &editor, Window) { kill(editor.pid(), SIGKILL); }, -1, SIGKILL},
+};
+
+// Whether w answers its editor's keys: Alt+C posts the "Circuit" menu and
+// Escape takes it down. A window whose editor has ended posts no menu.
+bool answers_keys(Window w) {
+  if (!outside::focus(w)) return false;
+  outside::keys({"alt+c"});
+  if (!outside::await("the menu of Alt+C posted", [] {
+        std::vector<Window> menus = outside::posted_menus();
+        return menus.size() == 1 && outside::focus_window() == menus[0];
+      })) {
+    return false;
+  }
+  outside::keys({"Escape"});
+  return outside::await("the menu of Alt+C gone", [] { return outside::posted_menus().empty(); });
+}
+
+bool has_editor_window(Window w) {
+  std::vector<Window> windows = outside::windows_of_class("Vorna");
+  return std::find(windows.begin(), windows.end(), w) != windows.end();
+}
+
+class EditorAfterEditor : public ::testing::TestWithParam<Ending> {};
+
+// An editor ended and the next one started at once, round after round. The
+// next one is made while the first still runs and held before it starts the
+// editor; it goes on once the server has taken the first down. The server
+// gives it the lowest free client slot, the ended editor's, and with it the
+// same resource ids: its main window has the id that the ended one's had
+// when the next one was made. Every round finds the new editor's own
+// window, one that answers that editor's keys.
+TEST_P(EditorAfterEditor, EachFindsItsOwnWindow) {
+  const Ending &ending = GetParam();
+  const int rounds = 10;
+  auto editor = std::make_unique<harness::Process>(std::vector<std::string>{});
+  Window win = editor->wait_for_window();
+  ASSERT_NE(win, 0u);
+  int found = 0, same_id = 0;
+  for (int round = 1; round <= rounds; round++) {
+    SCOPED_TRACE(std::string(ending.name) + ", round " + std::to_string(round));
+    auto next = std::make_unique<harness::Process>(std::vector<std::string>{}, std::vector<std::string>{},
+                                                   harness::Process::Start::held);
+    ending.end(*editor, win);
+    harness::Run run = editor->finish();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, ending.status);
+    EXPECT_EQ(run.signal, ending.signal);
+    const Window ended = win;
+    ASSERT_TRUE(outside::await("the ended editor's window taken down", [ended] { return !has_editor_window(ended); }));
+    next->resume();
+    editor = std::move(next);
+
+    win = editor->wait_for_window();
+    if (win != 0) {
+      found++;
+      if (win == ended) same_id++;
+      EXPECT_TRUE(answers_keys(win));
+      continue;
+    }
+    // The next round starts as the first did, from a screen without
+    // editors, so that each round counts on its own.
+    editor.reset();
+    ASSERT_TRUE(outside::await("no editor's window left", [] { return outside::windows_of_class("Vorna").empty(); }));
+    editor = std::make_unique<harness::Process>(std::vector<std::string>{});
+    win = editor->wait_for_window();
+    ASSERT_NE(win, 0u);
+  }
+  EXPECT_EQ(found, rounds);
+  // Unless other clients came or went meanwhile, every round reused the ids:
+  // without any, the test would not show what it is for.
+  EXPECT_GT(same_id, 0) << "no new editor had the ended one's window id";
+}
+
+INSTANTIATE_TEST_SUITE_P(Blackbox, EditorAfterEditor, ::testing::ValuesIn(endings),
+                         [](const ::testing::TestParamInfo<Ending> &p) { return std::string(p.param.name); });
 
 std::string file_text(const std::string &path) {
   std::ifstream in(path);
@@ -320,7 +414,13 @@ TEST(Blackbox, AWaitThatGivesUpSaysWhatWasOnTheScreen) {
     s << "0x" << std::hex << w;
     return s.str();
   };
-  const std::string main_window = hex(win) + " \"vorna\" class Vorna at 0,0 size 1152x921\n";
+  // The main window as the report shows it: where the server has it and
+  // its size, which follows the screen's.
+  XWindowAttributes attr;
+  ASSERT_NE(XGetWindowAttributes(outside::display(), win, &attr), 0);
+  const std::string main_window = hex(win) + " \"vorna\" class Vorna at " + std::to_string(attr.x) + "," +
+                                  std::to_string(attr.y) + " size " + std::to_string(attr.width) + "x" +
+                                  std::to_string(attr.height) + "\n";
 
   std::string report = report_of_a_wait_given_up();
   for (const std::string &line : {std::string("a state that never comes did not come within 100 ms\n"), main_window,

@@ -743,8 +743,7 @@ bool read_some(int fd, std::string *out) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string> &words, const std::vector<std::string> &env)
-    : windows_before_(outside::windows_of_class("Vorna")) {
+Process::Process(const std::vector<std::string> &words, const std::vector<std::string> &env, Start start) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   std::string path = std::string(VORNA_BIN_DIR) + "/vorna";
@@ -769,6 +768,7 @@ Process::Process(const std::vector<std::string> &words, const std::vector<std::s
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (start == Start::held) raise(SIGSTOP);
     execv(path.c_str(), argv.data());
     _exit(127);
   }
@@ -776,7 +776,20 @@ Process::Process(const std::vector<std::string> &words, const std::vector<std::s
   close(err[1]);
   out_fd_ = out[0];
   err_fd_ = err[0];
+  if (start == Start::held) {
+    // Held means stopped by the time the constructor returns.
+    int status = 0;
+    pid_t stopped = 0;
+    do {
+      stopped = waitpid(pid_, &status, WUNTRACED);
+    } while (stopped < 0 && errno == EINTR);
+    if (stopped != pid_ || !WIFSTOPPED(status)) {
+      throw std::runtime_error("the editor's process did not stop before it started");
+    }
+  }
 }
+
+void Process::resume() { kill(pid_, SIGCONT); }
 
 Process::~Process() {
   if (pid_ > 0) {
@@ -789,21 +802,31 @@ Process::~Process() {
 
 Window Process::wait_for_window(int timeout_ms) {
   Window found = 0;
+  std::string cannot_tell;
   // The editor draws the titles of its menu bar only from its event loop,
   // after the events of its start, among them the map of its main window on
   // which the toolkit makes the grabs of the menus' mnemonics: keys sent
-  // before then would be lost. A window of an editor that ended but that the
-  // server has not yet taken down is not this one.
-  outside::await("the editor's main window shown with the titles of its menu bar", [this, &found] {
-    found = 0;
-    for (Window w : outside::windows_of_class("Vorna")) {
-      if (std::find(windows_before_.begin(), windows_before_.end(), w) == windows_before_.end() &&
-          outside::viewable(w)) {
-        found = w;
-      }
-    }
-    return found != 0 && outside::several_colours(found, 0, 0, 300, 28);
-  }, timeout_ms);
+  // before then would be lost. The window is told by the process of the
+  // client that made it, not by its id: the server gives an ended client's
+  // ids to the next client, so a window of an editor that ended, not yet
+  // taken down, has the id that this editor's gets.
+  outside::await("the main window of the editor (process " + std::to_string(pid_) +
+                     ") shown with the titles of its menu bar",
+                 [this, &found, &cannot_tell] {
+                   found = 0;
+                   for (Window w : outside::windows_of_class("Vorna")) {
+                     pid_t owner = outside::client_pid(w, &cannot_tell);
+                     if (owner < 0) return true;  // no guess: failed below
+                     if (owner == pid_ && outside::viewable(w)) found = w;
+                   }
+                   return found != 0 && outside::several_colours(found, 0, 0, 300, 28);
+                 },
+                 timeout_ms);
+  if (!cannot_tell.empty()) {
+    ADD_FAILURE() << "the editor's window cannot be told from another client's: " << cannot_tell << "\n"
+                  << outside::screen_report();
+    return 0;
+  }
   return found;
 }
 

@@ -191,17 +191,28 @@ Run run_vorna(const std::vector<std::string> &words, const std::vector<std::stri
 // A running editor process, for checks from outside through the X server.
 class Process {
  public:
-  Process(const std::vector<std::string> &words, const std::vector<std::string> &env = {});
+  // A process started `held` stops before it runs the editor, and goes on
+  // at resume(): a test can change what the X server has (end another
+  // editor) after the Process is made and before this editor connects.
+  enum class Start { at_once, held };
+  Process(const std::vector<std::string> &words, const std::vector<std::string> &env = {},
+          Start start = Start::at_once);
   ~Process();  // kills it if it still runs
   Process(const Process &) = delete;
   Process &operator=(const Process &) = delete;
   int pid() const { return pid_; }
+  // Lets a process started held go on.
+  void resume();
   // The waits below give up only after the time given, long enough for a
   // loaded machine: when one gives up, it fails the test with what the X
   // server showed then (outside::screen_report()).
   // Waits until its top-level window (class "Vorna") is viewable and the
   // editor's event loop runs, ready for keys: its menu bar shows the titles.
-  // 0 if it does not come.
+  // The window is the one that this process's own client made, as the X
+  // server tells through the X-Resource extension (outside::client_pid),
+  // never one of an editor that ended, whose ids the server gives to the
+  // next client. 0 if it does not come; 0 too, failing the test, as soon as
+  // the server cannot tell which process made an editor's window.
   Window wait_for_window(int timeout_ms = 20000);
   // Reads its standard output until it holds `text`; false after timeout_ms
   // or when the output ends first.
@@ -214,7 +225,6 @@ class Process {
   int out_fd_;
   int err_fd_;
   std::string out_;  // standard output read so far
-  std::vector<Window> windows_before_;  // editors' windows the server had when this one started
 };
 
 }  // namespace harness

@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -320,6 +321,58 @@ std::vector<Window> windows_of_class(const char *res_class) {
     if (t.res_class == res_class) found.push_back(t.id);
   }
   return found;
+}
+
+namespace {
+
+// Why the server cannot tell any client's process; empty when it can.
+std::string client_ids_missing() {
+  Display *dpy = display();
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XResQueryExtension(dpy, &event_base, &error_base)) return "the X server has no X-Resource extension";
+  if (XResQueryVersion(dpy, &major, &minor) == 0) return "the X server did not tell its X-Resource version";
+  if (major < 1 || (major == 1 && minor < 2)) {
+    return "the X server has X-Resource " + std::to_string(major) + "." + std::to_string(minor) +
+           ", which tells no client's process (1.2 does)";
+  }
+  return "";
+}
+
+}  // namespace
+
+pid_t client_pid(Window w, std::string *why) {
+  static const std::string missing = client_ids_missing();
+  if (!missing.empty()) {
+    *why = missing;
+    return -1;
+  }
+  // The client's XID comes back for any client that still runs, its pid
+  // only when the server knows it: that tells an unknown process from a
+  // client that is gone.
+  XResClientIdSpec spec{w, XRES_CLIENT_ID_XID_MASK | XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue *ids = nullptr;
+  bool answered = false;
+  {
+    ErrorTrap trap;
+    answered = XResQueryClientIds(display(), 1, &spec, &count, &ids) == Success && !trap.failed();
+  }
+  bool runs = false;
+  pid_t pid = -1;
+  for (long i = 0; answered && i < count; i++) {
+    XResClientIdType type = XResGetClientIdType(&ids[i]);
+    if (type == XRES_CLIENT_ID_XID) runs = true;
+    if (type == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&ids[i]);
+  }
+  if (ids != nullptr) XResClientIdsDestroy(count, ids);
+  if (!answered) {
+    *why = "the X server did not answer which client made " + hex(w);
+    return -1;
+  }
+  if (pid > 0) return pid;
+  if (!runs) return 0;
+  *why = "the X server does not know the process of the client that made " + hex(w);
+  return -1;
 }
 
 bool several_colours(Window w, int x, int y, int width, int height) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -44,6 +45,14 @@ std::vector<Window> posted_menus();
 // The top-level windows of that class (WM_CLASS), mapped or not; none when
 // the display cannot be opened.
 std::vector<Window> windows_of_class(const char *res_class);
+// The process of the client that made w, as the X server tells it through
+// the X-Resource extension (1.2 or later). While a window of an ended
+// client is still there, its id names that client, not the next one, which
+// the server gives the same ids once it has taken the ended one down. 0
+// when the client is gone (its windows went with it); -1 when the server
+// cannot tell, *why then saying so: it has no X-Resource 1.2, or does not
+// know that client's process (one that reaches it over the network).
+pid_t client_pid(Window w, std::string *why);
 // Whether the rectangle (x, y, width, height) of w shows more than one
 // colour; false when w is gone.
 bool several_colours(Window w, int x, int y, int width, int height);
