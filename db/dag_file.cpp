@@ -377,13 +377,13 @@ ssize_t read_retrying(int fd, char *dst, size_t len) {
 // The whole regular file at path into buf, one buffer of the file's size;
 // false when it cannot be read. With read_as, the stamp of the bytes read.
 bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
-  // Whether the file came through a link is told by a look at the entry
-  // before the open, matched with the file opened: an entry that was a
-  // regular file then is this one only when device and inode agree (one
-  // changed in between counts as reached through a link, which a save takes
-  // for a change).
+  // Whether the file came through a link is told, for its stamp, by a look
+  // at the entry before the open, matched with the file opened: an entry
+  // that was a regular file then is this one only when device and inode
+  // agree (one changed in between counts as reached through a link, which a
+  // save takes for a change).
   struct stat entry;
-  const bool looked = lstat(path, &entry) == 0;
+  const bool looked = read_as != nullptr && lstat(path, &entry) == 0;
   struct stat st;
   int fd = open_library_file(path, &st);
   if (fd < 0) return false;

@@ -33,6 +33,9 @@ struct Owner {
   gid_t gid;
 };
 
+// The owners and groups the tables name.
+enum Ownership { ROOT_ROOT, ROOT_STAFF, NOBODY_NOGROUP, NOBODY_STAFF };
+
 // What stands at a path: owner, group and permission bits.
 struct Entry {
   uid_t uid = static_cast<uid_t>(-1);
@@ -75,7 +78,11 @@ class SharedLibrary : public ::testing::Test {
 
   std::string dags() const { return lib_ / "dags"; }
   std::string buf() const { return lib_ / "dags/buf.dag"; }
-  Owner owner(Saver s) const { return s == ROOT ? Owner{0, 0} : Owner{nobody_, nogroup_}; }
+  Owner owner(Saver s) const { return ids(s == ROOT ? ROOT_ROOT : NOBODY_NOGROUP); }
+  Owner ids(Ownership o) const {
+    return Owner{o == ROOT_ROOT || o == ROOT_STAFF ? 0 : nobody_,
+                 o == ROOT_ROOT ? 0 : o == NOBODY_NOGROUP ? nogroup_ : staff_};
+  }
 
   // Reads buf as one schematic to edit and saves it, as `who`, in a child;
   // between the two, `meanwhile` changes the library as another program
@@ -117,37 +124,34 @@ TEST_F(SharedLibrary, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem) {
   struct Case {
     const char *what;
     Saver saver;
-    Owner dir;
+    Ownership dir;
     mode_t dir_mode;
-    Owner file;
+    Ownership file;
     mode_t file_mode;
     void (*meanwhile)(const std::string &dags);
-    Owner saved;  // uid 1: nobody; gid 1: nogroup, 2: staff
+    Ownership saved;
   };
-  const Owner root{0, 0}, root_staff{0, 2}, nobody{1, 1}, nobody_staff{1, 2};
   const Case cases[] = {
-      {"a member of the group saves the group's file", MEMBER, root_staff, 0775, root_staff, 0664, nullptr,
-       nobody_staff},
-      {"root saves another user's private file", ROOT, root_staff, 0775, nobody, 0660, nullptr, nobody},
-      {"its owner saves it, in a group they are not in", OUTSIDER, nobody, 0755, nobody_staff, 0664, nullptr,
-       nobody},
-      {"root saves it after another program removed it", ROOT, root, 0755, nobody, 0640,
-       [](const std::string &d) { fs::remove(d + "/buf.dag"); }, nobody},
-      {"root saves it after another program put a link in its place", ROOT, root, 0755, nobody, 0640,
+      {"a member of the group saves the group's file", MEMBER, ROOT_STAFF, 0775, ROOT_STAFF, 0664, nullptr,
+       NOBODY_STAFF},
+      {"root saves another user's private file", ROOT, ROOT_STAFF, 0775, NOBODY_NOGROUP, 0660, nullptr,
+       NOBODY_NOGROUP},
+      {"its owner saves it, in a group they are not in", OUTSIDER, NOBODY_NOGROUP, 0755, NOBODY_STAFF, 0664, nullptr,
+       NOBODY_NOGROUP},
+      {"root saves it after another program removed it", ROOT, ROOT_ROOT, 0755, NOBODY_NOGROUP, 0640,
+       [](const std::string &d) { fs::remove(d + "/buf.dag"); }, NOBODY_NOGROUP},
+      {"root saves it after another program put a link in its place", ROOT, ROOT_ROOT, 0755, NOBODY_NOGROUP, 0640,
        [](const std::string &d) { fs::remove(d + "/buf.dag"), fs::create_symlink("and2.dag", d + "/buf.dag"); },
-       nobody},
-  };
-  auto id = [this](Owner o) {
-    return Owner{o.uid == 1 ? nobody_ : o.uid, o.gid == 1 ? nogroup_ : o.gid == 2 ? staff_ : o.gid};
+       NOBODY_NOGROUP},
   };
   const std::string and2_text = read_file(dags() + "/and2.dag");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(buf());
     write_file(buf(), buf_text_);
-    ASSERT_EQ(chown(dags().c_str(), id(c.dir).uid, id(c.dir).gid), 0);
+    ASSERT_EQ(chown(dags().c_str(), ids(c.dir).uid, ids(c.dir).gid), 0);
     ASSERT_EQ(chmod(dags().c_str(), c.dir_mode), 0);
-    ASSERT_EQ(chown(buf().c_str(), id(c.file).uid, id(c.file).gid), 0);
+    ASSERT_EQ(chown(buf().c_str(), ids(c.file).uid, ids(c.file).gid), 0);
     ASSERT_EQ(chmod(buf().c_str(), c.file_mode), 0);
     std::string printed;
     const std::string d = dags();
@@ -157,8 +161,8 @@ TEST_F(SharedLibrary, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem) {
         << printed;
     Entry e = entry_at(buf());
     EXPECT_TRUE(e.regular);
-    EXPECT_EQ(e.uid, id(c.saved).uid);
-    EXPECT_EQ(e.gid, id(c.saved).gid);
+    EXPECT_EQ(e.uid, ids(c.saved).uid);
+    EXPECT_EQ(e.gid, ids(c.saved).gid);
     EXPECT_EQ(e.mode, c.file_mode);
     EXPECT_EQ(read_file(buf()), buf_text_);
     EXPECT_EQ(read_file(dags() + "/and2.dag"), and2_text);
@@ -185,7 +189,7 @@ TEST_F(SharedLibrary, AFileWithoutAWritePermissionBitIsNeverReplaced) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const Owner o = c.nobody_owns ? Owner{nobody_, nogroup_} : Owner{0, 0};
+    const Owner o = ids(c.nobody_owns ? NOBODY_NOGROUP : ROOT_ROOT);
     fs::remove(buf());
     write_file(buf(), buf_text_);
     ASSERT_EQ(chown(dags().c_str(), o.uid, o.gid), 0);

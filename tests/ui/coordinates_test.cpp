@@ -55,8 +55,8 @@ TEST(WorldToPixel, HugeValuesSaturateAtThePixelLimit) {
 // X draws in 16-bit coordinates, on a plane within them. A line is clipped
 // to the plane along its own line, worked out before the pixels saturate:
 // an end on the plane keeps its pixel, an end beyond it moves to where the
-// line leaves the plane (within a pixel), and a line wholly beyond the plane
-// is left out.
+// line enters or leaves the plane (within a pixel), also when both ends lie
+// beyond it, and a line wholly beyond the plane is left out.
 TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
   PixelMapping m;
   m.sx = m.sy = reduced_size(777);  // 761: world 0.5 is pixel 388

@@ -260,7 +260,7 @@ enum LineView {
 struct LineRow {
   const char *name;
   double x1, y1;  // the start
-  double x2, y2;  // the far end
+  double x2, y2;  // the end, far from the start
   LineView view;
   bool seen;  // whether the line crosses the view
 };
