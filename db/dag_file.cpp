@@ -400,10 +400,9 @@ bool load_file(const char *path, std::string &buf, FileStamp *read_as) {
   char more[4096];
   while (n > 0 && (n = read_retrying(fd, more, sizeof more)) > 0)
     buf.append(more, static_cast<size_t>(n));
+  if (n == 0 && read_as != nullptr) *read_as = stamp_of_bytes(fd, st, buf.data(), buf.size(), linked);
   close(fd);
-  if (n != 0) return false;
-  if (read_as != nullptr) *read_as = stamp_of_bytes(st, buf.data(), buf.size(), linked);
-  return true;
+  return n == 0;
 }
 
 }  // namespace
@@ -473,6 +472,7 @@ struct Writer {
   bool failed = false;
   FileStamp *written = nullptr;  // the stamp a library file gets when written
   const FileStamp *known = nullptr;  // the caller's file at the path, for open_replacement
+  RootFile *root_file = nullptr;     // where the root's file went, in the modes that write it alone
 };
 
 int mode_library(int mode) {
@@ -538,23 +538,27 @@ bool open_fallback(Writer &wr, const char *name) {
 // place. A failure removes the new file and leaves the old one untouched.
 void finish_file(Writer &wr) {
   if (wr.out == nullptr) return;
-  bool ok = wr.in_library ? finish_replacement(&wr.library, wr.written) : close_checked(wr.out);
+  FILE *out = wr.out;
   wr.out = nullptr;
-  if (!ok && wr.in_library && wr.library.renamed) {
-    // In place, but not known to survive a crash: no save yet.
-    printf("cannot sync the directory of file %s\n", wr.target.c_str());
-    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
-    wr.failed = true;
-  } else if (!ok) {
-    if (!wr.in_library) unlink(wr.target.c_str());
-    printf("cannot write file %s\n", wr.target.c_str());
-    wr.failed = true;
-  } else if (wr.in_library) {
-    UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
-  } else {
-    wr.failed = true;  // kept in /tmp, not in the library
-  }
   wr.renumber.clear();
+  if (wr.in_library) {
+    if (!finish_replacement(&wr.library, wr.written)) {
+      print_replacement_failure(wr.library);
+      wr.failed = true;
+    }
+    // In place, if not yet known to survive a crash: the library's file.
+    const bool in_place = wr.library.step >= Replacement::SYNCING_DIRECTORY;
+    if (in_place) UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
+    if (wr.root_file != nullptr) wr.root_file->in_library = in_place;
+    return;
+  }
+  wr.failed = true;  // kept outside the library at best
+  if (!close_checked(out)) {
+    unlink(wr.target.c_str());
+    printf("cannot write file %s\n", wr.target.c_str());
+  } else if (wr.root_file != nullptr) {
+    wr.root_file->copy = wr.target;
+  }
 }
 
 }  // namespace
@@ -584,6 +588,7 @@ static int write_treenode(Treenode *tn, void *context) {
     std::string path = std::string(dir) + "/" + tn->name + ".dag";
     opened = open_in_library(wr, path);
     if (!opened) printf("cannot open file %s\n", path.c_str());
+    if (!opened) print_refusal(wr.library);
   }
   if (!opened && !open_fallback(wr, tn->name)) {
     wr.failed = true;
@@ -677,8 +682,9 @@ static int write_graph(Treenode *tn, void *context) {
   return 0;
 }
 
-int write_dag(Treenode *root, int mode, FileStamp *written, const FileStamp *known) {
+int write_dag(Treenode *root, int mode, FileStamp *written, const FileStamp *known, RootFile *root_file) {
   if (written != nullptr) *written = FileStamp{};
+  if (root_file != nullptr) *root_file = RootFile{};
   if (root == nullptr) return -1;
   FileSizeSignalIgnored limit_reported_as_error;
   Writer wr;
@@ -687,6 +693,7 @@ int write_dag(Treenode *root, int mode, FileStamp *written, const FileStamp *kno
   if (root_only) {
     wr.written = written;
     wr.known = known;
+    wr.root_file = root_file;
   }
   const char *order = root_only ? "T(I)T" : "T(I)T(R)";
   int r = walk_dag_with(root, &wr, write_treenode, write_graph, write_instance, nullptr, order);

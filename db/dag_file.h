@@ -9,6 +9,7 @@
 #include "db/records.h"
 
 #include <cstddef>
+#include <string>
 
 struct FileStamp;
 
@@ -46,16 +47,25 @@ enum {
   WRITE_SPECIFICATION = 7  // the root cell alone, into SPEZDIR
 };
 
+// Where the root's file went, in the modes that write the root alone.
+struct RootFile {
+  bool in_library = false;  // its new file is in place there, its directory perhaps not synced
+  std::string copy;         // the copy written outside the library ("/tmp"), "" when none was made
+};
+
 // Writes the cell files of root as the mode says; a basic cell only in
 // WRITE_BASIC_CELLS. 0 when every file was written to its library; -1 when
-// any was not (its old file is unchanged).
+// any was not (its old file is unchanged), or when a file is in place but
+// its directory could not be synced.
 // A file-size limit fails a write as a full disk does, instead of ending the
 // program by its signal. With written, in the modes that write the root
 // alone, the stamp of the root's file as written into its library (exists
 // false when it was not); with known, in those modes, the root's file as the
 // caller last read or wrote it, which decides what becomes of a link at its
-// path and the permissions of a new file there (open_replacement).
-int write_dag(Treenode *root, int mode, FileStamp *written = nullptr, const FileStamp *known = nullptr);
+// path and the access of a new file there (open_replacement); with
+// root_file, in those modes, where its file went.
+int write_dag(Treenode *root, int mode, FileStamp *written = nullptr, const FileStamp *known = nullptr,
+              RootFile *root_file = nullptr);
 
 // Whether the writer accepts name as a cell's file name in a library
 // directory: not empty, not "." or "..", no "/", no line break, no blank

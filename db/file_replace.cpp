@@ -50,10 +50,12 @@ bool may_replace(int dir, const std::string &name, const struct stat &st) {
 
 // Gives the new file fd the owner and group it should have where the saver
 // may set them: root both, anyone else the group when they belong to it.
-// false where neither can be given: the file stays the saver's, in the
-// group a new file there gets.
+// Whether fd is in the group gid then (where it is not, it is in the group
+// a new file there gets).
 bool give_owner(int fd, uid_t uid, gid_t gid) {
-  return fchown(fd, uid, gid) == 0 || fchown(fd, static_cast<uid_t>(-1), gid) == 0;
+  if (fchown(fd, uid, gid) != 0) static_cast<void>(fchown(fd, static_cast<uid_t>(-1), gid));
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_gid == gid;
 }
 
 // Makes a new file named name.XXXXXX (six random letters or digits) in the
@@ -75,9 +77,12 @@ int make_temp(int dir, const std::string &name, std::string *temp) {
   return -1;
 }
 
-// Flushes, checks and syncs out; with written, the stamp of what it holds.
-bool flush_checked(FILE *out, bool linked, FileStamp *written) {
-  bool ok = fflush(out) == 0 && ferror(out) == 0 && fsync(fileno(out)) == 0;
+// Flushes and checks out; false when a write failed.
+bool flushed(FILE *out) { return fflush(out) == 0 && ferror(out) == 0; }
+
+// Syncs out; with written, the stamp of what it holds.
+bool synced(FILE *out, bool linked, FileStamp *written) {
+  bool ok = fsync(fileno(out)) == 0;
   if (written != nullptr) *written = ok ? stamp_of_open_file(fileno(out), linked) : FileStamp{};
   return ok;
 }
@@ -99,7 +104,8 @@ Replacement::~Replacement() { release(this); }
 bool open_replacement(const std::string &path, Replacement *r, const FileStamp *known) {
   release(r);
   r->through_link = false;
-  r->renamed = false;
+  r->refusal = nullptr;
+  r->step = Replacement::WRITING;
   struct stat st;
   bool exists = false;
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -115,24 +121,31 @@ bool open_replacement(const std::string &path, Replacement *r, const FileStamp *
     release(r);
     return false;
   }
-  // The new file takes the permissions, owner and group of the file it
+  // A link the save replaces is no file of the library's; anything else
+  // there is replaced only when it is a regular file that may be written.
+  const bool replaced_link = exists && S_ISLNK(st.st_mode) && !r->through_link;
+  if (exists && !S_ISREG(st.st_mode) && !replaced_link) r->refusal = "is not a regular file";
+  if (r->refusal != nullptr || (exists && S_ISREG(st.st_mode) && !may_replace(r->dir, r->name, st))) {
+    release(r);
+    return false;
+  }
+  // The new file takes the access, owner and group of the file it
   // replaces, else of the file the caller knew there.
-  mode_t perm = creation_mode();
+  r->access = FileAccess{creation_mode(), ""};
+  r->access_of_a_file = true;
   uid_t uid = static_cast<uid_t>(-1);
   gid_t gid = static_cast<gid_t>(-1);
-  if (exists && S_ISREG(st.st_mode)) {
-    if (!may_replace(r->dir, r->name, st)) {
-      release(r);
-      return false;
-    }
-    perm = st.st_mode & 07777, uid = st.st_uid, gid = st.st_gid;
-  } else if (known != nullptr && known->exists) {
-    perm = known->mode, uid = known->uid, gid = known->gid;
-  }
+  if (exists && S_ISREG(st.st_mode))
+    r->access = access_of_entry(r->dir, r->name, st), uid = st.st_uid, gid = st.st_gid;
+  else if (known != nullptr && known->exists)
+    r->access = known->access, uid = known->uid, gid = known->gid;
+  else
+    r->access_of_a_file = false;
   int fd = make_temp(r->dir, r->name, &r->temp);
-  // The owner first: a change of owner or group takes the set-ID bits away.
-  if (fd >= 0) static_cast<void>(give_owner(fd, uid, gid));
-  if (fd >= 0 && (fchmod(fd, perm) != 0 || (r->out = fdopen(fd, "w")) == nullptr)) close(fd);
+  // The owner now, the mode once written (finish_replacement): a change of
+  // owner or group takes the set-ID bits away.
+  if (fd >= 0 && r->access_of_a_file && !give_owner(fd, uid, gid)) r->access = without_group_rights(r->access);
+  if (fd >= 0 && (r->out = fdopen(fd, "w")) == nullptr) close(fd);
   if (r->out == nullptr) {
     release(r);
     return false;
@@ -142,28 +155,49 @@ bool open_replacement(const std::string &path, Replacement *r, const FileStamp *
 
 bool finish_replacement(Replacement *r, FileStamp *written) {
   if (written != nullptr) *written = FileStamp{};
+  r->step = Replacement::WRITING;
   if (r->out == nullptr) return false;
   FILE *out = r->out;
   r->out = nullptr;
-  bool ok = flush_checked(out, r->through_link, written);
+  // The access once the last byte is written: a write by anyone but root
+  // takes the set-ID bits away.
+  const int fd = fileno(out);
+  bool ok = flushed(out) &&
+            (r->access_of_a_file ? give_access(fd, r->access) : fchmod(fd, r->access.mode) == 0) &&
+            synced(out, r->through_link, written);
   ok = fclose(out) == 0 && ok;
-  r->renamed = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->name.c_str()) == 0;
-  if (r->renamed) {
+  if (ok) r->step = Replacement::RENAMING;
+  if (ok && renameat(r->dir, r->temp.c_str(), r->dir, r->name.c_str()) == 0) {
     r->temp.clear();
+    r->step = Replacement::SYNCING_DIRECTORY;
     // The new name reaches the disk with the directory; until it has, a
     // crash may bring back the old file, so this is no save yet. A file
     // system that cannot sync a directory says so with EINVAL.
-    ok = fsync(r->dir) == 0 || errno == EINVAL;
-  } else {
-    ok = false;
-    if (written != nullptr) *written = FileStamp{};
+    if (fsync(r->dir) == 0 || errno == EINVAL) r->step = Replacement::REPLACED;
+  } else if (written != nullptr) {
+    *written = FileStamp{};
   }
   release(r);
-  return ok;
+  return r->step == Replacement::REPLACED;
+}
+
+void print_refusal(const Replacement &r) {
+  if (r.refusal != nullptr) printf("%s %s and is not replaced\n", r.target.c_str(), r.refusal);
+}
+
+void print_replacement_failure(const Replacement &r) {
+  switch (r.step) {
+    case Replacement::WRITING: printf("cannot write file %s\n", r.target.c_str()); break;
+    case Replacement::RENAMING: printf("cannot replace file %s\n", r.target.c_str()); break;
+    case Replacement::SYNCING_DIRECTORY:
+      printf("cannot sync the directory of file %s\n", r.target.c_str());
+      break;
+    case Replacement::REPLACED: break;
+  }
 }
 
 bool close_checked(FILE *out) {
-  bool ok = flush_checked(out, false, nullptr);
+  bool ok = flushed(out) && synced(out, false, nullptr);
   return fclose(out) == 0 && ok;
 }
 

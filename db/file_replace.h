@@ -14,22 +14,28 @@
 // a link. (The directory itself is opened by its path; that the entry in it
 // is the file meant is told by its device and inode.)
 //
-// Permissions, owner and group. The new file is a new inode: it gets the
-// permissions of the file it replaces, and its owner and group where the
-// saver may give them (root both, anyone else the group when they belong
-// to it; otherwise it is the saver's, in the group a new file there
-// gets). Where no file is replaced (nothing stands there, or a link is
-// replaced), it gets those of the file the caller read or wrote there
-// last (never more open than the design's own file), else those a new
-// file gets. A hard link to the old file elsewhere keeps the old
+// Access, owner and group. The new file is a new inode: it gets the
+// permissions and access ACL of the file it replaces, and its owner and
+// group where the saver may give them (root both, anyone else the group
+// when they belong to it; otherwise it is the saver's, in the group a new
+// file there gets, and the old group's rights go with the old group: no
+// one may read or write the new file who could not read or write the old
+// one). Where no file is replaced (nothing stands there, or a link is
+// replaced), it gets those of the file the caller read or wrote there last
+// (never more open than the design's own file), else those a new file
+// gets. The mode is given after the last write, so that no write takes the
+// set-ID bits away. A hard link to the old file elsewhere keeps the old
 // contents. A file without any write permission bit is never replaced,
-// whoever saves, root included.
+// whoever saves, root included, nor is anything but a regular file (a
+// FIFO, a device, a directory), also where a link written through leads.
 #pragma once
 
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
+
+#include "db/file_access.h"
 
 struct FileStamp;
 
@@ -46,7 +52,11 @@ struct Replacement {
   int dir = -1;               // target's directory
   std::string name;           // target's entry in it
   std::string temp;           // the temporary file's entry in it
-  bool renamed = false;       // finish_replacement put the new file in place
+  FileAccess access;          // what the new file is given once written
+  bool access_of_a_file = false;  // access is an old file's: its ACL, or none, replaces a default one
+  const char *refusal = nullptr;  // why open_replacement refused the file at the path, for a message
+  // How far finish_replacement came: the step that failed, or REPLACED.
+  enum Step { WRITING, RENAMING, SYNCING_DIRECTORY, REPLACED } step = WRITING;
 
   Replacement() = default;
   ~Replacement();
@@ -59,18 +69,29 @@ struct Replacement {
 // link there is written through). false, with nothing made, when the file
 // to replace is read-only (no write permission bit, or none the saver has:
 // the designer's protection is not undone behind their back, not even by
-// root) or no file can be made there.
+// root) or is no regular file (refusal then says so), or when no file can
+// be made there.
 bool open_replacement(const std::string &path, Replacement *r, const FileStamp *known = nullptr);
 
-// Ends a replacement: every write checked, the file synced, renamed over
-// its target and the directory synced. false, with the temporary file
-// removed and the target untouched, on any failure before the rename; false
-// too when the directory cannot be synced after it, with the new file in
-// place (a crash may still bring back the old one). With written, the stamp
+// Ends a replacement: every write checked, the access given, the file
+// synced, renamed over its target and the directory synced. false, with the
+// temporary file removed and the target untouched, on any failure before
+// the rename; false too when the directory cannot be synced after it, with
+// the new file in place (a crash may still bring back the old one); step
+// says which. With written, the stamp
 // of the new contents of the target whenever they were renamed into place,
 // taken before the rename (which keeps the file): a change after it is
 // another program's.
 bool finish_replacement(Replacement *r, FileStamp *written = nullptr);
+
+// Prints, when open_replacement refused the file at the path and said why,
+// the line that says so: "TARGET is not a regular file and is not replaced".
+void print_refusal(const Replacement &r);
+
+// Prints the line that says which step of r failed: "cannot write file",
+// "cannot replace file" or "cannot sync the directory of file", with the
+// target.
+void print_replacement_failure(const Replacement &r);
 
 // Flushes, syncs and closes out; false when any write, the sync or the
 // close failed.

@@ -18,8 +18,9 @@ uint64_t content_digest(const void *data, size_t size, uint64_t so_far) {
 
 namespace {
 
-// The stamp of the file st describes, holding size bytes of that digest.
-FileStamp stamp_of(const struct stat &st, off_t size, uint64_t digest, bool linked) {
+// The stamp of the file st describes, open as fd, holding size bytes of
+// that digest.
+FileStamp stamp_of(int fd, const struct stat &st, off_t size, uint64_t digest, bool linked) {
   FileStamp stamp;
   stamp.exists = true;
   stamp.dev = st.st_dev;
@@ -27,7 +28,7 @@ FileStamp stamp_of(const struct stat &st, off_t size, uint64_t digest, bool link
   stamp.size = size;
   stamp.digest = digest;
   stamp.linked = linked;
-  stamp.mode = st.st_mode & 07777;
+  stamp.access = access_of_open_file(fd, st.st_mode);
   stamp.uid = st.st_uid;
   stamp.gid = st.st_gid;
   return stamp;
@@ -39,8 +40,8 @@ bool same_stamp(const FileStamp &a, const FileStamp &b) {
 
 }  // namespace
 
-FileStamp stamp_of_bytes(const struct stat &st, const void *data, size_t size, bool linked) {
-  return stamp_of(st, static_cast<off_t>(size), content_digest(data, size), linked);
+FileStamp stamp_of_bytes(int fd, const struct stat &st, const void *data, size_t size, bool linked) {
+  return stamp_of(fd, st, static_cast<off_t>(size), content_digest(data, size), linked);
 }
 
 FileStamp stamp_of_open_file(int fd, bool linked) {
@@ -58,7 +59,7 @@ FileStamp stamp_of_open_file(int fd, bool linked) {
     digest = content_digest(chunk, static_cast<size_t>(n), digest);
     at += n;
   }
-  return stamp_of(st, at, digest, linked);
+  return stamp_of(fd, st, at, digest, linked);
 }
 
 bool is_link(const std::string &path) {

@@ -5,6 +5,8 @@
 // time as it was.
 #pragma once
 
+#include "db/file_access.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,7 +21,7 @@ struct FileStamp {
   off_t size = 0;
   uint64_t digest = 0;  // content_digest of its bytes
   bool linked = false;  // reached through a symbolic link at its path
-  mode_t mode = 0;      // its permission bits
+  FileAccess access;    // who may read and write it: its mode and ACL
   uid_t uid = static_cast<uid_t>(-1);  // its owner (-1: not known)
   gid_t gid = static_cast<gid_t>(-1);  // its group (-1: not known)
 };
@@ -30,10 +32,10 @@ struct FileStamp {
 constexpr uint64_t CONTENT_DIGEST_START = 14695981039346656037ull;
 uint64_t content_digest(const void *data, size_t size, uint64_t so_far = CONTENT_DIGEST_START);
 
-// The stamp of the file that st describes, holding the size bytes at data
-// (those read from it); linked: whether it was reached through a link at
-// its path.
-FileStamp stamp_of_bytes(const struct stat &st, const void *data, size_t size, bool linked);
+// The stamp of the file that st describes, open as fd, holding the size
+// bytes at data (those read from it); linked: whether it was reached
+// through a link at its path.
+FileStamp stamp_of_bytes(int fd, const struct stat &st, const void *data, size_t size, bool linked);
 
 // The stamp of the open file fd as it holds now, read from its start
 // without moving its offset; exists is false when it is no regular file or

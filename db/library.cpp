@@ -355,8 +355,14 @@ int write_parcell_lib() {
          e = e->next)
       fprintf(list.out, "%s\n", e->name);
   }
-  if (!opened || !finish_replacement(&list))
-    printf("ERROR: Parcell - Library <%s> cannot be written\n", path.c_str());
+  if (opened && finish_replacement(&list)) return 1;
+  if (opened && list.step != Replacement::WRITING) {
+    // Refused by the rename, or in place with its directory not synced.
+    print_replacement_failure(list);
+    return 1;
+  }
+  printf("ERROR: Parcell - Library <%s> cannot be written\n", path.c_str());
+  print_refusal(list);
   return 1;
 }
 

@@ -27,8 +27,9 @@ void build_library_tables() {
 
 }  // namespace
 
-int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known) {
+int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known, std::string *copy) {
   if (written != nullptr) *written = FileStamp{};
+  if (copy != nullptr) copy->clear();
   if (tn == nullptr) return 0;
   if (tn->graph == nullptr || tn->type == TN_BASIC) {
     // Its file would not read back, or belongs to the basic-cell library.
@@ -43,8 +44,12 @@ int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known) {
   set_treenode_size(tn);
   while (split_crossings(tn) != 0) {
   }
-  bool stored = write_dag(tn, WRITE_SCHEMATIC, written, known) == 0;
-  if (stored) {
+  RootFile file;
+  bool stored = write_dag(tn, WRITE_SCHEMATIC, written, known, &file) == 0;
+  if (copy != nullptr) *copy = file.copy;
+  // In place, also where its directory could not be synced: the library
+  // holds the cell.
+  if (file.in_library) {
     UpdateHashTbl(tn->name, LIB_DAG, HASH_INSERT);
     // The list of dags is built from the directory when first needed, and
     // holds no parameterised cells.

@@ -5,6 +5,8 @@
 
 #include "db/records.h"
 
+#include <string>
+
 struct FileStamp;
 
 // Prepares tn and writes it alone into DAGDIR, then dissolves its crossings
@@ -12,7 +14,9 @@ struct FileStamp;
 // library; 0 when nothing was written, or the cell went only to the "/tmp"
 // fallback (the old library file stays as it was), after the writer's lines.
 // The name enters the library's file-name table and name list only when the
-// file is there. With written, the stamp of the file as written (exists
-// false when it is not in the library); with known, the file as the caller
-// last read or wrote it (write_dag).
-int store_dag(Treenode *tn, FileStamp *written = nullptr, const FileStamp *known = nullptr);
+// file is there (also when its directory could not be synced). With
+// written, the stamp of the file as written (exists false when it is not in
+// the library); with known, the file as the caller last read or wrote it
+// (write_dag); with copy, the copy made outside the library, "" when none.
+int store_dag(Treenode *tn, FileStamp *written = nullptr, const FileStamp *known = nullptr,
+              std::string *copy = nullptr);

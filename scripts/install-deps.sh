@@ -5,6 +5,7 @@ set -euo pipefail
 
 PKGS=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
       libmotif-dev libxt-dev libx11-dev libxmu-dev libxtst-dev libxfixes-dev libxres-dev
+      libacl1-dev
       flex bison
       xvfb xfonts-base xfonts-75dpi
       x11-apps x11-utils netpbm

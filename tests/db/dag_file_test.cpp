@@ -523,7 +523,7 @@ TEST_F(DagFileTest, NewFileGetsTheUsualModeAndALinkStaysALink) {
   chmod((other / "real.dag").c_str(), 0644);
   FileStamp known;
   known.exists = true;
-  known.mode = 0600;
+  known.access.mode = 0600;
   EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC, nullptr, &known), 0);
   EXPECT_EQ(read_file(other / "real.dag"), "old");
   EXPECT_EQ(read_file(dir / "cell.dag"), fresh_file());
@@ -554,14 +554,16 @@ TEST_F(DagFileTest, FallbackToTmpNeverFollowsALink) {
   symlink((other / "victim").c_str(), taken.c_str());
   Treenode *tn = create_schematic(name.c_str());
   EnvVar missing("DAGDIR", dir / "no such dir");
-  std::string out = stdout_of([&] { EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC), -1); });
+  RootFile root;
+  std::string out = stdout_of([&] { EXPECT_EQ(write_dag(tn, WRITE_SCHEMATIC, nullptr, nullptr, &root), -1); });
   EXPECT_EQ(read_file(other / "victim"), "precious");
   std::string expect = "cannot open file " + (dir / "no such dir") + "/" + name + ".dag\n" +
                        "writing to /tmp/" + name + ".";
   ASSERT_EQ(out.substr(0, expect.size()), expect) << out;
-  size_t at = out.find("writing to ") + 11;
-  std::string real = out.substr(at, out.find('\n', at) - at);
+  std::string real = fallback_path(out);
   EXPECT_EQ(real.substr(real.size() - 4), ".dag");
+  EXPECT_EQ(root.copy, real);  // the caller learns the copy's name
+  EXPECT_FALSE(root.in_library);
   EXPECT_EQ(read_file(real).substr(0, 13), "Version_1.20\n");
   remove(real.c_str());
   remove(taken.c_str());

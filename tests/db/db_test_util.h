@@ -16,8 +16,10 @@
 #include <pwd.h>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -114,6 +116,49 @@ inline std::vector<std::string> dir_entries(const std::string &path) {
 inline bool file_exists(const std::string &path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+// What may stand at a library file's path that is no regular file, and
+// that no write may replace: a FIFO or a directory there, or a link there
+// to a FIFO or to a device node (the kind of /dev/null) in another
+// directory.
+struct NoRegularFile {
+  const char *what;
+  bool through_link;  // made elsewhere, with a link to it at the path
+  mode_t type;        // S_IFIFO, S_IFDIR or S_IFCHR
+};
+inline const NoRegularFile no_regular_files[] = {
+    {"a FIFO at the path", false, S_IFIFO},
+    {"a directory at the path", false, S_IFDIR},
+    {"a link at the path to a FIFO elsewhere", true, S_IFIFO},
+    {"a link at the path to a device node elsewhere", true, S_IFCHR},
+};
+
+// Makes k at path, or at elsewhere with a link to it at path: where it
+// stands. "" when it cannot be made (a device node needs root).
+inline std::string make_no_regular_file(const NoRegularFile &k, const std::string &path,
+                                        const std::string &elsewhere) {
+  const std::string at = k.through_link ? elsewhere : path;
+  const int made = k.type == S_IFDIR ? mkdir(at.c_str(), 0777)
+                   : k.type == S_IFIFO ? mkfifo(at.c_str(), 0666)
+                                       : mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3));
+  if (made != 0 || (k.through_link && symlink(at.c_str(), path.c_str()) != 0)) return "";
+  return at;
+}
+
+// The type and inode of what stands at path, not through a link.
+inline std::pair<mode_t, ino_t> what_stands_at(const std::string &path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return {0, 0};
+  return {st.st_mode & S_IFMT, st.st_ino};
+}
+
+// The path of the copy the writer printed after "writing to ", or "".
+inline std::string fallback_path(const std::string &printed) {
+  size_t at = printed.find("writing to ");
+  if (at == std::string::npos) return "";
+  at += 11;
+  return printed.substr(at, printed.find('\n', at) - at);
 }
 
 // Runs f with standard output captured; returns what it printed.

@@ -113,9 +113,12 @@ TEST(FileStamp, BytesReadAtOnceAndInPiecesStampAlike) {
   const std::string path = dir / "cell.dag";
   const std::string text = long_text();
   write_file(path, text);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
   struct stat st;
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  FileStamp whole = stamp_of_bytes(st, text.data(), text.size(), false);
+  ASSERT_EQ(fstat(fd, &st), 0);
+  FileStamp whole = stamp_of_bytes(fd, st, text.data(), text.size(), false);
+  close(fd);
   EXPECT_TRUE(file_is_as_stamped(path, whole));
   FileStamp pieces = stamp_of_path(path);
   EXPECT_EQ(pieces.size, whole.size);

@@ -2,9 +2,11 @@
 #include "db/library.h"
 
 #include "tests/db/db_test_util.h"
+#include "tests/support/failing_sync.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,39 @@ TEST_F(LibraryTest, AFailedWriteOfTheParcellListKeepsTheOldOne) {
   // Without the limit the same write replaces it.
   EXPECT_EQ(write_parcell_lib(), 1);
   EXPECT_EQ(read_file(d / "parcells.lst").size(), many.size());
+}
+
+// The list is replaced only where it is a regular file: a FIFO, a
+// directory, or a FIFO or device that a link there leads to stays as it
+// is, and the message says why. A list put in place whose directory could
+// not be synced was written, and is not reported as one that cannot be.
+TEST_F(LibraryTest, TheParcellListReplacesNothingButARegularFile) {
+  TempDir d, other;
+  EnvVar dagdir("DAGDIR", d.path());
+  const std::string path = d / "parcells.lst";
+  write_file(path, "reg[n]\n");
+  stdout_of([] { EXPECT_EQ(read_parcell_lib(), 1); });
+  for (const NoRegularFile &k : no_regular_files) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove_all(other / "it");
+    const std::string it = make_no_regular_file(k, path, other / "it");
+    if (it.empty()) {
+      ASSERT_NE(geteuid(), 0u);
+      continue;  // a device node needs root
+    }
+    const auto link_before = what_stands_at(path), it_before = what_stands_at(it);
+    EXPECT_EQ(stdout_of([] { EXPECT_EQ(write_parcell_lib(), 1); }),
+              "ERROR: Parcell - Library <" + path + "> cannot be written\n" + it +
+                  " is not a regular file and is not replaced\n");
+    EXPECT_EQ(what_stands_at(path), link_before);
+    EXPECT_EQ(what_stands_at(it), it_before);
+  }
+  std::filesystem::remove_all(path);
+  directory_sync_error = EIO;
+  EXPECT_EQ(stdout_of([] { EXPECT_EQ(write_parcell_lib(), 1); }), "cannot sync the directory of file " + path + "\n");
+  directory_sync_error = 0;
+  EXPECT_EQ(read_file(path), "reg[n]\n");
 }
 
 TEST_F(LibraryTest, NameLists) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -182,6 +183,42 @@ TEST_F(StoreTest, FailedStoreLeavesTheOldFileAndIsReported) {
     EXPECT_EQ(read_file(logs / "out"), "cannot write file " + (dags / "top.dag") + "\n");
     EXPECT_EQ(LookupHashTbl("top", LIB_DAG), nullptr);
   }
+}
+
+// A store replaces nothing but a regular file: a program that stores a
+// cell knows no file of its own at its path, so a link there is written
+// through, yet never into a FIFO or a device; a FIFO or a directory at the
+// path stays too. The store says so, keeps the cell in /tmp and enters
+// nothing in the library's table.
+TEST_F(StoreTest, WhatIsNoRegularFileIsNeverReplaced) {
+  TempDir other;
+  const std::string name = "vorna_no_file_" + std::to_string(getpid());
+  const std::string path = dags / (name + ".dag");
+  Treenode *tn = create_schematic(name.c_str());
+  write_file(dags / "other.dag", "");  // the library's table is built
+  for (const NoRegularFile &k : no_regular_files) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove_all(other / "it");
+    free_library_tables();
+    const std::string it = make_no_regular_file(k, path, other / "it");
+    if (it.empty()) {
+      ASSERT_NE(geteuid(), 0u);
+      continue;  // a device node needs root
+    }
+    const auto link_before = what_stands_at(path), it_before = what_stands_at(it);
+    std::string out = stdout_of([&] { EXPECT_EQ(store_dag(tn), 0); });
+    const std::string copy = fallback_path(out);
+    EXPECT_EQ(out, "cannot open file " + path + "\n" + it + " is not a regular file and is not replaced\n" +
+                       "writing to " + copy + "\n");
+    EXPECT_EQ(what_stands_at(path), link_before);
+    EXPECT_EQ(what_stands_at(it), it_before);
+    EXPECT_EQ(it_before.first, k.type);
+    EXPECT_EQ(read_file(copy).substr(0, 13), "Version_1.20\n");
+    EXPECT_EQ(LookupHashTbl(name.c_str(), LIB_DAG), nullptr);
+    remove(copy.c_str());
+  }
+  destroy_test_cell(tn);
 }
 
 // Without DAGDIR the cell is kept in /tmp, reported, and not entered in the

@@ -357,7 +357,7 @@ TEST_F(SchematicFileTest, ASaveRacingALinkRepointedMeanwhileNeverWritesThroughIt
         into_and2++;
         write_file(dag("and2"), and2);
       }
-      if (origin.stamp.mode != 0600) more_open++;
+      if (origin.stamp.access.mode != 0600) more_open++;
     }
     done = true;
     other_program.join();
@@ -432,6 +432,28 @@ TEST_F(SchematicFileTest, ASaveCountsOnlyOnceItsDirectoryIsSynced) {
     stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
     free_dag(cell);
   }
+}
+
+// A save under a new name whose directory cannot be synced failed, yet
+// the file is in the library: the library's table and the list of its
+// cells know the new cell at once, not after a later save.
+TEST_F(SchematicFileTest, ACellInPlaceWhoseDirectoryWasNotSyncedIsKnownToTheLibrary) {
+  free_library_tables();
+  SchematicFile origin;
+  Treenode *cell = nullptr;
+  stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(read_dag_dir(), 1);  // the cell dialog's list, as once it was shown
+  ASSERT_EQ(find_in_name_list("buf_copy", NAME_LIST_DAG), nullptr);
+  std::snprintf(cell->name, sizeof cell->name, "buf_copy");
+  directory_sync_error = EIO;
+  std::string printed = stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 0); });
+  directory_sync_error = 0;
+  EXPECT_EQ(printed, "cannot sync the directory of file " + dag("buf_copy") + "\n");
+  EXPECT_TRUE(file_exists(dag("buf_copy")));
+  EXPECT_NE(LookupHashTbl("buf_copy", LIB_DAG), nullptr);
+  EXPECT_NE(find_in_name_list("buf_copy", NAME_LIST_DAG), nullptr);
+  free_dag(cell);
 }
 
 }  // namespace
