@@ -1016,30 +1016,60 @@ TEST_F(Circuit, ADesignReadAsAHierarchyIsNotSavedOverTheLibrary) {
   EXPECT_EQ(read_file(library() / "dags/buf.dag"), before);
 }
 
+// A save that misses the library says so and leaves the mark. The copy
+// made outside the library is named, the unique name too when the cell's
+// own was taken in /tmp (that file is someone else's); a write that fails
+// in the library leaves no copy, and the message says none was made.
 TEST_F(Circuit, ASaveThatMissesTheLibraryIsReportedAndTheMarkStays) {
-  std::string name = "unsaved_probe_" + std::to_string(getpid());
-  set_current_design(create_schematic(name.c_str()), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
-  mark_dag_modified();
-  std::string missing = library() / "no_such_dir";
-  std::vector<std::string> messages;
-  {
-    EnvVar dagdir("DAGDIR", missing);
-    collect_message(&messages);
+  struct Case {
+    const char *what;
+    bool library_missing;
+    bool copy_name_taken;
+  };
+  const Case cases[] = {
+      {"the library directory is missing", true, false},
+      {"it is missing and /tmp holds the cell's name", true, true},
+      {"the new file cannot be synced", false, false},
+  };
+  const std::string name = "unsaved_probe_" + std::to_string(getpid());
+  const std::string taken = "/tmp/" + name + ".dag";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    set_current_design(create_schematic(name.c_str()), LOADED_SCHEMATIC, CB_SCHEMATIC_MADE_CURRENT);
+    mark_dag_modified();
+    if (c.copy_name_taken) write_file(taken, "another user's file");
+    const std::string dir = c.library_missing ? library() / "no_such_dir" : library() / "dags";
+    std::vector<std::string> messages;
     std::string printed;
     {
+      EnvVar dagdir("DAGDIR", dir);
+      collect_message(&messages);
+      file_sync_error = c.library_missing ? 0 : EIO;
       harness::Capture out;
       EXPECT_FALSE(circuit_save(menu("Circuit,Save")));
       printed = out.text();
+      file_sync_error = 0;
     }
-    EXPECT_NE(printed.find("writing to /tmp/" + name), std::string::npos) << printed;
-  }
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "\"" + name + "\" was not saved in " + missing +
-                             ":\nits cell file there is unchanged (see the messages;\n"
-                             "a copy may have gone to /tmp). It stays marked as changed.\n");
-  EXPECT_EQ(dag_modified, 1);
-  for (const auto &entry : fs::directory_iterator("/tmp")) {
-    if (entry.path().filename().string().rfind(name, 0) == 0) fs::remove(entry.path());
+    const std::string copy = c.library_missing ? fallback_path(printed) : "";
+    if (c.library_missing) {
+      EXPECT_EQ(copy.rfind("/tmp/" + name + ".", 0), 0u) << printed;
+      EXPECT_EQ(copy == taken, !c.copy_name_taken) << copy;
+      EXPECT_TRUE(fs::is_regular_file(copy)) << copy;
+    } else {
+      EXPECT_EQ(printed, "cannot write file " + dir + "/" + name + ".dag\n");
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "\"" + name + "\" was not saved in " + dir +
+                               ":\nits cell file there is unchanged (see the messages).\n" +
+                               (copy.empty() ? "No copy was made" : "A copy was written to " + copy) +
+                               ". It stays marked as changed.\n");
+    EXPECT_EQ(dag_modified, 1);
+    EXPECT_FALSE(fs::exists(library() / ("dags/" + name + ".dag")));
+    if (c.copy_name_taken) {
+      EXPECT_EQ(read_file(taken), "another user's file");
+    }
+    for (const auto &entry : fs::directory_iterator("/tmp"))
+      if (entry.path().filename().string().rfind(name, 0) == 0) fs::remove(entry.path());
   }
 }
 

@@ -75,7 +75,8 @@ bool refuse_hierarchy(Widget w) {
 bool store_current_design(Widget w) {
   take_back_edits_under_way();
   const SchematicFile before = current_dag_file;
-  if (save_schematic(current_dag, &current_dag_file) == 1) {
+  std::string copy;
+  if (save_schematic(current_dag, &current_dag_file, &copy) == 1) {
     dag_modified = 0;
     return true;
   }
@@ -89,10 +90,12 @@ bool store_current_design(Widget w) {
                          current_dag->name, current_dag_file.path.c_str()));
     return false;
   }
+  // The copy's name is told: under a name taken, it is not the cell's.
+  const std::string where = copy.empty() ? "No copy was made" : "A copy was written to " + copy;
   show_error(w, format("\"%s\" was not saved in %s:\n"
-                       "its cell file there is unchanged (see the messages;\n"
-                       "a copy may have gone to /tmp). It stays marked as changed.\n",
-                       current_dag->name, dag_dir_text().c_str()));
+                       "its cell file there is unchanged (see the messages).\n"
+                       "%s. It stays marked as changed.\n",
+                       current_dag->name, dag_dir_text().c_str(), where.c_str()));
   return false;
 }
 
