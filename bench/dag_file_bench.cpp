@@ -5,13 +5,20 @@
 // and converts the numbers. Prints each time (median of a few runs) and the
 // ratios. Then the same with the stamps a save takes (the writer's of what it
 // wrote, the reader's of what it parsed) and the check of the file on disk
-// against the writer's stamp, which a save makes before it writes.
+// against the writer's stamp, which a save makes before it writes. Last, a
+// cell of the size a designer saves, written over its file again and again,
+// once over a file without an ACL and once over one shared by an ACL: the
+// cost of a save beside its contents (the temporary file, the access given,
+// the syncs and the rename).
 #include "db/dag_file.h"
 #include "db/file_stamp.h"
 #include "tests/support/graph_builder.h"
 #include "db/hierarchy.h"
 #include "db/library.h"
 #include "db/records.h"
+
+#include <acl/libacl.h>
+#include <sys/acl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -222,6 +229,45 @@ void measure(Treenode *tn) {
   remove(bare.c_str());
 }
 
+// A cell of the size of the sample library's, saved SMALL_SAVES times over
+// its file: the median of those saves, over a file without an ACL and over
+// one shared with another user by one.
+const int SMALL_SAVES = 200;
+
+void measure_small_saves() {
+  Treenode *tn = create_schematic("small");
+  int prev = -1;
+  for (int i = 0; i < 40; i++) {
+    int n = add_wire_node(tn->graph, (i % 8 + 0.5) / 8, (i / 8 + 0.5) / 8);
+    if (prev >= 0) add_wire(tn->graph, prev, n, "1");
+    prev = n;
+  }
+  const std::string file = dir + "/small.dag";
+  printf("cell small: 40 wire nodes, saved %d times over its file (median per save)\n", SMALL_SAVES);
+  for (const char *acl : {static_cast<const char *>(nullptr), "u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---"}) {
+    if (write_dag(tn, WRITE_SCHEMATIC) != 0) exit(1);
+    if (acl != nullptr) {
+      acl_t a = acl_from_text(acl);
+      bool set = a != nullptr && acl_set_file(file.c_str(), ACL_TYPE_ACCESS, a) == 0;
+      if (a != nullptr) acl_free(a);
+      if (!set) {
+        printf("  over a file shared by an ACL: the file system keeps no ACLs\n");
+        break;
+      }
+    }
+    std::vector<double> t;
+    for (int run = 0; run < SMALL_SAVES; run++) {
+      double t0 = now();
+      if (write_dag(tn, WRITE_SCHEMATIC) != 0) exit(1);
+      t.push_back(now() - t0);
+    }
+    printf("  over a file %-24s %8.1f us\n", acl != nullptr ? "shared by an ACL:" : "without an ACL:",
+           median(t) * 1e6);
+  }
+  remove(file.c_str());
+  free_treenode(tn);
+}
+
 }  // namespace
 
 int main() {
@@ -243,6 +289,7 @@ int main() {
   measure(many);
   free_treenode(many);
   free_treenode(inv);
+  measure_small_saves();
   rmdir(dir.c_str());
   return 0;
 }
