@@ -61,8 +61,10 @@ TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
   PixelMapping m;
   m.sx = m.sy = reduced_size(777);  // 761: world 0.5 is pixel 388
   const int L = PLANE_LIMIT, mid = 388;
-  // The world x and y of the plane's east and south edges.
-  const double hi = (L - 0.01 * m.sx) / m.sx;
+  // The world x and y of the plane's east and south edges, and of its west
+  // and north ones.
+  const double hi = (L - 0.01 * m.sx) / m.sx, lo = (-L - 0.01 * m.sx) / m.sx;
+  const double inf = std::numeric_limits<double>::infinity();
   struct LineCase {
     double x1, y1, x2, y2;
     bool drawn;
@@ -87,6 +89,16 @@ TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
       {45, 0.5, -2e300, 1e300, true, L, m.y(0.5 + (45 - hi) / 2), m.x(45 - 2 * (hi - 0.5)), L},
       {45, 0.5, -2e17, 1e17, true, L, m.y(0.5 + (45 - hi) / 2), m.x(45 - 2 * (hi - 0.5)), L},
       {-2e300, 1e300, 45, 0.5, true, m.x(45 - 2 * (hi - 0.5)), L, L, m.y(0.5 + (45 - hi) / 2)},
+      // Both ends far on the diagonal y = x, which crosses the plane from
+      // corner to corner, however far the nearer end is.
+      {-1e15, -1e15, 1e15, 1e15, true, -L, -L, L, L},
+      {-1e18, -1e18, 1e18, 1e18, true, -L, -L, L, L},
+      {-1e18, -1e18, 1e300, 1e300, true, -L, -L, L, L},
+      // Both ends far on y = x / 3, through the origin, where the difference
+      // of the ends is no double: the crossings still lie on the line.
+      {-3e18, -1e18, 3000000000000999, 1000000000000333, true, -L, m.y(lo / 3), L, m.y(hi / 3)},
+      // Infinite ends: the line straight across.
+      {-inf, 0.5, inf, 0.5, true, -L, mid, L, mid},
       // Wholly beyond one edge, and beyond two edges past a corner.
       {1e300, 0.3, 1e300, 0.7, false, 0, 0, 0, 0},
       {60, 0.1, 1e300, 0.2, false, 0, 0, 0, 0},
@@ -95,6 +107,7 @@ TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
   };
   for (const LineCase &c : cases) {
     std::ostringstream line;
+    line.precision(16);  // every digit of the far ends
     line << "the line from " << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
     SCOPED_TRACE(line.str());
     XSegment s{};

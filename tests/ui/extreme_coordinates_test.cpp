@@ -293,26 +293,50 @@ void show_view(const LineRow &row) {
   }
 }
 
+// The true line through a row's ends in canvas pixels, on the reduced sizes
+// sx and sy: a * x + b * y = c with a^2 + b^2 = 1. From the world line's own
+// form dy * x - dx * y = x1 * y2 - y1 * x2 through both ends, its constant
+// a difference of products without their rounding (fma): measured from an
+// end, a line whose ends are both far would cancel. The ends are scaled by a
+// power of two below their largest coordinate, so that no product overflows.
+struct PixelLine {
+  double a, b, c;
+};
+PixelLine true_line(const LineRow &row, double sx, double sy) {
+  int exponent = 0;
+  std::frexp(std::max({std::fabs(row.x1), std::fabs(row.y1), std::fabs(row.x2), std::fabs(row.y2)}), &exponent);
+  const double scale = std::ldexp(1.0, -exponent - 1);
+  const double x1 = row.x1 * scale, y1 = row.y1 * scale;  // below 1/2
+  const double dx = row.x2 * scale - x1, dy = row.y2 * scale - y1;
+  const double w = y1 * row.x2;
+  const double c = std::fma(x1, row.y2, -w) + std::fma(-y1, row.x2, w);
+  // A world x is (pixel - 0.01 * sx) / sx.
+  const double a = dy / sx, b = -dx / sy, norm = std::hypot(a, b);
+  return {a / norm, b / norm, (c + a * (0.01 * sx) + b * (0.01 * sy)) / norm};
+}
+
 void expect_drawn_along_true_line(const LineRow &row) {
   Image im = canvas_image();
   ASSERT_FALSE(im.pixels.empty());
-  // The true line in canvas pixels, the mapping without truncation or
-  // saturation (ends up to about 1e305).
+  // The ends in canvas pixels, the mapping without truncation or saturation
+  // (ends up to about 1e305).
   const double sx = reduced_size(harness::width(draw_area_w)), sy = reduced_size(harness::height(draw_area_w));
   const double start_x = row.x1 * sx + 0.01 * sx, start_y = row.y1 * sy + 0.01 * sy;
   const double end_x = row.x2 * sx + 0.01 * sx, end_y = row.y2 * sy + 0.01 * sy;
-  // Measured from the nearer end (a): from a far one, every point of the
-  // line would round to that end.
+  // Where a point lies along the line is measured from the nearer end (a):
+  // from a far one, every point of the line would round to that end. How
+  // far it lies across the line is measured on the true line itself.
   const bool start_nearer = std::max(std::fabs(start_x), std::fabs(start_y)) <=
                             std::max(std::fabs(end_x), std::fabs(end_y));
   const double ax = start_nearer ? start_x : end_x, ay = start_nearer ? start_y : end_y;
   const double bx = start_nearer ? end_x : start_x, by = start_nearer ? end_y : start_y;
   const double len = std::hypot(bx - ax, by - ay), ux = (bx - ax) / len, uy = (by - ay) / len;
+  const PixelLine line = true_line(row, sx, sy);
   auto distance = [&](double x, double y) {
     double along = (x - ax) * ux + (y - ay) * uy;
     if (along < 0) return std::hypot(x - ax, y - ay);
     if (along > len) return std::hypot(x - bx, y - by);
-    return std::fabs((x - ax) * uy - (y - ay) * ux);
+    return std::fabs(line.a * x + line.b * y - line.c);
   };
   const double reach = 1 + std::sqrt(2.0) + 1e-6;
   // The junction dot at the start lies around it.
@@ -334,14 +358,14 @@ void expect_drawn_along_true_line(const LineRow &row) {
 
   // Along the true line, one pixel step at a time along its longer
   // direction, as far as it lies in the view (3 pixels inside its sides).
-  const bool steep = std::fabs(by - ay) >= std::fabs(bx - ax);
+  const bool steep = std::fabs(line.a) >= std::fabs(line.b);
   const int first = steep ? im.y : im.x, end = first + (steep ? im.height : im.width);
   long steps = 0, missed = 0;
   std::ostringstream gaps;
   for (int k = first; k < end; ++k) {
     double along = steep ? (k - ay) / (by - ay) : (k - ax) / (bx - ax);
     if (!(along >= 0 && along <= 1)) continue;
-    double across = steep ? ax + (k - ay) * ((bx - ax) / (by - ay)) : ay + (k - ax) * ((by - ay) / (bx - ax));
+    double across = steep ? (line.c - line.b * k) / line.a : (line.c - line.a * k) / line.b;
     double x = steep ? across : k, y = steep ? k : across;
     if (x < im.x + 3 || x > im.x + im.width - 4 || y < im.y + 3 || y > im.y + im.height - 4) continue;
     if (at_start(x, y, 6)) continue;
@@ -398,6 +422,15 @@ const LineRow line_rows[] = {
     {"far_west_to_near_east", -1e300, 0.9, 100, 0.9, FITTED, true},
     {"slant_near_east_to_far_south_west", 100, -49.55, -2e300, 1e300, FITTED, true},
     {"slant_far_south_west_to_near_east", -2e300, 1e300, 100, -49.55, FITTED, true},
+    // Both ends far, the nearer one too: the diagonal y = x across the
+    // canvas, at 1e18 to either side, from 1e18 to 1e300, and at 1e15 to
+    // either side at the greatest zoom.
+    {"diagonal_far_to_far_1e18", -1e18, -1e18, 1e18, 1e18, FITTED, true},
+    {"diagonal_far_1e18_to_far_1e300", -1e18, -1e18, 1e300, 1e300, FITTED, true},
+    {"diagonal_far_to_far_1e15_far_corner", -1e15, -1e15, 1e15, 1e15, FAR_CORNER, true},
+    // y = x / 3 from the north-west corner of the frame, between far ends
+    // whose difference is no double.
+    {"slant_far_to_far_inexact_difference", -3e18, -1e18, 3000000000000999, 1000000000000333, FITTED, true},
     // Wholly beyond the east edge of the plane: nothing of it is drawn. It
     // guards, as down_to_1e300 does, against pixels wrapped onto the canvas.
     {"wholly_beyond_east", 1e300, 0.3, 1e300, 0.7, FITTED, false},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -172,57 +173,82 @@ WorldSpan plane_span(double reduced) {
   return {(-PLANE_LIMIT - off) / reduced, (PLANE_LIMIT - off) / reduced};
 }
 
-// Where the line from the world point a toward b enters the spans of the
-// plane and where it leaves them (Liang and Barsky): a + t * (b - a) with
-// t in 0..1, the entry a itself when a lies within them; false when the
-// line misses them. Both points are worked out from a, so that they are
-// exact when a is near and b however far, in halves, so that no difference
-// overflows; the span a point crosses holds exactly, and the points are
-// kept within the spans, where they lie but for rounding.
 struct WorldPoint {
   double x, y;
 };
-bool plane_crossings(WorldPoint a, WorldPoint b, WorldSpan sx, WorldSpan sy, WorldPoint *enters, WorldPoint *leaves) {
-  const double ax = a.x / 2, ay = a.y / 2;
-  const double dx = b.x / 2 - ax, dy = b.y / 2 - ay;
-  // p * t <= q for x >= lo, x <= hi, y >= lo, y <= hi.
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {ax - sx.lo / 2, sx.hi / 2 - ax, ay - sy.lo / 2, sy.hi / 2 - ay};
-  double t0 = 0, t1 = 1;
-  int enters_by = -1, leaves_by = -1;
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    double t = q[k] / p[k];
-    if (p[k] < 0) {
-      if (t > t1) return false;
-      if (t > t0) t0 = t, enters_by = k;
-    } else {
-      if (t < t0) return false;
-      if (t < t1) t1 = t, leaves_by = k;
-    }
+
+// A coordinate the clip can reckon with, where the mapping draws it: an
+// infinite one as the largest number of its sign, one that is no number at
+// pixel 0 (-0.01 * S' + 0.01 * S' is 0 exactly).
+double finite_coordinate(double v) {
+  if (v != v) return -0.01;
+  return std::clamp(v, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+}
+
+// p * q - r * s with a single rounding (Kahan's method): the constant of a
+// line through two far points is a small difference of huge products, which
+// rounded products would lose.
+double difference_of_products(double p, double q, double r, double s) {
+  const double w = r * s;
+  const double e = std::fma(-r, s, w);  // what rounding took from w
+  const double f = std::fma(p, q, -w);
+  return f + e;
+}
+
+// The part within the spans su and sv of the segment from a to b, given in
+// coordinates (u, v) along which it is no shorter than across: its end
+// nearer a and its end nearer b; false when no part lies within them. Each
+// point is worked out within the spans from the line's own form
+// du * v = dv * u - c, c = au * bv - av * bu, never from a far end, so that
+// it lies on the true line but for roundings of the spans' size. Where the
+// line runs almost along an edge of sv, rounding may move its crossing far
+// along that edge, but there the line lies within such a rounding of it.
+bool clip_along(WorldPoint a, WorldPoint b, WorldSpan su, WorldSpan sv, WorldPoint *at_a, WorldPoint *at_b) {
+  const double du = b.x - a.x, dv = b.y - a.y;
+  const double c = difference_of_products(a.x, b.y, a.y, b.x);
+  double lo = std::max(su.lo, std::min(a.x, b.x)), hi = std::min(su.hi, std::max(a.x, b.x));
+  if (dv == 0) {
+    if (a.y < sv.lo || a.y > sv.hi) return false;
+  } else {  // the u where the line crosses the edges of sv
+    const double u1 = (du * sv.lo + c) / dv, u2 = (du * sv.hi + c) / dv;
+    lo = std::max(lo, std::min(u1, u2));
+    hi = std::min(hi, std::max(u1, u2));
   }
-  auto point_at = [&](double t, int by) {
-    WorldPoint at{std::clamp(2 * (ax + t * dx), sx.lo, sx.hi), std::clamp(2 * (ay + t * dy), sy.lo, sy.hi)};
-    switch (by) {
-      case 0: at.x = sx.lo; break;
-      case 1: at.x = sx.hi; break;
-      case 2: at.y = sy.lo; break;
-      case 3: at.y = sy.hi; break;
-      default: break;  // the end itself lies within the spans
-    }
-    return at;
+  if (!(lo <= hi)) return false;
+  // Kept within sv, where the line lies but for rounding; straight along u
+  // (or a point) it keeps a's v exactly.
+  auto on_line = [&](double u) {
+    return WorldPoint{u, dv == 0 ? a.y : std::clamp((dv * u - c) / du, sv.lo, sv.hi)};
   };
-  *enters = point_at(t0, enters_by);
-  *leaves = point_at(t1, leaves_by);
+  *at_a = on_line(a.x <= b.x ? lo : hi);
+  *at_b = on_line(a.x <= b.x ? hi : lo);
   return true;
 }
 
-// How far the world point lies beyond the spans, in the larger direction.
-double beyond_spans(WorldPoint a, WorldSpan sx, WorldSpan sy) {
-  return std::max({sx.lo - a.x, a.x - sx.hi, sy.lo - a.y, a.y - sy.hi, 0.0});
+// Where the segment from the world point a to b enters the spans of the
+// plane and where it leaves them, the point nearer a first; false when no
+// part of it lies within them. The ends and spans are scaled by one power of
+// two, exactly but for the smallest numbers, so that no product of two
+// coordinates overflows.
+bool plane_crossings(WorldPoint a, WorldPoint b, WorldSpan sx, WorldSpan sy, WorldPoint *at_a, WorldPoint *at_b) {
+  a = {finite_coordinate(a.x), finite_coordinate(a.y)}, b = {finite_coordinate(b.x), finite_coordinate(b.y)};
+  int exponent = 0;
+  std::frexp(std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)}), &exponent);
+  const int shift = std::min(0, 500 - exponent);
+  const double down = std::ldexp(1.0, shift), up = std::ldexp(1.0, -shift);
+  auto scaled = [](WorldPoint p, double by) { return WorldPoint{p.x * by, p.y * by}; };
+  auto scaled_span = [down](WorldSpan s) { return WorldSpan{s.lo * down, s.hi * down}; };
+  a = scaled(a, down), b = scaled(b, down);
+  bool crosses;
+  if (std::fabs(b.x - a.x) >= std::fabs(b.y - a.y)) {
+    crosses = clip_along(a, b, scaled_span(sx), scaled_span(sy), at_a, at_b);
+  } else {
+    auto swapped = [](WorldPoint p) { return WorldPoint{p.y, p.x}; };
+    crosses = clip_along(swapped(a), swapped(b), scaled_span(sy), scaled_span(sx), at_a, at_b);
+    *at_a = swapped(*at_a), *at_b = swapped(*at_b);
+  }
+  *at_a = scaled(*at_a, up), *at_b = scaled(*at_b, up);
+  return crosses;
 }
 
 // clip_to_plane, given the pixels of the ends on map: (px1, py1), (px2, py2).
@@ -230,15 +256,9 @@ bool clip_mapped(const PixelMapping &map, double x1, double y1, double x2, doubl
                  int py2, XSegment *out) {
   const bool first_on = on_plane(px1, py1), second_on = on_plane(px2, py2);
   if (!first_on || !second_on) {
-    // Both crossings come from the end nearer the plane: worked out from a
-    // far end, every parameter of the clip would round to its end.
-    const WorldSpan sx = plane_span(map.sx), sy = plane_span(map.sy);
-    const WorldPoint first{x1, y1}, second{x2, y2};
-    const bool from_first = first_on || (!second_on && beyond_spans(first, sx, sy) <= beyond_spans(second, sx, sy));
-    WorldPoint enters, leaves;
-    if (!plane_crossings(from_first ? first : second, from_first ? second : first, sx, sy, &enters, &leaves))
+    WorldPoint at_first, at_second;
+    if (!plane_crossings({x1, y1}, {x2, y2}, plane_span(map.sx), plane_span(map.sy), &at_first, &at_second))
       return false;  // wholly beyond the plane
-    const WorldPoint &at_first = from_first ? enters : leaves, &at_second = from_first ? leaves : enters;
     if (!first_on) px1 = map.x(at_first.x), py1 = map.y(at_first.y);
     if (!second_on) px2 = map.x(at_second.x), py2 = map.y(at_second.y);
   }

@@ -47,8 +47,9 @@ bool on_plane(int x, int y);
 // (x2, y2) as map draws them; false when no part lies on it. An end on the
 // plane keeps its pixel; an end beyond it is moved along the line to where
 // the line enters or leaves the plane, both points worked out in world
-// coordinates from the end nearer the plane before any pixel saturates, so
-// that the part drawn lies on the true line however far either end is.
+// coordinates before any pixel saturates, from the line's own form rather
+// than from an end, so that the part drawn lies on the true line however far
+// either end is.
 bool clip_to_plane(const PixelMapping &map, double x1, double y1, double x2, double y2, XSegment *out);
 // A rectangle clipped to the plane: its part there exactly.
 XRectangle clamped_rect(int x, int y, int w, int h);
