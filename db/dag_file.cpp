@@ -587,8 +587,10 @@ static int write_treenode(Treenode *tn, void *context) {
   if (dir != nullptr) {
     std::string path = std::string(dir) + "/" + tn->name + ".dag";
     opened = open_in_library(wr, path);
-    if (!opened) printf("cannot open file %s\n", path.c_str());
-    if (!opened) print_refusal(wr.library);
+    if (!opened) {
+      printf("cannot open file %s\n", path.c_str());
+      print_refusal(wr.library);
+    }
   }
   if (!opened && !open_fallback(wr, tn->name)) {
     wr.failed = true;

@@ -47,14 +47,11 @@ int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known, std::str
   RootFile file;
   bool stored = write_dag(tn, WRITE_SCHEMATIC, written, known, &file) == 0;
   if (copy != nullptr) *copy = file.copy;
-  // In place, also where its directory could not be synced: the library
-  // holds the cell.
-  if (file.in_library) {
-    UpdateHashTbl(tn->name, LIB_DAG, HASH_INSERT);
-    // The list of dags is built from the directory when first needed, and
-    // holds no parameterised cells.
-    if (dag_name_list != nullptr && tn->type != TN_PARAMETERISED) add_dag_name(tn->name);
-  }
+  // In place, also where its directory could not be synced, the library
+  // holds the cell: the writer entered it in the file-name table. The list
+  // of dags is built from the directory when first needed, and holds no
+  // parameterised cells.
+  if (file.in_library && dag_name_list != nullptr && tn->type != TN_PARAMETERISED) add_dag_name(tn->name);
   dissolve_crossings(tn);
   return stored ? 1 : 0;
 }
