@@ -5,6 +5,7 @@
 #include <acl/libacl.h>
 #include <sys/acl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -41,16 +42,6 @@ mode_t bits_of(acl_entry_t e) {
   if (acl_get_permset(e, &ps) != 0) return 0;
   return (acl_get_perm(ps, ACL_READ) == 1 ? 4 : 0) | (acl_get_perm(ps, ACL_WRITE) == 1 ? 2 : 0) |
          (acl_get_perm(ps, ACL_EXECUTE) == 1 ? 1 : 0);
-}
-
-void set_bits(acl_entry_t e, mode_t bits) {
-  acl_permset_t ps;
-  if (acl_get_permset(e, &ps) != 0) return;
-  acl_clear_perms(ps);
-  if (bits & 4) acl_add_perm(ps, ACL_READ);
-  if (bits & 2) acl_add_perm(ps, ACL_WRITE);
-  if (bits & 1) acl_add_perm(ps, ACL_EXECUTE);
-  acl_set_permset(e, ps);
 }
 
 // Calls f(tag, entry) for every entry of acl.
@@ -129,26 +120,167 @@ FileAccess access_of_entry(int dir, const std::string &name, const struct stat &
   return a;
 }
 
-FileAccess without_group_rights(const FileAccess &a) {
-  FileAccess out = a;
-  Acl acl(a.acl.empty() ? nullptr : acl_from_text(a.acl.c_str()));
-  if (!acl) {
-    out.acl.clear();
-    out.mode &= ~GROUP_BITS;
+namespace {
+
+// The classes of a file's access as the kernel checks them: the owner, the
+// named users, the owning group and the named groups (each bounded by the
+// mask, where there is one), the others. A file without an ACL has the
+// three classes of its mode and no mask.
+struct NamedEntry {
+  bool user;  // a named user, else a named group
+  id_t id;
+  mode_t perm;
+};
+struct Classes {
+  mode_t owner = 0, group = 0, other = 0;
+  bool has_mask = false;
+  mode_t mask = 7;
+  std::vector<NamedEntry> named;
+};
+
+Classes classes_of_mode(mode_t mode) {
+  Classes c;
+  c.owner = mode >> 6 & 7, c.group = mode >> 3 & 7, c.other = mode & 7;
+  return c;
+}
+
+// The classes of acl; false when an entry cannot be read.
+bool classes_of_acl(acl_t acl, Classes *c) {
+  bool ok = true;
+  each_entry(acl, [&](acl_tag_t tag, acl_entry_t e) {
+    const mode_t perm = bits_of(e);
+    switch (tag) {
+      case ACL_USER_OBJ: c->owner = perm; break;
+      case ACL_GROUP_OBJ: c->group = perm; break;
+      case ACL_OTHER: c->other = perm; break;
+      case ACL_MASK: c->has_mask = true, c->mask = perm; break;
+      case ACL_USER:
+      case ACL_GROUP: {
+        const void *q = acl_get_qualifier(e);
+        if (q == nullptr) {
+          ok = false;
+          break;
+        }
+        const id_t id = tag == ACL_USER ? *static_cast<const uid_t *>(q) : *static_cast<const gid_t *>(q);
+        acl_free(const_cast<void *>(q));
+        c->named.push_back({tag == ACL_USER, id, perm});
+        break;
+      }
+      default: ok = false;
+    }
+  });
+  return ok;
+}
+
+// The rights of a class bounded by the mask.
+mode_t masked(const Classes &c, mode_t perm) { return perm & (c.has_mask ? c.mask : 7); }
+
+bool in_groups(const std::vector<gid_t> &groups, id_t gid) {
+  for (gid_t g : groups)
+    if (g == gid) return true;
+  return false;
+}
+
+// What a user (uid, in groups) may do with a file of these classes that
+// owner owns: the rights of each kind the kernel grants them alone.
+mode_t rights_of(const Classes &c, const FileOwner &owner, uid_t uid, const std::vector<gid_t> &groups) {
+  if (uid == owner.uid) return c.owner;
+  for (const NamedEntry &n : c.named)
+    if (n.user && n.id == uid) return masked(c, n.perm);
+  bool in_a_group = false;
+  mode_t r = 0;
+  if (in_groups(groups, owner.gid)) in_a_group = true, r |= masked(c, c.group);
+  for (const NamedEntry &n : c.named)
+    if (!n.user && in_groups(groups, n.id)) in_a_group = true, r |= masked(c, n.perm);
+  return in_a_group ? r : c.other;
+}
+
+// perm, an entry under the mask, cut down to bound where what it grants
+// goes beyond it; *changed is set then.
+mode_t bounded(const Classes &c, mode_t perm, mode_t bound, bool *changed) {
+  if ((masked(c, perm) & ~bound) == 0) return perm;
+  *changed = true;
+  return perm & bound;
+}
+
+// The text of an entry's rights, as "rw-".
+std::string perm_text(mode_t perm) {
+  return std::string(perm & 4 ? "r" : "-") + (perm & 2 ? "w" : "-") + (perm & 1 ? "x" : "-");
+}
+
+// The access ACL of c as text; "" when it cannot be made.
+std::string acl_text_of(const Classes &c) {
+  std::string t = "u::" + perm_text(c.owner);
+  for (const NamedEntry &n : c.named)
+    if (n.user) t += ",u:" + std::to_string(n.id) + ":" + perm_text(n.perm);
+  t += ",g::" + perm_text(c.group);
+  for (const NamedEntry &n : c.named)
+    if (!n.user) t += ",g:" + std::to_string(n.id) + ":" + perm_text(n.perm);
+  if (c.has_mask) t += ",m::" + perm_text(c.mask);
+  t += ",o::" + perm_text(c.other);
+  Acl acl(acl_from_text(t.c_str()));
+  return acl && acl_valid(acl.get()) == 0 ? text_of(acl.get()) : "";
+}
+
+}  // namespace
+
+FileAccess access_for_new_owner(const FileAccess &a, const FileOwner &was, const FileOwner &now,
+                                const std::vector<gid_t> &saver_groups) {
+  const bool owner_kept = now.uid == was.uid, group_kept = now.gid == was.gid;
+  if (owner_kept && group_kept) return a;
+  Classes c = classes_of_mode(a.mode);
+  if (!a.acl.empty()) {
+    Acl acl(acl_from_text(a.acl.c_str()));
+    if (!acl || !classes_of_acl(acl.get(), &c)) {
+      // Not known: only what the owner and the others had is sure.
+      FileAccess unknown{a.mode & ~GROUP_BITS, ""};
+      return access_for_new_owner(unknown, was, now, saver_groups);
+    }
+  }
+  Classes n = c;
+  bool masked_changed = false;
+  // Whichever class the old owner now falls into grants no more than the
+  // owner's bits did; a named entry of theirs takes them, if there is one.
+  bool owner_named = false;
+  for (const NamedEntry &e : c.named) owner_named |= e.user && e.id == was.uid;
+  const mode_t owner_bound = owner_kept || owner_named ? 7 : c.owner;
+  if (!owner_kept) n.owner = c.owner | rights_of(c, was, now.uid, saver_groups);
+  for (NamedEntry &e : n.named) {
+    if (e.user && e.id == now.uid) continue;  // the saver, whose entry the owner's now hides
+    const mode_t bound = e.user ? (!owner_kept && e.id == was.uid ? c.owner : 7) : owner_bound;
+    e.perm = bounded(c, e.perm, bound, &masked_changed);
+  }
+  // A new group is one the old file never had: it is given nothing. Its
+  // old members now count among the others, who get no more than they did.
+  if (group_kept) {
+    n.group = bounded(c, c.group, owner_bound, &masked_changed);
+  } else {
+    masked_changed |= n.group != 0;
+    n.group = 0;
+  }
+  n.other = c.other & owner_bound & (group_kept ? 7 : masked(c, c.group));
+  if (n.has_mask && masked_changed) {
+    mode_t needed = n.group;
+    for (const NamedEntry &e : n.named) needed |= e.perm;
+    n.mask &= needed;
+  }
+  FileAccess out;
+  if (a.acl.empty()) {
+    out.mode = (a.mode & 07000) | n.owner << 6 | n.group << 3 | n.other;
     return out;
   }
-  mode_t named = 0;
-  acl_entry_t mask = nullptr;
-  each_entry(acl.get(), [&](acl_tag_t tag, acl_entry_t e) {
-    if (tag == ACL_GROUP_OBJ) set_bits(e, 0);
-    if (tag == ACL_USER || tag == ACL_GROUP) named |= bits_of(e);
-    if (tag == ACL_MASK) mask = e;
-  });
-  if (mask != nullptr) set_bits(mask, bits_of(mask) & named);
-  out.acl = text_of(acl.get());
-  out.mode = mode_of(acl.get(), a.mode);
-  if (out.acl.empty()) out.mode &= ~GROUP_BITS;
+  out.acl = acl_text_of(n);
+  if (out.acl.empty()) return access_for_new_owner(FileAccess{a.mode & ~GROUP_BITS, ""}, was, now, saver_groups);
+  out.mode = (a.mode & 07000) | n.owner << 6 | (n.has_mask ? n.mask : n.group) << 3 | n.other;
   return out;
+}
+
+std::vector<gid_t> groups_of_process() {
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)) + 1);
+  const int n = getgroups(static_cast<int>(groups.size() - 1), groups.data() + 1);
+  groups.resize(static_cast<size_t>(std::max(n, 0)) + 1);
+  groups[0] = getegid();
+  return groups;
 }
 
 bool give_access(int fd, const FileAccess &a) {

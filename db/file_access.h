@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 struct stat;
@@ -25,11 +26,33 @@ FileAccess access_of_open_file(int fd, mode_t mode);
 // may not read it; as access_of_open_file where its ACL cannot be read.
 FileAccess access_of_entry(int dir, const std::string &name, const struct stat &st);
 
-// The access for a new file whose group is not the old one's: the rights of
-// the owning group are not handed on to the new group (its group bits, or
-// the ACL's owning-group entry, cleared; the mask bounds no more than the
-// named entries need).
-FileAccess without_group_rights(const FileAccess &a);
+// Who a file belongs to: its owner and its group.
+struct FileOwner {
+  uid_t uid = static_cast<uid_t>(-1);
+  gid_t gid = static_cast<gid_t>(-1);
+};
+
+// The access for a new file that takes the place of one whose owner or
+// group (was) the saver could not give it: the saver owns it (now), in the
+// group a new file there gets (now.gid). No one but the saver gains a right:
+// each class of the new file (the others, the owning group, a named entry)
+// grants no more than every class of the old file whose people may now fall
+// into it, so that
+//   - the old owner, where no named entry of theirs takes them, keeps at
+//     most the owner's rights, in whichever class they now fall;
+//   - where the group is not kept, the new group gets nothing (its entry
+//     cleared) and the others no more than the old group's members had;
+//   - a named entry for the old owner grants no more than the owner had.
+// The saver, the new owner, keeps every right they had (their user,
+// saver_groups being the groups they are in) and gains the old owner's.
+// The mask then bounds no more than its entries need. A plain file stays
+// plain: no entry is added.
+FileAccess access_for_new_owner(const FileAccess &a, const FileOwner &was, const FileOwner &now,
+                                const std::vector<gid_t> &saver_groups);
+
+// The groups the calling process is in: its effective group and the
+// supplementary ones.
+std::vector<gid_t> groups_of_process();
 
 // Gives the open file fd the access: its ACL, or none beyond the mode (so
 // that one the directory's default handed the new file goes), then the mode.

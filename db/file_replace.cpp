@@ -50,24 +50,26 @@ bool may_replace(int dir, const std::string &name, const struct stat &st) {
 
 // Gives the new file fd the owner and group it should have where the saver
 // may set them: root both, anyone else the group when they belong to it.
-// Whether fd is in the group gid then (where it is not, it is in the group
-// a new file there gets).
-bool give_owner(int fd, uid_t uid, gid_t gid) {
-  if (fchown(fd, uid, gid) != 0) static_cast<void>(fchown(fd, static_cast<uid_t>(-1), gid));
+// The owner and group it has then (where it is not in the group, it is in
+// the group a new file there gets).
+FileOwner give_owner(int fd, const FileOwner &o) {
+  if (fchown(fd, o.uid, o.gid) != 0) static_cast<void>(fchown(fd, static_cast<uid_t>(-1), o.gid));
   struct stat st;
-  return fstat(fd, &st) == 0 && st.st_gid == gid;
+  if (fstat(fd, &st) != 0) return FileOwner{geteuid(), static_cast<gid_t>(-1)};
+  return FileOwner{st.st_uid, st.st_gid};
 }
 
 // Makes a new file named name.XXXXXX (six random letters or digits) in the
-// directory dir, never through a link; its descriptor, or -1.
-int make_temp(int dir, const std::string &name, std::string *temp) {
+// directory dir, with the permissions mode asks of the system, never
+// through a link; its descriptor, or -1.
+int make_temp(int dir, const std::string &name, mode_t mode, std::string *temp) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; attempt++) {
     unsigned char bytes[6];
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return -1;
     std::string t = name + ".";
     for (unsigned char b : bytes) t += letters[b % (sizeof letters - 1)];
-    int fd = openat(dir, t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = openat(dir, t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       *temp = t;
       return fd;
@@ -75,6 +77,36 @@ int make_temp(int dir, const std::string &name, std::string *temp) {
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// What stands at the entry r names, as st (looked at without following a
+// link) describes it, or nothing (exists false).
+EntryLook look_of(const Replacement &r, const struct stat &st, bool exists) {
+  EntryLook look;
+  look.exists = exists;
+  if (!exists) return look;
+  look.dev = st.st_dev, look.ino = st.st_ino, look.mode = st.st_mode;
+  look.uid = st.st_uid, look.gid = st.st_gid, look.size = st.st_size;
+  look.modified = st.st_mtim, look.changed = st.st_ctim;
+  if (S_ISREG(st.st_mode)) look.access = access_of_entry(r.dir, r.name, st);
+  return look;
+}
+
+bool same_time(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether the entry r names is still what open_replacement looked at: the
+// same file (or none), of the same size, times, mode, owner and access.
+bool still_as_seen(const Replacement &r) {
+  struct stat st;
+  const bool exists = fstatat(r.dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return false;
+  const EntryLook &a = r.seen;
+  const EntryLook b = look_of(r, st, exists);
+  if (a.exists != b.exists) return false;
+  return !a.exists ||
+         (a.dev == b.dev && a.ino == b.ino && a.mode == b.mode && a.uid == b.uid && a.gid == b.gid &&
+          a.size == b.size && same_time(a.modified, b.modified) && same_time(a.changed, b.changed) &&
+          a.access.mode == b.access.mode && a.access.acl == b.access.acl);
 }
 
 // Flushes and checks out; false when a write failed.
@@ -130,21 +162,26 @@ bool open_replacement(const std::string &path, Replacement *r, const FileStamp *
     return false;
   }
   // The new file takes the access, owner and group of the file it
-  // replaces, else of the file the caller knew there.
-  r->access = FileAccess{creation_mode(), ""};
+  // replaces, else of the file the caller knew there, else what any new
+  // file made there gets.
+  r->seen = look_of(*r, st, exists);
+  r->access = FileAccess{};
   r->access_of_a_file = true;
-  uid_t uid = static_cast<uid_t>(-1);
-  gid_t gid = static_cast<gid_t>(-1);
+  FileOwner owner;
   if (exists && S_ISREG(st.st_mode))
-    r->access = access_of_entry(r->dir, r->name, st), uid = st.st_uid, gid = st.st_gid;
+    r->access = r->seen.access, owner = FileOwner{st.st_uid, st.st_gid};
   else if (known != nullptr && known->exists)
-    r->access = known->access, uid = known->uid, gid = known->gid;
+    r->access = known->access, owner = FileOwner{known->uid, known->gid};
   else
     r->access_of_a_file = false;
-  int fd = make_temp(r->dir, r->name, &r->temp);
+  int fd = make_temp(r->dir, r->name, r->access_of_a_file ? 0600 : 0666, &r->temp);
   // The owner now, the mode once written (finish_replacement): a change of
   // owner or group takes the set-ID bits away.
-  if (fd >= 0 && r->access_of_a_file && !give_owner(fd, uid, gid)) r->access = without_group_rights(r->access);
+  if (fd >= 0 && r->access_of_a_file) {
+    const FileOwner now = give_owner(fd, owner);
+    if (now.uid != owner.uid || now.gid != owner.gid)
+      r->access = access_for_new_owner(r->access, owner, now, groups_of_process());
+  }
   if (fd >= 0 && (r->out = fdopen(fd, "w")) == nullptr) close(fd);
   if (r->out == nullptr) {
     release(r);
@@ -162,10 +199,13 @@ bool finish_replacement(Replacement *r, FileStamp *written) {
   // The access once the last byte is written: a write by anyone but root
   // takes the set-ID bits away.
   const int fd = fileno(out);
-  bool ok = flushed(out) &&
-            (r->access_of_a_file ? give_access(fd, r->access) : fchmod(fd, r->access.mode) == 0) &&
+  bool ok = flushed(out) && (!r->access_of_a_file || give_access(fd, r->access)) &&
             synced(out, r->through_link, written);
   ok = fclose(out) == 0 && ok;
+  // The sync may have taken long: what another program did to the file
+  // meanwhile is not overwritten.
+  if (ok) r->step = Replacement::CHANGED_MEANWHILE;
+  ok = ok && still_as_seen(*r);
   if (ok) r->step = Replacement::RENAMING;
   if (ok && renameat(r->dir, r->temp.c_str(), r->dir, r->name.c_str()) == 0) {
     r->temp.clear();
@@ -188,6 +228,9 @@ void print_refusal(const Replacement &r) {
 void print_replacement_failure(const Replacement &r) {
   switch (r.step) {
     case Replacement::WRITING: printf("cannot write file %s\n", r.target.c_str()); break;
+    case Replacement::CHANGED_MEANWHILE:
+      printf("%s changed while it was being saved and is not replaced\n", r.target.c_str());
+      break;
     case Replacement::RENAMING: printf("cannot replace file %s\n", r.target.c_str()); break;
     case Replacement::SYNCING_DIRECTORY:
       printf("cannot sync the directory of file %s\n", r.target.c_str());

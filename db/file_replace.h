@@ -17,23 +17,31 @@
 // Access, owner and group. The new file is a new inode: it gets the
 // permissions and access ACL of the file it replaces, and its owner and
 // group where the saver may give them (root both, anyone else the group
-// when they belong to it; otherwise it is the saver's, in the group a new
-// file there gets, and the old group's rights go with the old group: no
-// one may read or write the new file who could not read or write the old
-// one). Where no file is replaced (nothing stands there, or a link is
-// replaced), it gets those of the file the caller read or wrote there last
-// (never more open than the design's own file), else those a new file
-// gets. The mode is given after the last write, so that no write takes the
-// set-ID bits away. A hard link to the old file elsewhere keeps the old
-// contents. A file without any write permission bit is never replaced,
-// whoever saves, root included, nor is anything but a regular file (a
-// FIFO, a device, a directory), also where a link written through leads.
+// when they belong to it). Otherwise it is the saver's, in the group a new
+// file there gets, and its access is cut down so that no one but the saver
+// may read or write it who could not read or write the old one, while the
+// saver keeps what they had (access_for_new_owner). Where no file is
+// replaced (nothing stands there, or a link is replaced), it gets those of
+// the file the caller read or wrote there last (never more open than the
+// design's own file), else just what any new file made there gets: the
+// mode under the umask, or the directory's default ACL, and the group. The
+// mode is given after the last write, so that no write takes the set-ID
+// bits away. A hard link to the old file elsewhere keeps the old contents.
+// A file without any write permission bit is never replaced, whoever
+// saves, root included, nor is anything but a regular file (a FIFO, a
+// device, a directory), also where a link written through leads.
+//
+// Changes meanwhile. The sync of the new file may take seconds; just before
+// the rename the entry is looked at again, and where it is no longer the
+// one first looked at (another file or none, or its size, times, mode,
+// owner or access changed), nothing is replaced.
 #pragma once
 
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
+#include <time.h>
 
 #include "db/file_access.h"
 
@@ -41,6 +49,20 @@ struct FileStamp;
 
 // The permissions a new file gets under the program's umask.
 mode_t creation_mode();
+
+// What stood at an entry when it was looked at: enough to tell that
+// another program changed or replaced it since.
+struct EntryLook {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  mode_t mode = 0;  // its type and permission bits
+  uid_t uid = 0;
+  gid_t gid = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  FileAccess access;  // a regular file's, as read then
+};
 
 // One replacement under way: the temporary file open for writing, in the
 // directory of the file it replaces. Abandoned (the temporary file removed)
@@ -54,9 +76,11 @@ struct Replacement {
   std::string temp;           // the temporary file's entry in it
   FileAccess access;          // what the new file is given once written
   bool access_of_a_file = false;  // access is an old file's: its ACL, or none, replaces a default one
+  EntryLook seen;                 // target's entry as first looked at
   const char *refusal = nullptr;  // why open_replacement refused the file at the path, for a message
   // How far finish_replacement came: the step that failed, or REPLACED.
-  enum Step { WRITING, RENAMING, SYNCING_DIRECTORY, REPLACED } step = WRITING;
+  // CHANGED_MEANWHILE: the entry was no longer the one first looked at.
+  enum Step { WRITING, CHANGED_MEANWHILE, RENAMING, SYNCING_DIRECTORY, REPLACED } step = WRITING;
 
   Replacement() = default;
   ~Replacement();
@@ -74,9 +98,10 @@ struct Replacement {
 bool open_replacement(const std::string &path, Replacement *r, const FileStamp *known = nullptr);
 
 // Ends a replacement: every write checked, the access given, the file
-// synced, renamed over its target and the directory synced. false, with the
-// temporary file removed and the target untouched, on any failure before
-// the rename; false too when the directory cannot be synced after it, with
+// synced, the target's entry looked at again, the file renamed over its
+// target and the directory synced. false, with the temporary file removed
+// and the target untouched, on any failure before the rename, and where the
+// entry changed meanwhile; false too when the directory cannot be synced after it, with
 // the new file in place (a crash may still bring back the old one); step
 // says which. With written, the stamp
 // of the new contents of the target whenever they were renamed into place,
@@ -90,7 +115,7 @@ void print_refusal(const Replacement &r);
 
 // Prints the line that says which step of r failed: "cannot write file",
 // "cannot replace file" or "cannot sync the directory of file", with the
-// target.
+// target, or "TARGET changed while it was being saved and is not replaced".
 void print_replacement_failure(const Replacement &r);
 
 // Flushes, syncs and closes out; false when any write, the sync or the

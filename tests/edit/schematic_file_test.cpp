@@ -152,7 +152,12 @@ TEST_F(SchematicFileTest, ASaveKnowsAChangeOnDiskSinceTheReadOrTheSave) {
       if (since != BETWEEN_WRITE_AND_NOTE) c.change(dag("buf"));
       EXPECT_EQ(save_question(origin, "buf"), c.question);
       // Once saved by the editor, the file is as it knows it.
-      stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
+      int saved = 0;
+      const std::string printed = stdout_of([&] { saved = save_schematic(cell, &origin); });
+      if (saved != 1) {
+        EXPECT_NE(printed.find(" changed while it was being saved and is not replaced\n"), std::string::npos)
+            << printed;
+      }
       EXPECT_EQ(save_question(origin, "buf"), SAVE_ASKS_NOTHING);
       free_dag(cell);
     }
@@ -298,8 +303,9 @@ TEST_F(SchematicFileTest, ASaveReplacesALinkPutAtTheFileNeverTheFileItLeadsTo) {
 
 // Another program changes what stands at buf.dag again and again while the
 // designer saves: each save writes into the file the editor knows or
-// replaces what stands there, never into and2.dag, and the file written is
-// as private as buf.dag was.
+// replaces what stands there, or, where the entry changed while it wrote,
+// replaces nothing and says so; never into and2.dag, and the file written
+// is as private as buf.dag was.
 TEST_F(SchematicFileTest, ASaveRacingALinkRepointedMeanwhileNeverWritesThroughIt) {
   struct Case {
     const char *what;
@@ -352,7 +358,12 @@ TEST_F(SchematicFileTest, ASaveRacingALinkRepointedMeanwhileNeverWritesThroughIt
         origin.stamp = stamp_of_open_file(fd, true);
         close(fd);
       }
-      stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
+      int saved = 0;
+      const std::string printed = stdout_of([&] { saved = save_schematic(cell, &origin); });
+      if (saved != 1) {
+        EXPECT_NE(printed.find(" changed while it was being saved and is not replaced\n"), std::string::npos)
+            << printed;
+      }
       if (read_file(dag("and2")) != and2) {
         into_and2++;
         write_file(dag("and2"), and2);
