@@ -549,7 +549,10 @@ void finish_file(Writer &wr) {
     // In place, if not yet known to survive a crash: the library's file.
     const bool in_place = wr.library.step >= Replacement::SYNCING_DIRECTORY;
     if (in_place) UpdateHashTbl(wr.cell_name.c_str(), LIB_DAG, HASH_INSERT);
-    if (wr.root_file != nullptr) wr.root_file->in_library = in_place;
+    if (wr.root_file != nullptr) {
+      wr.root_file->in_library = in_place;
+      wr.root_file->changed_meanwhile = wr.library.step == Replacement::CHANGED_MEANWHILE;
+    }
     return;
   }
   wr.failed = true;  // kept outside the library at best

@@ -51,6 +51,7 @@ enum {
 struct RootFile {
   bool in_library = false;  // its new file is in place there, its directory perhaps not synced
   std::string copy;         // the copy written outside the library ("/tmp"), "" when none was made
+  bool changed_meanwhile = false;  // not replaced: another program changed its file while it was written
 };
 
 // Writes the cell files of root as the mode says; a basic cell only in

@@ -27,9 +27,9 @@ void build_library_tables() {
 
 }  // namespace
 
-int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known, std::string *copy) {
+int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known, RootFile *where) {
   if (written != nullptr) *written = FileStamp{};
-  if (copy != nullptr) copy->clear();
+  if (where != nullptr) *where = RootFile{};
   if (tn == nullptr) return 0;
   if (tn->graph == nullptr || tn->type == TN_BASIC) {
     // Its file would not read back, or belongs to the basic-cell library.
@@ -46,7 +46,7 @@ int store_dag(Treenode *tn, FileStamp *written, const FileStamp *known, std::str
   }
   RootFile file;
   bool stored = write_dag(tn, WRITE_SCHEMATIC, written, known, &file) == 0;
-  if (copy != nullptr) *copy = file.copy;
+  if (where != nullptr) *where = file;
   // In place, also where its directory could not be synced, the library
   // holds the cell: the writer entered it in the file-name table. The list
   // of dags is built from the directory when first needed, and holds no

@@ -8,6 +8,7 @@
 #include <string>
 
 struct FileStamp;
+struct RootFile;
 
 // Prepares tn and writes it alone into DAGDIR, then dissolves its crossings
 // again so that editing goes on with unsplit wires. 1 when the file is in the
@@ -17,6 +18,7 @@ struct FileStamp;
 // file is there (also when its directory could not be synced). With
 // written, the stamp of the file as written (exists false when it is not in
 // the library); with known, the file as the caller last read or wrote it
-// (write_dag); with copy, the copy made outside the library, "" when none.
+// (write_dag); with where, where its file went (the copy made outside the
+// library, or that its file changed while it was written).
 int store_dag(Treenode *tn, FileStamp *written = nullptr, const FileStamp *known = nullptr,
-              std::string *copy = nullptr);
+              RootFile *where = nullptr);

@@ -62,12 +62,12 @@ SaveQuestion save_question(const SchematicFile &origin, const char *name) {
   return file_is_as_stamped(path, origin.stamp) ? SAVE_ASKS_NOTHING : SAVE_REPLACES_CHANGED;
 }
 
-int save_schematic(Treenode *cell, SchematicFile *origin, std::string *copy) {
+int save_schematic(Treenode *cell, SchematicFile *origin, RootFile *where) {
   // Under another name the editor knows no file there.
   FileStamp none;
   const FileStamp &known = schematic_file_path(cell->name) == origin->path ? origin->stamp : none;
   FileStamp written;
-  int saved = store_dag(cell, &written, &known, copy);
+  int saved = store_dag(cell, &written, &known, where);
   // A save whose file was put in place but whose directory could not be
   // synced failed, yet the file there is the one written.
   if (saved == 1 || written.exists) note_saved(origin, cell->name, written);

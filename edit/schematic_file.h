@@ -4,6 +4,7 @@
 // program made to its own file since, without asking.
 #pragma once
 
+#include "db/dag_file.h"
 #include "db/file_stamp.h"
 #include "db/records.h"
 
@@ -40,7 +41,7 @@ SaveQuestion save_question(const SchematicFile &origin, const char *name);
 // file is there, notes that file, as written, as its own, so that a change
 // made after the write is another program's. Under the name it was read
 // or last saved under, the file known there decides what becomes of a link
-// at its path (open_replacement). 1 when saved, as store_dag; with copy,
-// the copy made outside the library when it could not take the file, ""
-// when none was made.
-int save_schematic(Treenode *cell, SchematicFile *origin, std::string *copy = nullptr);
+// at its path (open_replacement). 1 when saved, as store_dag; with where,
+// where its file went (the copy made outside the library when it could not
+// take the file, or that the file changed while it was written).
+int save_schematic(Treenode *cell, SchematicFile *origin, RootFile *where = nullptr);

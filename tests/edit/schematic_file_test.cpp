@@ -467,4 +467,95 @@ TEST_F(SchematicFileTest, ACellInPlaceWhoseDirectoryWasNotSyncedIsKnownToTheLibr
   free_dag(cell);
 }
 
+// What stands at a path: its type, inode, mode and, for a regular file,
+// its bytes.
+struct Standing {
+  mode_t mode = 0;
+  ino_t ino = 0;
+  std::string bytes;
+  bool operator==(const Standing &o) const { return mode == o.mode && ino == o.ino && bytes == o.bytes; }
+};
+Standing standing_at(const std::string &path) {
+  Standing s;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return s;
+  s.mode = st.st_mode, s.ino = st.st_ino;
+  if (S_ISREG(st.st_mode)) s.bytes = read_file(path);
+  return s;
+}
+
+// The sync of a new file may take seconds. What another program does to the
+// file meanwhile is not overwritten: the save replaces nothing, removes its
+// new file, says so, and keeps the file it knew, so that the next save asks
+// as it does for any change made on disk (a change of the mode alone
+// leaves the bytes it compares as they were).
+TEST_F(SchematicFileTest, AChangeMadeWhileASaveWritesIsNotOverwritten) {
+  struct Case {
+    const char *what;
+    const char *saved_as;  // the name the schematic read from buf.dag is saved under
+    void (*meanwhile)(const std::string &path);  // what the other program does at the file saved
+    SaveQuestion next;
+  };
+  const Case cases[] = {
+      {"a line appended", "buf",
+       [](const std::string &p) {
+         FILE *f = fopen(p.c_str(), "a");
+         fputs("a line of the other program\n", f);
+         fclose(f);
+       },
+       SAVE_REPLACES_CHANGED},
+      {"a FIFO put at its name", "buf",
+       [](const std::string &p) {
+         const std::string aside = p + ".fifo";
+         mkfifo(aside.c_str(), 0644);
+         rename(aside.c_str(), p.c_str());
+       },
+       SAVE_REPLACES_CHANGED},
+      {"a link to another cell's file put at its name", "buf",
+       [](const std::string &p) {
+         const std::string aside = p + ".link";
+         symlink("and2.dag", aside.c_str());
+         rename(aside.c_str(), p.c_str());
+       },
+       SAVE_REPLACES_CHANGED},
+      {"made read-only", "buf", [](const std::string &p) { chmod(p.c_str(), 0444); }, SAVE_ASKS_NOTHING},
+      {"made private", "buf", [](const std::string &p) { chmod(p.c_str(), 0600); }, SAVE_ASKS_NOTHING},
+      {"rewritten in place, its times put back", "buf",
+       [](const std::string &p) { rewrite_keeping_time(p, one_byte_changed(read_file(p))); }, SAVE_REPLACES_CHANGED},
+      {"the new name's cell saved first by another designer", "fresh",
+       [](const std::string &p) { write_file(p, "the other designer's cell\n"); }, SAVE_REPLACES_OTHER_CELL},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    free_library_tables();
+    fs::remove(dag("buf"));
+    fs::remove(dag("fresh"));
+    fs::copy_file(VORNA_EXAMPLES_DIR "/dags/buf.dag", dag("buf"));
+    chmod(dag("buf").c_str(), 0644);
+    SchematicFile origin;
+    Treenode *cell = nullptr;
+    stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+    ASSERT_NE(cell, nullptr);
+    const SchematicFile known = origin;
+    std::snprintf(cell->name, sizeof cell->name, "%s", c.saved_as);
+    const std::string path = dag(c.saved_as);
+    Standing left;
+    while_a_file_syncs = [&] {
+      c.meanwhile(path);
+      left = standing_at(path);
+    };
+    std::string printed = stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 0); });
+    ASSERT_EQ(while_a_file_syncs, nullptr) << "the save synced no file";
+    EXPECT_EQ(printed, path + " changed while it was being saved and is not replaced\n");
+    EXPECT_TRUE(standing_at(path) == left) << "the other program's change was overwritten";
+    std::vector<std::string> names = dir_entries(VORNA_EXAMPLES_DIR "/dags");
+    if (std::string(c.saved_as) == "fresh") names.push_back("fresh.dag"), std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir_entries(lib_ / "dags"), names) << "a new file was left";
+    EXPECT_EQ(origin.path, known.path);
+    EXPECT_EQ(origin.stamp.ino, known.stamp.ino);
+    EXPECT_EQ(save_question(origin, c.saved_as), c.next);
+    free_dag(cell);
+  }
+}
+
 }  // namespace

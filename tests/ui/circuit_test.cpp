@@ -1104,6 +1104,43 @@ TEST_F(Circuit, ASaveWhoseDirectoryCannotBeSyncedSaysSoAndTheMarkStays) {
   EXPECT_EQ(dag_modified, 0);
 }
 
+// Another program changes the cell's file while a save waits for its new
+// file to reach the disk: the save replaces nothing and says so, the mark
+// stays, and the next save asks before it replaces that change.
+TEST_F(Circuit, AChangeMadeWhileASaveWritesIsKeptAndTheNextSaveAsks) {
+  const std::string path = library() / "dags/buf.dag";
+  read_schematic("buf");
+  enter_comment("mine");
+  const std::string theirs = read_file(path) + "a line of the other program\n";
+  while_a_file_syncs = [&] { write_file(path, theirs); };
+  std::vector<std::string> messages;
+  collect_message(&messages);
+  std::string printed;
+  {
+    harness::Capture out;
+    EXPECT_FALSE(circuit_save(menu("Circuit,Save")));
+    printed = out.text();
+  }
+  EXPECT_EQ(while_a_file_syncs, nullptr) << "the save synced no file";
+  while_a_file_syncs = nullptr;
+  EXPECT_EQ(printed, path + " changed while it was being saved and is not replaced\n");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "\"buf\" was not saved: its file " + path +
+                             "\nchanged while it was being saved and is left as it is now.\n"
+                             "It stays marked as changed.\n");
+  EXPECT_EQ(read_file(path), theirs);
+  EXPECT_EQ(dag_modified, 1);
+  std::vector<std::string> asked;
+  answer_questions(&asked, {"OK"});
+  {
+    harness::Capture out;
+    EXPECT_TRUE(circuit_save(menu("Circuit,Save")));
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{"The File " + path + "\nchanged since it was read or saved. Replace it?\n"});
+  EXPECT_NE(read_file(path).find("mine"), std::string::npos);
+  EXPECT_EQ(dag_modified, 0);
+}
+
 // Every change of the loaded design leaves the editing mode first.
 TEST_F(Circuit, NewAndReadLeaveTheEditingMode) {
   auto install_mode = [] {

@@ -75,8 +75,8 @@ bool refuse_hierarchy(Widget w) {
 bool store_current_design(Widget w) {
   take_back_edits_under_way();
   const SchematicFile before = current_dag_file;
-  std::string copy;
-  if (save_schematic(current_dag, &current_dag_file, &copy) == 1) {
+  RootFile where;
+  if (save_schematic(current_dag, &current_dag_file, &where) == 1) {
     dag_modified = 0;
     return true;
   }
@@ -90,12 +90,19 @@ bool store_current_design(Widget w) {
                          current_dag->name, current_dag_file.path.c_str()));
     return false;
   }
+  if (where.changed_meanwhile) {
+    show_error(w, format("\"%s\" was not saved: its file %s\n"
+                         "changed while it was being saved and is left as it is now.\n"
+                         "It stays marked as changed.\n",
+                         current_dag->name, schematic_file_path(current_dag->name).c_str()));
+    return false;
+  }
   // The copy's name is told: under a name taken, it is not the cell's.
-  const std::string where = copy.empty() ? "No copy was made" : "A copy was written to " + copy;
+  const std::string copy = where.copy.empty() ? "No copy was made" : "A copy was written to " + where.copy;
   show_error(w, format("\"%s\" was not saved in %s:\n"
                        "its cell file there is unchanged (see the messages).\n"
                        "%s. It stays marked as changed.\n",
-                       current_dag->name, dag_dir_text().c_str(), where.c_str()));
+                       current_dag->name, dag_dir_text().c_str(), copy.c_str()));
   return false;
 }
 
