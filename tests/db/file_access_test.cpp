@@ -1,0 +1,181 @@
+// Who may read and write a library file, as a save reads it from the old
+// file, where that is not plain: an ACL the file says it has but that
+// cannot be read. Where the ACL is not known, the group bits (its mask)
+// must grant no one anything.
+#include <gtest/gtest.h>
+
+#include "db/file_access.h"
+#include "tests/db/db_test_util.h"
+#include "tests/support/failing_acl.h"
+
+#include <acl/libacl.h>
+#include <sys/acl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// An ACL given as text (names or numeric ids) in the one form the module
+// keeps it: numeric ids, entries in their order; "" for NULL or a bad one.
+std::string normal_acl(const char *text) {
+  acl_t acl = text != nullptr ? acl_from_text(text) : nullptr;
+  if (acl == nullptr) return "";
+  char *t = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS | TEXT_ABBREVIATE);
+  std::string s = t != nullptr ? t : "";
+  acl_free(t);
+  acl_free(acl);
+  return s;
+}
+
+// Gives path the access ACL text; false where the file system keeps none.
+bool set_acl(const std::string &path, const char *text) {
+  acl_t acl = acl_from_text(text);
+  bool ok = acl != nullptr && acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+  if (acl != nullptr) acl_free(acl);
+  return ok;
+}
+
+// Makes the file at path with the ACL acl (NULL: none beyond the mode),
+// then the mode, whose group bits become the ACL's mask.
+void make_file(const std::string &path, mode_t mode, const char *acl) {
+  write_file(path, "cell\n");
+  if (acl != nullptr) {
+    ASSERT_TRUE(set_acl(path, acl)) << acl;
+  }
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+  if (acl != nullptr) {
+    ASSERT_EQ(acl_extended_file_nofollow(path.c_str()), 1) << "no ACL beyond the mode: " << acl;
+  }
+}
+
+void expect_access(const FileAccess &a, mode_t mode, const char *acl) {
+  EXPECT_EQ(a.mode, mode) << std::oct << "mode 0" << a.mode << ", expected 0" << mode;
+  EXPECT_EQ(a.acl, normal_acl(acl));
+}
+
+// Reads of ACLs fail with err for the scope.
+struct AclReadsFail {
+  explicit AclReadsFail(int err) { acl_read_error = err; }
+  ~AclReadsFail() { acl_read_error = 0; }
+  AclReadsFail(const AclReadsFail &) = delete;
+  AclReadsFail &operator=(const AclReadsFail &) = delete;
+};
+
+// Who reads the access, and how: from the open file; from the directory
+// entry, as root, who may open any file; or from the entry as a saver who
+// may write the file but not read it (nobody, in a child), for whom the
+// module reaches the file by a path handle.
+enum Reader { OPEN_FILE, ENTRY, ENTRY_WRITE_ONLY };
+
+// Whether the user nobody and the group nogroup, whom the ACLs name, are
+// there.
+bool has_nobody() {
+  return user_id("nobody") != static_cast<uid_t>(-1) && group_id("nogroup") != static_cast<gid_t>(-1);
+}
+
+// Whether the tests can read as nobody: only root can become another user.
+bool can_read_as_nobody() { return geteuid() == 0 && has_nobody(); }
+
+// Reads into *out, as `how` says, the access of the entry name of dir,
+// which st describes; the child that reads as nobody prints it to log.
+void read_access(Reader how, const std::string &dir, const std::string &name, const struct stat &st,
+                 const std::string &log, FileAccess *out) {
+  const std::string path = dir + "/" + name;
+  if (how == OPEN_FILE) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    *out = access_of_open_file(fd, st.st_mode);
+    close(fd);
+    return;
+  }
+  // A directory that cannot be opened gives an access no row expects.
+  const auto read_entry = [&] {
+    const int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const FileAccess a = d >= 0 ? access_of_entry(d, name, st) : FileAccess{07777, "no directory"};
+    if (d >= 0) close(d);
+    return a;
+  };
+  if (how == ENTRY) {
+    *out = read_entry();
+    return;
+  }
+  const uid_t nobody = user_id("nobody");
+  const gid_t nogroup = group_id("nogroup");
+  const int status = in_child(log, [&] { become(nobody, nogroup, {nogroup}); }, [&] {
+    if (access(path.c_str(), R_OK) == 0 || access(path.c_str(), W_OK) != 0) return 2;
+    const FileAccess a = read_entry();
+    printf("%o %s\n", static_cast<unsigned>(a.mode), a.acl.c_str());
+    return 0;
+  });
+  ASSERT_EQ(status, 0) << "2: nobody may read " << path << ", or may not write it";
+  *out = FileAccess{};
+  std::istringstream in(read_file(log));
+  in >> std::oct >> out->mode >> out->acl;
+}
+
+// Files in a fresh directory that every user may enter, on a file system
+// that keeps ACLs.
+class AccessOfAFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!has_nobody()) GTEST_SKIP() << "the user nobody and the group nogroup are needed";
+    ASSERT_EQ(chmod(lib_.path().c_str(), 0755), 0);
+    const std::string probe = lib_ / "probe";
+    write_file(probe, "");
+    if (!set_acl(probe, "u::rw-,g::r--,o::r--")) GTEST_SKIP() << "the file system of " << probe << " keeps no ACLs";
+    remove(probe.c_str());
+  }
+
+  TempDir lib_;
+};
+
+// An ACL the file says it has but that cannot be read leaves the access
+// with no ACL and no group bits: they are the mask over entries no one
+// knows, and would hand the owning group (on the new file, which has no
+// ACL) whatever the mask allowed any named entry. Read however the module
+// reads it; a file without an ACL keeps its group bits.
+TEST_F(AccessOfAFile, AnACLThatCannotBeReadGrantsTheGroupNothing) {
+  struct Case {
+    const char *what;
+    Reader how;
+    mode_t mode;  // once made: with an ACL, its group bits are the mask
+    const char *acl;
+    mode_t read_mode;
+  };
+  const Case cases[] = {
+      {"a file shared with nobody, read open", OPEN_FILE, 0660, "u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---", 0600},
+      {"a file that runs as its group and other users may read, read at its entry", ENTRY, 02664,
+       "u::rw-,u:nobody:rw-,g::r--,m::rw-,o::r--", 02604},
+      {"a file nobody may write but not read, read by nobody at its entry", ENTRY_WRITE_ONLY, 0660,
+       "u::rw-,u:nobody:-w-,g::r--,m::rw-,o::---", 0600},
+      {"a file without an ACL", OPEN_FILE, 0664, nullptr, 0664},
+  };
+  std::string not_run;  // rows that need root
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.how == ENTRY_WRITE_ONLY && !can_read_as_nobody()) {
+      not_run += std::string("; ") + c.what;
+      continue;
+    }
+    const std::string name = "cell" + std::to_string(n++) + ".dag";
+    ASSERT_NO_FATAL_FAILURE(make_file(lib_ / name, c.mode, c.acl));
+    struct stat st;
+    ASSERT_EQ(lstat((lib_ / name).c_str(), &st), 0);
+    FileAccess a;
+    {
+      AclReadsFail failing(EIO);
+      ASSERT_NO_FATAL_FAILURE(read_access(c.how, lib_.path(), name, st, lib_ / "reader.log", &a));
+    }
+    expect_access(a, c.read_mode, nullptr);
+  }
+  if (!not_run.empty()) GTEST_SKIP() << "only root can read as nobody; not run" << not_run;
+}
+
+}  // namespace
