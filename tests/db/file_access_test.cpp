@@ -1,7 +1,8 @@
 // Who may read and write a library file, as a save reads it from the old
 // file, where that is not plain: an ACL the file says it has but that
-// cannot be read. Where the ACL is not known, the group bits (its mask)
-// must grant no one anything.
+// cannot be read, and another file at the name by the time it is opened.
+// Where the ACL is not known, the group bits (its mask) must grant no one
+// anything.
 #include <gtest/gtest.h>
 
 #include "db/file_access.h"
@@ -173,6 +174,54 @@ TEST_F(AccessOfAFile, AnACLThatCannotBeReadGrantsTheGroupNothing) {
       AclReadsFail failing(EIO);
       ASSERT_NO_FATAL_FAILURE(read_access(c.how, lib_.path(), name, st, lib_ / "reader.log", &a));
     }
+    expect_access(a, c.read_mode, nullptr);
+  }
+  if (!not_run.empty()) GTEST_SKIP() << "only root can read as nobody; not run" << not_run;
+}
+
+// The file looked at (st) is not the one at its name by the time the module
+// opens it: another program moved it away and may have put another file
+// there. What the file looked at held is not known, and the other file's
+// access is not taken for it: no ACL, no group bits.
+TEST_F(AccessOfAFile, AnotherFileAtTheNameIsNotTakenForTheOneLookedAt) {
+  struct Case {
+    const char *what;
+    Reader how;
+    mode_t mode;  // of the file looked at
+    const char *acl;
+    bool another;  // another file is put at the name, else none
+    mode_t other_mode;
+    const char *other_acl;
+    mode_t read_mode;
+  };
+  const char *shared = "u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---";
+  const Case cases[] = {
+      {"a file without an ACL, another with one in its place", ENTRY, 0640, nullptr, true, 0660,
+       "u::rw-,u:nobody:rw-,g::rw-,m::rw-,o::---", 0600},
+      {"a file with an ACL, another without one in its place", ENTRY, 0660, shared, true, 0666, nullptr, 0600},
+      {"a file nobody may write but not read, another like it without an ACL in its place, read by nobody",
+       ENTRY_WRITE_ONLY, 0660, "u::rw-,u:nobody:-w-,g::r--,m::rw-,o::---", true, 0662, nullptr, 0600},
+      {"a file with an ACL, nothing in its place", ENTRY, 0660, shared, false, 0, nullptr, 0600},
+  };
+  std::string not_run;  // rows that need root
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.how == ENTRY_WRITE_ONLY && !can_read_as_nobody()) {
+      not_run += std::string("; ") + c.what;
+      continue;
+    }
+    const std::string name = "cell" + std::to_string(n++) + ".dag";
+    ASSERT_NO_FATAL_FAILURE(make_file(lib_ / name, c.mode, c.acl));
+    struct stat st;
+    ASSERT_EQ(lstat((lib_ / name).c_str(), &st), 0);
+    // Moved, not removed: the other file cannot get its inode.
+    ASSERT_EQ(rename((lib_ / name).c_str(), (lib_ / name + ".moved").c_str()), 0);
+    if (c.another) {
+      ASSERT_NO_FATAL_FAILURE(make_file(lib_ / name, c.other_mode, c.other_acl));
+    }
+    FileAccess a;
+    ASSERT_NO_FATAL_FAILURE(read_access(c.how, lib_.path(), name, st, lib_ / "reader.log", &a));
     expect_access(a, c.read_mode, nullptr);
   }
   if (!not_run.empty()) GTEST_SKIP() << "only root can read as nobody; not run" << not_run;
