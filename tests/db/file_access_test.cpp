@@ -1,11 +1,13 @@
 // Who may read and write a library file, as a save reads it from the old
-// file, where that is not plain: an ACL the file says it has but that
-// cannot be read, and another file at the name by the time it is opened.
-// Where the ACL is not known, the group bits (its mask) must grant no one
-// anything.
+// file and gives it to the new one, where that is not plain: an ACL the
+// file says it has but that cannot be read, another file at the name by the
+// time it is opened, and a file system that keeps no ACLs. Where the ACL is
+// not known, the group bits (its mask) must grant no one anything; where
+// there can be none, the mode is the whole access and is kept.
 #include <gtest/gtest.h>
 
 #include "db/file_access.h"
+#include "db/file_replace.h"
 #include "tests/db/db_test_util.h"
 #include "tests/support/failing_acl.h"
 
@@ -14,9 +16,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,6 +229,159 @@ TEST_F(AccessOfAFile, AnotherFileAtTheNameIsNotTakenForTheOneLookedAt) {
     expect_access(a, c.read_mode, nullptr);
   }
   if (!not_run.empty()) GTEST_SKIP() << "only root can read as nobody; not run" << not_run;
+}
+
+// A file system that keeps owners and modes but no ACLs (ramfs: its files
+// live in memory and carry no extended attributes), mounted on a fresh
+// directory and unmounted at the end. Only root may mount it.
+class NoAclFileSystem {
+ public:
+  NoAclFileSystem() {
+    if (mount("vorna-test", dir_.path().c_str(), "ramfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755") == 0)
+      mounted_ = true;
+    else
+      why_not_ = std::string("cannot mount a file system without ACLs: ") + strerror(errno);
+  }
+  ~NoAclFileSystem() {
+    // A file still open there would keep it busy: it goes once closed.
+    if (mounted_ && umount2(dir_.path().c_str(), 0) != 0) umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  NoAclFileSystem(const NoAclFileSystem &) = delete;
+  NoAclFileSystem &operator=(const NoAclFileSystem &) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string &why_not() const { return why_not_; }
+  const std::string &path() const { return dir_.path(); }
+  std::string operator/(const std::string &name) const { return dir_ / name; }
+
+ private:
+  TempDir dir_;  // removed after the unmount
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+class AccessWithoutACLs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!has_nobody()) GTEST_SKIP() << "the user nobody and the group nogroup are needed";
+    if (!fs_.mounted()) GTEST_SKIP() << fs_.why_not();
+    const std::string probe = fs_ / "probe";
+    write_file(probe, "");
+    errno = 0;
+    ASSERT_FALSE(set_acl(probe, "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---")) << fs_.path() << " keeps ACLs";
+    ASSERT_TRUE(errno == ENOTSUP || errno == EOPNOTSUPP) << strerror(errno);
+    remove(probe.c_str());
+  }
+
+  TempDir logs_;
+  NoAclFileSystem fs_;
+};
+
+// Where the file system keeps no ACLs, the mode is all the access there
+// is: read with its group bits, not taken for a mask over entries that are
+// not known.
+TEST_F(AccessWithoutACLs, TheModeIsReadWithItsGroupBits) {
+  struct Case {
+    const char *what;
+    Reader how;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"a file its group may read, read open", OPEN_FILE, 0640},
+      {"a file that runs as its group, which may write it, read at its entry", ENTRY, 02664},
+      {"a file nobody may write but not read, read by nobody at its entry", ENTRY_WRITE_ONLY, 0622},
+  };
+  std::string not_run;  // rows that need root
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.how == ENTRY_WRITE_ONLY && !can_read_as_nobody()) {
+      not_run += std::string("; ") + c.what;
+      continue;
+    }
+    const std::string name = "cell" + std::to_string(n++) + ".dag";
+    ASSERT_NO_FATAL_FAILURE(make_file(fs_ / name, c.mode, nullptr));
+    struct stat st;
+    ASSERT_EQ(lstat((fs_ / name).c_str(), &st), 0);
+    FileAccess a;
+    ASSERT_NO_FATAL_FAILURE(read_access(c.how, fs_.path(), name, st, logs_ / "reader.log", &a));
+    expect_access(a, c.mode, nullptr);
+  }
+  if (!not_run.empty()) GTEST_SKIP() << "only root can read as nobody; not run" << not_run;
+}
+
+// An ACL given to a file where it cannot be kept (a design saved onto
+// another file system) becomes the mode alone: the named entries are lost,
+// and the group bits are the owning group's own entry (bounded by the
+// mask), never the mask, which may stand for a named entry's rights.
+TEST_F(AccessWithoutACLs, AnACLIsGivenAsTheModeOfTheOwningGroupsEntry) {
+  struct Case {
+    const char *what;
+    mode_t mode;  // with an ACL, its group bits are the mask
+    const char *acl;
+    mode_t given_mode;
+  };
+  const Case cases[] = {
+      {"the mask lets a named user write, the owning group may read", 0660, "u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---",
+       0640},
+      {"a named group may write, the owning group nothing, other users read", 0664,
+       "u::rw-,g::---,g:nogroup:rw-,m::rw-,o::r--", 0604},
+      {"the owning group's entry grants more than the mask", 0640, "u::rw-,u:nobody:r--,g::rw-,m::r--,o::---", 0640},
+      {"a program that runs as its group, shared with nobody", 02770, "u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::---",
+       02750},
+      {"no ACL beyond the mode", 0664, nullptr, 0664},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = fs_ / ("new" + std::to_string(n++));
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_TRUE(give_access(fd, FileAccess{c.mode, normal_acl(c.acl)}));
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0);
+    close(fd);
+    EXPECT_EQ(st.st_mode & 07777, c.given_mode) << std::oct << "mode 0" << (st.st_mode & 07777);
+  }
+}
+
+// A save on a file system without ACLs keeps the file's mode, owner and
+// group: its group keeps what it may do.
+TEST_F(AccessWithoutACLs, ASaveKeepsTheModeOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  struct Case {
+    const char *what;
+    const char *owner;  // root, in the group root, or nobody, in nogroup
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"root's file that its group may read", "root", 0640},
+      {"another user's file that runs as its group, which may write it", "nobody", 02660},
+      {"root's file that every user may read", "root", 0644},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = fs_ / ("cell" + std::to_string(n++) + ".dag");
+    const uid_t uid = user_id(c.owner);
+    const gid_t gid = uid == 0 ? 0 : group_id("nogroup");
+    ASSERT_NE(uid, static_cast<uid_t>(-1)) << c.owner;
+    write_file(path, "old\n");
+    ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    {
+      Replacement r;
+      ASSERT_TRUE(open_replacement(path, &r));
+      fputs("new\n", r.out);
+      ASSERT_TRUE(finish_replacement(&r)) << "step " << r.step;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << "mode 0" << (st.st_mode & 07777);
+    EXPECT_EQ(st.st_uid, uid);
+    EXPECT_EQ(st.st_gid, gid);
+    EXPECT_EQ(read_file(path), "new\n");
+  }
 }
 
 }  // namespace
