@@ -125,7 +125,9 @@ namespace {
 // The classes of a file's access as the kernel checks them: the owner, the
 // named users, the owning group and the named groups (each bounded by the
 // mask, where there is one), the others. A file without an ACL has the
-// three classes of its mode and no mask.
+// three classes of its mode and no mask. Where the mask grants nothing,
+// the kernel checks the mode alone: the named entries then count for
+// nothing, and their people fall into the owning group or the others.
 struct NamedEntry {
   bool user;  // a named user, else a named group
   id_t id;
@@ -136,6 +138,7 @@ struct Classes {
   bool has_mask = false;
   mode_t mask = 7;
   std::vector<NamedEntry> named;
+  bool named_checked() const { return !has_mask || mask != 0; }
 };
 
 Classes classes_of_mode(mode_t mode) {
@@ -185,12 +188,14 @@ bool in_groups(const std::vector<gid_t> &groups, id_t gid) {
 // owner owns: the rights of each kind the kernel grants them alone.
 mode_t rights_of(const Classes &c, const FileOwner &owner, uid_t uid, const std::vector<gid_t> &groups) {
   if (uid == owner.uid) return c.owner;
-  for (const NamedEntry &n : c.named)
+  const std::vector<NamedEntry> none;
+  const std::vector<NamedEntry> &named = c.named_checked() ? c.named : none;
+  for (const NamedEntry &n : named)
     if (n.user && n.id == uid) return masked(c, n.perm);
   bool in_a_group = false;
   mode_t r = 0;
   if (in_groups(groups, owner.gid)) in_a_group = true, r |= masked(c, c.group);
-  for (const NamedEntry &n : c.named)
+  for (const NamedEntry &n : named)
     if (!n.user && in_groups(groups, n.id)) in_a_group = true, r |= masked(c, n.perm);
   return in_a_group ? r : c.other;
 }
@@ -242,7 +247,7 @@ FileAccess access_for_new_owner(const FileAccess &a, const FileOwner &was, const
   // Whichever class the old owner now falls into grants no more than the
   // owner's bits did; a named entry of theirs takes them, if there is one.
   bool owner_named = false;
-  for (const NamedEntry &e : c.named) owner_named |= e.user && e.id == was.uid;
+  for (const NamedEntry &e : c.named) owner_named |= c.named_checked() && e.user && e.id == was.uid;
   const mode_t owner_bound = owner_kept || owner_named ? 7 : c.owner;
   if (!owner_kept) n.owner = c.owner | rights_of(c, was, now.uid, saver_groups);
   for (NamedEntry &e : n.named) {
@@ -259,10 +264,12 @@ FileAccess access_for_new_owner(const FileAccess &a, const FileOwner &was, const
     n.group = 0;
   }
   n.other = c.other & owner_bound & (group_kept ? 7 : masked(c, c.group));
+  // A mask cut down to nothing would have the kernel pass over the named
+  // entries, and their people, shut out by them, fall among the others.
   if (n.has_mask && masked_changed) {
     mode_t needed = n.group;
     for (const NamedEntry &e : n.named) needed |= e.perm;
-    n.mask &= needed;
+    if ((n.mask & needed) != 0) n.mask &= needed;
   }
   FileAccess out;
   if (a.acl.empty()) {

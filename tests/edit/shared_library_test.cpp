@@ -18,6 +18,7 @@
 #include <acl/libacl.h>
 #include <sys/acl.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -263,6 +264,8 @@ TEST_F(SharedLibrary, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem) {
        NOBODY_NOGROUP, 04755},
       {"root saves another user's file that runs as its owner and group", ROOT, ROOT_STAFF, 0775, NOBODY_STAFF, 06775,
        NOBODY_STAFF, 06775},
+      {"anyone saves a file that runs as its group, where the directory passes another group on", OUTSIDER,
+       ROOT_STAFF, 02777, BIN_ADM, 02666, NOBODY_STAFF, 0606},
       {"root saves it after another program removed it", ROOT, ROOT_ROOT, 0755, NOBODY_NOGROUP, 0640, NOBODY_NOGROUP,
        0640, nullptr, nullptr, nullptr, [](const std::string &d) { fs::remove(d + "/buf.dag"); }},
       {"root saves it after another program put a link in its place", ROOT, ROOT_ROOT, 0755, NOBODY_NOGROUP, 0640,
@@ -295,6 +298,69 @@ TEST_F(SharedLibrary, ASaveKeepsTheAccessACLAndHandsNoGroupRightsOn) {
        BIN_ADM, 0640, nullptr, nullptr, "u::rwx,u:daemon:rw-,g::r-x,m::rwx,o::r-x"},
   };
   for (const SaveCase &c : cases) save_case(c);
+}
+
+// A new cell's file, saved under a new name or stored, gets just what any
+// new file made in its directory gets: the permissions under the umask,
+// or, where the directory has a default ACL, that ACL (the umask then does
+// not count), and the group the directory passes on. Compared with a file
+// the test makes there under the same umask.
+TEST_F(SharedLibrary, ANewCellGetsWhatAnyNewFileInItsDirectoryGets) {
+  if (!set_acl(buf(), ACL_TYPE_ACCESS, "u::rw-,g::r--,o::r--"))
+    GTEST_SKIP() << "the file system of " << buf() << " keeps no ACLs";
+  struct Case {
+    const char *what;
+    mode_t umask;
+    const char *default_acl;  // NULL: none
+    bool passes_group;        // the directory is set-group-ID, of staff
+  };
+  const char *shared = "u::rw-,u:daemon:rw-,g::r--,m::rw-,o::r--";
+  const Case cases[] = {
+      {"umask 022", 022, nullptr, false},
+      {"umask 077", 077, nullptr, false},
+      {"umask 022, a default ACL naming daemon", 022, shared, false},
+      {"umask 077, a default ACL naming daemon", 077, shared, false},
+      {"umask 022, a directory that passes its group on", 022, nullptr, true},
+      {"umask 077, a default ACL and a directory that passes its group on", 077, shared, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chown(dags().c_str(), 0, c.passes_group ? staff_ : 0), 0);
+    ASSERT_EQ(chmod(dags().c_str(), c.passes_group ? 02755 : 0755), 0);
+    acl_delete_def_file(dags().c_str());
+    if (c.default_acl != nullptr) {
+      ASSERT_TRUE(set_acl(dags(), ACL_TYPE_DEFAULT, c.default_acl));
+    }
+    const mode_t saved_mask = umask(c.umask);
+    const std::string any = dags() + "/any_new_file";
+    const int fd = open(any.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    SchematicFile origin;
+    Treenode *cell = nullptr;
+    stdout_of([&] { cell = read_schematic_to_edit("buf", &origin); });
+    ASSERT_NE(cell, nullptr);
+    std::snprintf(cell->name, sizeof cell->name, "saved_as");
+    stdout_of([&] { EXPECT_EQ(save_schematic(cell, &origin), 1); });
+    free_dag(cell);
+    Treenode *fresh = create_schematic("stored");
+    stdout_of([&] { EXPECT_EQ(store_dag(fresh), 1); });
+    free_dag(fresh);
+    umask(saved_mask);
+    const Entry expected = entry_at(any);
+    for (const char *name : {"saved_as", "stored"}) {
+      SCOPED_TRACE(name);
+      const std::string path = dags() + "/" + name + ".dag";
+      const Entry e = entry_at(path);
+      EXPECT_EQ(e.uid, expected.uid);
+      EXPECT_EQ(e.gid, expected.gid);
+      EXPECT_EQ(e.mode, expected.mode) << std::oct << e.mode << " where a new file gets " << expected.mode;
+      EXPECT_EQ(acl_of(path), acl_of(any));
+      remove(path.c_str());
+    }
+    remove(any.c_str());
+    free_library_tables();
+  }
 }
 
 // A program that stores a cell may write a file it may not read: the ACL
