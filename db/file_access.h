@@ -45,8 +45,10 @@ struct FileOwner {
 //   - a named entry for the old owner grants no more than the owner had.
 // The saver, the new owner, keeps every right they had (their user,
 // saver_groups being the groups they are in) and gains the old owner's.
-// The mask then bounds no more than its entries need. A plain file stays
-// plain: no entry is added.
+// The mask then bounds no more than its entries need, yet never nothing
+// where it granted something: with a mask of nothing the kernel passes over
+// the named entries, and the people they shut out fall among the others.
+// No entry is added, so a plain file stays plain.
 FileAccess access_for_new_owner(const FileAccess &a, const FileOwner &was, const FileOwner &now,
                                 const std::vector<gid_t> &saver_groups);
 
