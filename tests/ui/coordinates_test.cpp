@@ -97,8 +97,16 @@ TEST(DrawingPlane, LinesAreClippedAlongTheirLineOrLeftOut) {
       // Both ends far on y = x / 3, through the origin, where the difference
       // of the ends is no double: the crossings still lie on the line.
       {-3e18, -1e18, 3000000000000999, 1000000000000333, true, -L, m.y(lo / 3), L, m.y(hi / 3)},
-      // Infinite ends: the line straight across.
+      // Both ends far, 16 (one unit in the last place) off the diagonal at
+      // one end: the line y = x + 8 - 8e-17 * x, whose constant the ends'
+      // rounded products would move by some 1,700 pixels.
+      {1e17, 1e17, -1e17, -1e17 + 16, true, m.x(hi - 8), L, -L, m.y(lo + 8)},
+      // Infinite ends: the line straight across, and the diagonal from
+      // corner to corner.
       {-inf, 0.5, inf, 0.5, true, -L, mid, L, mid},
+      {-inf, -inf, inf, inf, true, -L, -L, L, L},
+      // An end that is no number lies at pixel 0, as the mapping draws it.
+      {std::nan(""), 0.5, 1e300, 0.5, true, 0, mid, L, mid},
       // Wholly beyond one edge, and beyond two edges past a corner.
       {1e300, 0.3, 1e300, 0.7, false, 0, 0, 0, 0},
       {60, 0.1, 1e300, 0.2, false, 0, 0, 0, 0},

@@ -431,6 +431,10 @@ const LineRow line_rows[] = {
     // y = x / 3 from the north-west corner of the frame, between far ends
     // whose difference is no double.
     {"slant_far_to_far_inexact_difference", -3e18, -1e18, 3000000000000999, 1000000000000333, FITTED, true},
+    // Both ends far, one unit in the last place off the diagonal at one
+    // end: y = x + 0.5 across the canvas, which the rounded products of
+    // the ends would draw some 70 pixels off.
+    {"diagonal_far_to_far_one_unit_off", 6e15, 6e15, -6e15, -6e15 + 1, FITTED, true},
     // Wholly beyond the east edge of the plane: nothing of it is drawn. It
     // guards, as down_to_1e300 does, against pixels wrapped onto the canvas.
     {"wholly_beyond_east", 1e300, 0.3, 1e300, 0.7, FITTED, false},

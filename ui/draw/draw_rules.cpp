@@ -227,9 +227,9 @@ bool clip_along(WorldPoint a, WorldPoint b, WorldSpan su, WorldSpan sv, WorldPoi
 
 // Where the segment from the world point a to b enters the spans of the
 // plane and where it leaves them, the point nearer a first; false when no
-// part of it lies within them. The ends and spans are scaled by one power of
-// two, exactly but for the smallest numbers, so that no product of two
-// coordinates overflows.
+// part of it lies within them, and *at_a and *at_b are then left as they
+// were. The ends and spans are scaled by one power of two, exactly but for
+// the smallest numbers, so that no product of two coordinates overflows.
 bool plane_crossings(WorldPoint a, WorldPoint b, WorldSpan sx, WorldSpan sy, WorldPoint *at_a, WorldPoint *at_b) {
   a = {finite_coordinate(a.x), finite_coordinate(a.y)}, b = {finite_coordinate(b.x), finite_coordinate(b.y)};
   int exponent = 0;
@@ -238,17 +238,16 @@ bool plane_crossings(WorldPoint a, WorldPoint b, WorldSpan sx, WorldSpan sy, Wor
   const double down = std::ldexp(1.0, shift), up = std::ldexp(1.0, -shift);
   auto scaled = [](WorldPoint p, double by) { return WorldPoint{p.x * by, p.y * by}; };
   auto scaled_span = [down](WorldSpan s) { return WorldSpan{s.lo * down, s.hi * down}; };
+  auto swapped = [](WorldPoint p) { return WorldPoint{p.y, p.x}; };
   a = scaled(a, down), b = scaled(b, down);
-  bool crosses;
-  if (std::fabs(b.x - a.x) >= std::fabs(b.y - a.y)) {
-    crosses = clip_along(a, b, scaled_span(sx), scaled_span(sy), at_a, at_b);
-  } else {
-    auto swapped = [](WorldPoint p) { return WorldPoint{p.y, p.x}; };
-    crosses = clip_along(swapped(a), swapped(b), scaled_span(sy), scaled_span(sx), at_a, at_b);
-    *at_a = swapped(*at_a), *at_b = swapped(*at_b);
-  }
-  *at_a = scaled(*at_a, up), *at_b = scaled(*at_b, up);
-  return crosses;
+  // Clipped along its longer direction, x or y.
+  const bool along_x = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y);
+  if (!along_x) a = swapped(a), b = swapped(b), std::swap(sx, sy);
+  WorldPoint u_a, u_b;
+  if (!clip_along(a, b, scaled_span(sx), scaled_span(sy), &u_a, &u_b)) return false;
+  if (!along_x) u_a = swapped(u_a), u_b = swapped(u_b);
+  *at_a = scaled(u_a, up), *at_b = scaled(u_b, up);
+  return true;
 }
 
 // clip_to_plane, given the pixels of the ends on map: (px1, py1), (px2, py2).
