@@ -8,6 +8,7 @@
 
 #include "db/file_access.h"
 #include "db/file_replace.h"
+#include "tests/db/acl_test_util.h"
 #include "tests/db/db_test_util.h"
 #include "tests/support/failing_acl.h"
 
@@ -26,32 +27,12 @@
 
 namespace {
 
-// An ACL given as text (names or numeric ids) in the one form the module
-// keeps it: numeric ids, entries in their order; "" for NULL or a bad one.
-std::string normal_acl(const char *text) {
-  acl_t acl = text != nullptr ? acl_from_text(text) : nullptr;
-  if (acl == nullptr) return "";
-  char *t = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS | TEXT_ABBREVIATE);
-  std::string s = t != nullptr ? t : "";
-  acl_free(t);
-  acl_free(acl);
-  return s;
-}
-
-// Gives path the access ACL text; false where the file system keeps none.
-bool set_acl(const std::string &path, const char *text) {
-  acl_t acl = acl_from_text(text);
-  bool ok = acl != nullptr && acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
-  if (acl != nullptr) acl_free(acl);
-  return ok;
-}
-
 // Makes the file at path with the ACL acl (NULL: none beyond the mode),
 // then the mode, whose group bits become the ACL's mask.
 void make_file(const std::string &path, mode_t mode, const char *acl) {
   write_file(path, "cell\n");
   if (acl != nullptr) {
-    ASSERT_TRUE(set_acl(path, acl)) << acl;
+    ASSERT_TRUE(set_acl(path, ACL_TYPE_ACCESS, acl)) << acl;
   }
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
   if (acl != nullptr) {
@@ -133,7 +114,8 @@ class AccessOfAFile : public ::testing::Test {
     ASSERT_EQ(chmod(lib_.path().c_str(), 0755), 0);
     const std::string probe = lib_ / "probe";
     write_file(probe, "");
-    if (!set_acl(probe, "u::rw-,g::r--,o::r--")) GTEST_SKIP() << "the file system of " << probe << " keeps no ACLs";
+    if (!set_acl(probe, ACL_TYPE_ACCESS, "u::rw-,g::r--,o::r--"))
+      GTEST_SKIP() << "the file system of " << probe << " keeps no ACLs";
     remove(probe.c_str());
   }
 
@@ -268,7 +250,8 @@ class AccessWithoutACLs : public ::testing::Test {
     const std::string probe = fs_ / "probe";
     write_file(probe, "");
     errno = 0;
-    ASSERT_FALSE(set_acl(probe, "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---")) << fs_.path() << " keeps ACLs";
+    ASSERT_FALSE(set_acl(probe, ACL_TYPE_ACCESS, "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---"))
+        << fs_.path() << " keeps ACLs";
     ASSERT_TRUE(errno == ENOTSUP || errno == EOPNOTSUPP) << strerror(errno);
     remove(probe.c_str());
   }

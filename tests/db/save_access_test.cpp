@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "db/file_replace.h"
+#include "tests/db/acl_test_util.h"
 #include "tests/db/db_test_util.h"
-
-#include <acl/libacl.h>
-#include <sys/acl.h>
 
 #include <fcntl.h>
 #include <map>
@@ -126,13 +124,7 @@ std::string access_text(const std::string &path) {
   if (lstat(path.c_str(), &st) != 0) return "missing";
   std::ostringstream s;
   s << st.st_uid << ":" << st.st_gid << " 0" << std::oct << (st.st_mode & 07777);
-  if (acl_extended_file_nofollow(path.c_str()) == 1) {
-    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-    char *t = acl != nullptr ? acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS | TEXT_ABBREVIATE) : nullptr;
-    s << " " << (t != nullptr ? t : "?");
-    acl_free(t);
-    acl_free(acl);
-  }
+  if (const std::string acl = acl_of(path); !acl.empty()) s << " " << acl;
   return s.str();
 }
 
@@ -195,9 +187,7 @@ TEST(SaveAccess, NoOneButTheSaverGainsARightOverEveryModeACLAndSaver) {
   {
     const std::string probe = top / "acl_probe";
     write_file(probe, "");
-    acl_t acl = acl_from_text("u::rw-,u:1:r--,g::r--,m::r--,o::---");
-    const bool keeps_acls = acl_set_file(probe.c_str(), ACL_TYPE_ACCESS, acl) == 0;
-    acl_free(acl);
+    const bool keeps_acls = set_acl(probe, ACL_TYPE_ACCESS, "u::rw-,u:1:r--,g::r--,m::r--,o::---");
     remove(probe.c_str());
     if (!keeps_acls) GTEST_SKIP() << "the file system of " << top.path() << " keeps no ACLs";
   }
@@ -226,10 +216,7 @@ TEST(SaveAccess, NoOneButTheSaverGainsARightOverEveryModeACLAndSaver) {
         write_file(path, "the old cell\n");
         ASSERT_EQ(chown(path.c_str(), saver.owns_the_file ? saver.uid : OWNER, GROUP), 0);
         if (!acl.empty()) {
-          acl_t a = acl_from_text(acl.c_str());
-          ASSERT_NE(a, nullptr) << acl;
-          ASSERT_EQ(acl_set_file(path.c_str(), ACL_TYPE_ACCESS, a), 0) << acl;
-          acl_free(a);
+          ASSERT_TRUE(set_acl(path, ACL_TYPE_ACCESS, acl.c_str())) << acl;
         }
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
         files.push_back({s, k, mode, path});

@@ -13,10 +13,8 @@
 #include "db/records.h"
 #include "db/store_cell.h"
 #include "edit/schematic_file.h"
+#include "tests/db/acl_test_util.h"
 #include "tests/db/db_test_util.h"
-
-#include <acl/libacl.h>
-#include <sys/acl.h>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -57,32 +55,6 @@ Entry entry_at(const std::string &path) {
   e.uid = st.st_uid, e.gid = st.st_gid, e.mode = st.st_mode & 07777, e.ino = st.st_ino;
   e.regular = S_ISREG(st.st_mode);
   return e;
-}
-
-// An ACL given as text (names or numeric ids) in the one form the system
-// writes it: numeric ids, entries in their order; "" for none or a bad one.
-std::string acl_text(acl_t acl) {
-  if (acl == nullptr) return "";
-  char *t = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS | TEXT_ABBREVIATE);
-  std::string s = t != nullptr ? t : "";
-  acl_free(t);
-  acl_free(acl);
-  return s;
-}
-std::string normal_acl(const char *text) { return acl_text(acl_from_text(text)); }
-
-// The access ACL of the file at path, "" where it has none beyond its mode.
-std::string acl_of(const std::string &path) {
-  return acl_extended_file_nofollow(path.c_str()) == 1 ? acl_text(acl_get_file(path.c_str(), ACL_TYPE_ACCESS))
-                                                       : "";
-}
-
-// Gives path the ACL of that type; false where the file system takes none.
-bool set_acl(const std::string &path, acl_type_t type, const char *text) {
-  acl_t acl = acl_from_text(text);
-  bool ok = acl != nullptr && acl_set_file(path.c_str(), type, acl) == 0;
-  if (acl != nullptr) acl_free(acl);
-  return ok;
 }
 
 // Users of the machine with the groups they are in, who ask what they may

@@ -1136,7 +1136,8 @@ TEST_F(Circuit, AChangeMadeWhileASaveWritesIsKeptAndTheNextSaveAsks) {
     harness::Capture out;
     EXPECT_TRUE(circuit_save(menu("Circuit,Save")));
   }
-  EXPECT_EQ(asked, std::vector<std::string>{"The File " + path + "\nchanged since it was read or saved. Replace it?\n"});
+  const std::string question = "The File " + path + "\nchanged since it was read or saved. Replace it?\n";
+  EXPECT_EQ(asked, std::vector<std::string>{question});
   EXPECT_NE(read_file(path).find("mine"), std::string::npos);
   EXPECT_EQ(dag_modified, 0);
 }
