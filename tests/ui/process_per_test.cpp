@@ -52,10 +52,7 @@ std::string verdict(int status) {
   if (WIFEXITED(status)) {
     return WEXITSTATUS(status) == 0 ? "" : "exit status " + std::to_string(WEXITSTATUS(status));
   }
-  if (WIFSIGNALED(status)) {
-    return "killed by signal " + std::to_string(WTERMSIG(status)) + ", " + strsignal(WTERMSIG(status));
-  }
-  return "ended oddly, status " + std::to_string(status);
+  return "killed by signal " + std::to_string(WTERMSIG(status)) + ", " + strsignal(WTERMSIG(status));
 }
 
 // Runs this program again for the one test and waits for its end. The child
