@@ -25,12 +25,14 @@ std::vector<std::string> &program_words() {
   return words;
 }
 
-// Whether a word is GoogleTest's filter flag, in any of the spellings that
-// GoogleTest accepts ("--gtest_filter=", "-gtest-filter=", "/gtest_filter=").
-bool is_filter_flag(const std::string &word) {
+// Whether a word gives GoogleTest's flag `name` a value, in any of the
+// spellings that GoogleTest accepts ("--gtest_filter=", "-gtest-filter=",
+// "/gtest_filter=").
+bool is_flag(const std::string &word, const std::string &name) {
   size_t at = word.find_first_not_of("-/");
   if (at == std::string::npos || at > 2) return false;
-  return word.compare(at, 13, "gtest_filter=") == 0 || word.compare(at, 13, "gtest-filter=") == 0;
+  return word.compare(at, name.size() + 7, "gtest_" + name + "=") == 0 ||
+         word.compare(at, name.size() + 7, "gtest-" + name + "=") == 0;
 }
 
 // "Suite.Name" of every test that GoogleTest selected, in the order in
@@ -55,12 +57,12 @@ std::string verdict(int status) {
   return "killed by signal " + std::to_string(WTERMSIG(status)) + ", " + strsignal(WTERMSIG(status));
 }
 
-// Runs this program again for the one test and waits for its end. The child
-// writes to this process's standard output and error.
+// Runs this program again for the one test, once, and waits for its end.
+// The child writes to this process's standard output and error.
 std::string run_child(const std::string &test) {
   std::vector<std::string> words;
   for (const std::string &word : program_words())
-    if (!is_filter_flag(word)) words.push_back(word);
+    if (!is_flag(word, "filter") && !is_flag(word, "repeat")) words.push_back(word);
   words.push_back("--gtest_filter=" + test);
   std::vector<char *> argv;
   for (std::string &word : words) argv.push_back(word.data());
@@ -83,25 +85,32 @@ std::string run_child(const std::string &test) {
 
 const char *tests_word(size_t n) { return n == 1 ? "test" : "tests"; }
 
-// Runs each test in a child, then says what failed; the exit status.
+// Runs each test in a child, all of them as often as --gtest_repeat says
+// (a repeat in one child would find the editor running), then says what
+// failed; the exit status.
 int run_children(const std::vector<std::string> &tests) {
   auto start = std::chrono::steady_clock::now();
+  const int repeat = GTEST_FLAG_GET(repeat);
   std::vector<std::string> failed;
   size_t ran = 0;
-  for (const std::string &test : tests) {
-    std::string how = run_child(test);
-    ran++;
-    if (how.empty()) continue;
-    failed.push_back(test + " (" + how + ")");
-    std::printf("[  FAILED  ] %s\n", failed.back().c_str());
-    if (GTEST_FLAG_GET(fail_fast)) break;
+  bool stop = false;
+  for (int round = 1; !stop && (repeat < 0 || round <= repeat); round++) {
+    if (repeat != 1) std::printf("\nRepeating all tests (iteration %d) . . .\n\n", round);
+    for (size_t i = 0; i < tests.size() && !stop; i++) {
+      std::string how = run_child(tests[i]);
+      ran++;
+      if (how.empty()) continue;
+      failed.push_back(tests[i] + " (" + how + ")");
+      std::printf("[  FAILED  ] %s\n", failed.back().c_str());
+      stop = GTEST_FLAG_GET(fail_fast);
+    }
   }
+  const size_t all = tests.size() * static_cast<size_t>(repeat < 0 ? 0 : repeat);
   long ms = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   std::printf("\n[==========] %zu %s ran, each in a process of its own. (%ld ms total)\n", ran, tests_word(ran), ms);
   std::printf("[  PASSED  ] %zu %s.\n", ran - failed.size(), tests_word(ran - failed.size()));
-  if (ran < tests.size()) std::printf("[  SKIPPED ] %zu %s, after a failure.\n", tests.size() - ran,
-                                      tests_word(tests.size() - ran));
+  if (ran < all) std::printf("[  SKIPPED ] %zu %s, after a failure.\n", all - ran, tests_word(all - ran));
   if (!failed.empty()) {
     std::printf("[  FAILED  ] %zu %s, listed below:\n", failed.size(), tests_word(failed.size()));
     for (const std::string &f : failed) std::printf("[  FAILED  ] %s\n", f.c_str());
@@ -111,12 +120,12 @@ int run_children(const std::vector<std::string> &tests) {
 }
 
 // At the start of the run, once GoogleTest has selected the tests: with
-// more than one, the children run them and this process ends with their
-// verdict, before it runs any test itself.
+// more than one run of a test to come, the children run them and this
+// process ends with their verdict, before it runs any test itself.
 class EachTestInItsOwnProcess : public ::testing::EmptyTestEventListener {
   void OnTestIterationStart(const ::testing::UnitTest &unit, int) override {
     std::vector<std::string> tests = selected_tests(unit);
-    if (tests.size() < 2) return;
+    if (tests.empty() || (tests.size() == 1 && GTEST_FLAG_GET(repeat) == 1)) return;
     int status = run_children(tests);
     std::exit(status);
   }

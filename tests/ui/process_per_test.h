@@ -12,12 +12,13 @@ namespace harness {
 inline constexpr char kOneTestChild[] = "VORNA_ONE_TEST_CHILD";
 
 // GoogleTest's main, but when more than one test is selected (after
-// GoogleTest's own filtering) and this process is no such child, each
-// selected test runs in a child: this program again with the same
+// GoogleTest's own filtering), or one is repeated, and this process is no
+// such child, each selected test runs in a child: this program again with the same
 // arguments, its filter replaced by the test's exact name, kOneTestChild
 // set. The children run one after the other (they share the X server's
 // pointer and focus) and print where this process prints; a summary after
 // them names the tests that failed, and the status is 1 if any did.
+// --gtest_repeat repeats them all, each run in a child of its own;
 // --gtest_fail_fast stops after the first failure. One test selected (as
 // CTest runs them), --gtest_list_tests and GoogleTest's own death-test
 // children run as under GoogleTest's main. Returns the exit status.

@@ -1,8 +1,8 @@
 // The main of the editor's test programs (process_per_test.h), run on a
 // program of three tests: run whole, each test runs in a process of its
-// own, a crash is named in the summary and the rest still run; one test
-// selected, a listing, or the child's mark in the environment leave the
-// tests in the program's own process.
+// own, each repeat too, a crash is named in the summary and the rest still
+// run; one test selected, a listing, or the child's mark in the
+// environment leave the tests in the program's own process.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,6 +62,9 @@ TEST(ProcessPerTest, RunsEachSelectedTestInAProcessOfItsOwn) {
        {"2 tests ran, " + own, "[  SKIPPED ] 1 test, after a failure."}, {"Probe.Last"}},
       {"a filter of two", "", "--gtest_filter=Probe.First:Probe.Last", 0, 2, {"2 tests ran, " + own},
        {"Probe.Crashes"}},
+      {"repeated", "", "--gtest_repeat=2", 0, 6, {"(iteration 2)", "6 tests ran, " + own}, {"Failure"}},
+      {"one test repeated", "", "--gtest_filter=Probe.Last --gtest_repeat=2", 0, 2, {"2 tests ran, " + own},
+       {"Failure"}},
       {"one test", "PROBE_CRASH=1", "--gtest_filter=Probe.First", 0, 1, {"[  PASSED  ] 1 test."}, {own}},
       {"the listing", "", "--gtest_list_tests", 0, 0, {"Probe.\n  First\n  Crashes\n  Last\n"}, {own}},
       {"the child's mark", "VORNA_ONE_TEST_CHILD=1", "--gtest_filter=Probe.First:Probe.Last", 1, 1,
