@@ -35,6 +35,9 @@ void end_read() {
 
 // A single cell: modes 0, 3 and 7.
 Treenode *read_single_cell(const char *name, int mode, FileStamp *read_as) {
+  // A key that an earlier caller left in the table names a cell that is its
+  // own, and perhaps freed since: the read would hand that back for the file.
+  end_read();
   Treenode *cell = nullptr;
   if (mode == READ_POWER_TREE) {
     const char *file = match_dag(name, LIB_POWER);

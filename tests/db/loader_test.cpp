@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -62,6 +63,25 @@ TEST_F(LoaderTest, SchematicModeReadsOneCellAsItsFileHoldsIt) {
   EXPECT_TRUE(bus);
   free_dag(reg);
   free_dag(tn);
+}
+
+// A cell that a read outside the loader left in the name table is its
+// reader's, which may have freed it since: a single-cell read reads the
+// file all the same, as a hierarchy read does.
+TEST_F(LoaderTest, SchematicModeReadsTheFileAndNotACellLeftInTheNameTable) {
+  EnvVar d("DAGDIR", EX + "/dags"), c("CELLDIR", EX + "/cells");
+  Treenode *left = nullptr;
+  stdout_of([&] { left = read_dag_file("buf", "buf", LIB_DAG); });
+  ASSERT_NE(left, nullptr);
+  std::snprintf(left->name, sizeof left->name, "%s", "changed since");
+  Treenode *tn = nullptr;
+  EXPECT_EQ(stdout_of([&] { tn = read_dag("buf", READ_SCHEMATIC); }), "");
+  ASSERT_NE(tn, nullptr);
+  EXPECT_NE(tn, left);
+  EXPECT_STREQ(tn->name, "buf");
+  EXPECT_EQ(tn->n_instances, 2);
+  if (tn != left) free_dag(tn);
+  free_dag(left);
 }
 
 TEST_F(LoaderTest, MissingFile) {

@@ -999,6 +999,8 @@ TEST_F(Circuit, ADesignReadAsAHierarchyIsNotSavedOverTheLibrary) {
     harness::Capture out;
     buf = read_dag_file("buf", "buf", LIB_DAG);
   }
+  // The key would hand this cell, freed with the design, to the next read.
+  clear_treenode_table();
   ASSERT_NE(buf, nullptr);
   set_current_design(buf, LOADED_HIERARCHY, CB_HIERARCHY_READ);
   std::string before = read_file(library() / "dags/buf.dag");

@@ -339,8 +339,20 @@ TEST(StartupDeath, ExitKillsTheBusyIndicatorAndEndsWithStatus0) {
         vorna_exit();
       },
       ::testing::ExitedWithCode(0), "");
+  // An indicator that the exit left running would pause for ever, and a
+  // plain wait for it with it: it is given a while to end, then ended here.
   int status = 0;
-  ASSERT_EQ(waitpid(indicator, &status, 0), indicator);
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && ended == 0; i++) {
+    ended = waitpid(indicator, &status, WNOHANG);
+    if (ended == 0) usleep(10 * 1000);
+  }
+  if (ended == 0) {
+    kill(indicator, SIGTERM);
+    waitpid(indicator, nullptr, 0);
+    FAIL() << "the busy indicator still ran 5 s after the exit";
+  }
+  ASSERT_EQ(ended, indicator);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
