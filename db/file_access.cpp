@@ -233,14 +233,13 @@ FileAccess access_for_new_owner(const FileAccess &a, const FileOwner &was, const
                                 const std::vector<gid_t> &saver_groups) {
   const bool owner_kept = now.uid == was.uid, group_kept = now.gid == was.gid;
   if (owner_kept && group_kept) return a;
+  // An ACL not known, or not to be made again: only what the owner and the
+  // others had is sure.
+  auto as_unknown = [&] { return access_for_new_owner(FileAccess{a.mode & ~GROUP_BITS, ""}, was, now, saver_groups); };
   Classes c = classes_of_mode(a.mode);
   if (!a.acl.empty()) {
     Acl acl(acl_from_text(a.acl.c_str()));
-    if (!acl || !classes_of_acl(acl.get(), &c)) {
-      // Not known: only what the owner and the others had is sure.
-      FileAccess unknown{a.mode & ~GROUP_BITS, ""};
-      return access_for_new_owner(unknown, was, now, saver_groups);
-    }
+    if (!acl || !classes_of_acl(acl.get(), &c)) return as_unknown();
   }
   Classes n = c;
   bool masked_changed = false;
@@ -277,7 +276,7 @@ FileAccess access_for_new_owner(const FileAccess &a, const FileOwner &was, const
     return out;
   }
   out.acl = acl_text_of(n);
-  if (out.acl.empty()) return access_for_new_owner(FileAccess{a.mode & ~GROUP_BITS, ""}, was, now, saver_groups);
+  if (out.acl.empty()) return as_unknown();
   out.mode = (a.mode & 07000) | n.owner << 6 | (n.has_mask ? n.mask : n.group) << 3 | n.other;
   return out;
 }

@@ -10,12 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-mode_t creation_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 namespace {
 
 // Opens the directory of file by its path (a link among the directories

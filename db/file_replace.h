@@ -47,9 +47,6 @@
 
 struct FileStamp;
 
-// The permissions a new file gets under the program's umask.
-mode_t creation_mode();
-
 // What stood at an entry when it was looked at: enough to tell that
 // another program changed or replaced it since.
 struct EntryLook {

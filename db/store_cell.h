@@ -5,8 +5,6 @@
 
 #include "db/records.h"
 
-#include <string>
-
 struct FileStamp;
 struct RootFile;
 

@@ -4,11 +4,12 @@
 // program made to its own file since, without asking.
 #pragma once
 
-#include "db/dag_file.h"
 #include "db/file_stamp.h"
 #include "db/records.h"
 
 #include <string>
+
+struct RootFile;
 
 struct SchematicFile {
   // Its file in DAGDIR; "" when it has none yet (a new schematic).

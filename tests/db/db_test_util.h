@@ -211,6 +211,13 @@ int in_child_within(unsigned seconds, const std::string &log, F f) {
   return in_child(log, [seconds] { alarm(seconds); }, f);
 }
 
+// The permissions a new file gets under the program's umask.
+inline mode_t creation_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 // The id of the user or group of that name; -1 when there is none.
 inline uid_t user_id(const char *name) {
   const passwd *p = getpwnam(name);

@@ -74,15 +74,12 @@ bool refuse_hierarchy(Widget w) {
 // to the "/tmp" fallback is reported and leaves the modified mark set.
 bool store_current_design(Widget w) {
   take_back_edits_under_way();
-  const SchematicFile before = current_dag_file;
   RootFile where;
   if (save_schematic(current_dag, &current_dag_file, &where) == 1) {
     dag_modified = 0;
     return true;
   }
-  const FileStamp &now = current_dag_file.stamp;
-  if (now.exists && (current_dag_file.path != before.path || !before.stamp.exists || now.dev != before.stamp.dev ||
-                     now.ino != before.stamp.ino)) {
+  if (where.in_library) {
     // The new file is in place, but its directory could not be synced.
     show_error(w, format("\"%s\" was written to %s,\n"
                          "but it may not survive a crash (see the messages).\n"
